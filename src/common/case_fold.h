@@ -1,0 +1,18 @@
+#pragma once
+// Comparison without regard to case, as the file tables and the wildcard matcher
+// need it: full Unicode case folding with canonical composition (utf8proc), so that
+// "Größe.TXT", "grösse.txt" and a decomposed spelling compare equal. Text that is
+// not valid UTF-8 folds ASCII letters only.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zw {
+
+std::string FoldCase(std::string_view text);
+// FoldCase(a) == FoldCase(b), without allocating for ASCII text.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// A hash of FoldCase(text), without allocating for ASCII text.
+std::uint64_t FoldedHash(std::string_view text);
+
+}  // namespace zw

@@ -1,0 +1,71 @@
+#pragma once
+// Everything the engine asks of the file system. Every operation reports by result,
+// never by exception. Paths are absolute, with "/" separators.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace zw::platform {
+
+// DOS attribute bits as the tables keep them.
+enum Attribute : std::uint32_t {
+  kReadOnly = 1,
+  kHidden = 2,
+  kSystem = 4,
+  kDirectory = 16,
+  kArchive = 32,
+};
+
+enum class EntryKind : std::uint8_t { File, Directory, Symlink, Other };
+
+// One entry of a folder, as enumeration reports it (links are not followed: a
+// symbolic link is reported with its own size and time).
+struct DirEntry {
+  std::string_view name;  // valid only during the callback
+  EntryKind kind = EntryKind::File;
+  std::uint32_t attributes = 0;  // includes kDirectory for folders
+  std::int64_t size = 0;
+  std::timespec mtime{};
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Calls visit for every entry of folder except "." and "..", in the order the
+  // file system returns them. An error means the folder could not be read
+  // (entries reported before a failure stay reported).
+  virtual std::error_code ForEachEntry(const std::string& folder,
+                                       const std::function<void(const DirEntry&)>& visit) = 0;
+
+  virtual std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) = 0;
+  // Writes read-only, hidden, system and archive; other bits are ignored.
+  virtual std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) = 0;
+
+  // Copies content, modification time, permission bits, user extended attributes and
+  // DOS attributes through a temporary file renamed over target. Refuses a read-only
+  // target. A failure leaves an existing target untouched.
+  virtual std::error_code CopyFile(const std::string& source, const std::string& target) = 0;
+  // Renames, replacing target; across file systems copies as above and deletes the
+  // source only after a complete copy. Refuses a read-only target.
+  virtual std::error_code MoveFile(const std::string& source, const std::string& target) = 0;
+  // Deletes a file (not a folder); refuses a read-only file.
+  virtual std::error_code DeleteFile(const std::string& path) = 0;
+  // Removes an empty folder.
+  virtual std::error_code RemoveFolder(const std::string& path) = 0;
+  // Creates a folder with all missing parents.
+  virtual std::error_code CreateFolders(const std::string& path) = 0;
+
+  // Whether path is a folder (links followed).
+  virtual bool FolderExists(const std::string& path) = 0;
+  // Whether path exists and is not a folder (a link counts as itself).
+  virtual bool FileExists(const std::string& path) = 0;
+};
+
+// The process's real file system.
+FileSystem& RealFileSystem();
+
+}  // namespace zw::platform

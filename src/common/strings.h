@@ -1,0 +1,16 @@
+#pragma once
+// Small string routines used by the path handling of the scan and the target folders.
+#include <string>
+#include <string_view>
+
+namespace zw {
+
+// Last character; throws std::out_of_range("String ist leer") on an empty string.
+char LastChar(std::string_view text);
+bool EndsWithChar(std::string_view text, char c);
+// "" -> "c"; a string ending in c unchanged; otherwise text + c.
+std::string IncludeTrailingChar(std::string_view text, char c);
+// 1-based position of the last occurrence of sub in text; 0 when absent or longer.
+int LastPos(std::string_view sub, std::string_view text);
+
+}  // namespace zw

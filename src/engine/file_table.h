@@ -1,0 +1,71 @@
+#pragma once
+// A table of files found under one root: relative paths with their size, last-write
+// time and attribute bits, appended only, never sorted. An entry can be marked as
+// removed from consideration; it keeps its index and reads as the path ".".
+// Lookups find the first unmarked entry whose path equals the query without regard
+// to case, through a hash index of case-folded paths (constant time on average).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/date_time.h"
+
+namespace zw {
+
+class FileTable {
+ public:
+  static constexpr std::string_view kMarker = ".";
+  // Who marked an entry: the negated filter of the scan, or the copy pass of a
+  // moving run. A move mark hides the entry from Find but not from FindScanned.
+  enum class Mark : std::uint8_t { None = 0, Scan = 1, Move = 2 };
+
+  std::size_t Count() const { return sizes_.size(); }
+  // Whether the next append starts a new block of 1000 entries (0, 1000, 2000, ...).
+  bool AtGrowthStep() const { return Count() % 1000 == 0; }
+
+  // The entry's path, or "." when it is marked.
+  std::string_view Path(std::size_t i) const;
+  // The path as recorded, marked or not.
+  std::string_view RecordedPath(std::size_t i) const;
+  std::int64_t Size(std::size_t i) const { return sizes_[i]; }
+  DateTime Time(std::size_t i) const { return times_[i]; }
+  std::uint32_t Attributes(std::size_t i) const { return attrs_[i]; }
+  bool IsMarked(std::size_t i) const { return marks_[i] != Mark::None; }
+  Mark MarkOf(std::size_t i) const { return marks_[i]; }
+
+  void Append(std::string_view path, std::int64_t size, DateTime time, std::uint32_t attributes);
+  void SetMark(std::size_t i, Mark mark);
+
+  // Index of the first unmarked entry whose path equals path without regard to
+  // case, or -1.
+  std::int64_t Find(std::string_view path) const;
+  // As Find, but entries marked by the copy pass of a moving run still count: the
+  // paths of the table as the scan left it.
+  std::int64_t FindScanned(std::string_view path) const;
+
+  void Clear();
+  // Approximate heap bytes held, for the memory benchmark.
+  std::size_t MemoryBytes() const;
+
+ private:
+  std::int64_t FindFirst(std::string_view path, bool moveMarksCount) const;
+  void Rehash(std::size_t slotCount);
+  std::size_t SlotOf(std::uint64_t hash, std::string_view path) const;
+
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  std::vector<char> text_;               // all recorded paths, back to back
+  std::vector<std::uint64_t> offsets_;   // start of path i in text_; end is offsets_[i+1]
+  std::vector<std::int64_t> sizes_;
+  std::vector<DateTime> times_;
+  std::vector<std::uint32_t> attrs_;
+  std::vector<Mark> marks_;
+  std::vector<std::uint64_t> hashes_;    // FoldedHash of each path
+  std::vector<std::uint32_t> next_;      // next entry with the same folded path
+  std::vector<std::uint32_t> tail_;      // per chain head: last entry of the chain
+  std::vector<std::uint32_t> slots_;     // open addressing: head entry of a chain, or kNone
+  std::size_t chains_ = 0;
+};
+
+}  // namespace zw

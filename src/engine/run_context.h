@@ -1,0 +1,67 @@
+#pragma once
+// Everything one run works with: the run state, the live option models, the log,
+// the host, the file system, the locale formats and the clock, plus the main
+// window's run fields (counters and inputs). The engine's routines take it by
+// reference; tests build as many as they like.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/date_time.h"
+#include "common/format_settings.h"
+#include "common/platform/file_system.h"
+#include "engine/options.h"
+#include "engine/row_color.h"
+#include "engine/run_host.h"
+#include "engine/run_state.h"
+#include "log/run_log.h"
+
+namespace zw {
+
+struct RunContext {
+  RunContext(RunState& s, MainWindowOptions& m, SettingsOptions& o, Logfile& l, RunHost& h,
+             platform::FileSystem& f)
+      : state(s), main(m), settings(o), log(l), host(h), fs(f) {}
+
+  RunState& state;
+  MainWindowOptions& main;      // read live where the run reads options live
+  SettingsOptions& settings;    // read live where the run reads options live
+  Logfile& log;
+  RunHost& host;
+  platform::FileSystem& fs;
+  FormatSettings format;
+  std::function<DateTime()> now = CurrentDateTime;
+  // Called at the end of a run whose backup number advanced, with the new number,
+  // so that the persistence layer can store it at once.
+  std::function<void(std::int32_t)> backupNumberAdvanced;
+
+  // Run fields of the main window.
+  std::uint32_t Copied = 0;   // entries that reached the transfer step
+  std::uint32_t Total = 0;    // unmarked source entries the copy pass visited
+  std::uint32_t Fehler = 0;   // failed transfers and deletions
+  std::uint32_t Deleted = 0;  // deletion steps taken
+  DateTime Zeit = 0;          // last progress text of the transfer step
+  bool archivbitset = false;
+  bool Deleteaftercopy = false;
+  bool negatefilter = false;
+  std::string filterstring;
+  std::string sourcepfad;
+  std::string destpfad;
+
+  // Outcome of the entry in hand.
+  RowColor rowColor = RowColor::RowUntouched;
+  // Shared by the scan's and the folder listing's SecondsSinceLastVisit.
+  DateTime lastVisit = 0;
+
+  // The log switches, read at the moment a line would be written.
+  bool LogOn() const { return main.Logfileerstellen1; }
+  bool Verbose() const { return main.Logfileerstellen1 && !main.Shortformat; }
+  void Log(std::string line) {
+    if (LogOn()) log.Add(std::move(line));
+  }
+  void LogVerbose(std::string line) {
+    if (Verbose()) log.Add(std::move(line));
+  }
+};
+
+}  // namespace zw

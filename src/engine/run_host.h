@@ -1,0 +1,60 @@
+#pragma once
+// What a run asks of whoever hosts it: the main window's status bar, caption and
+// cursor, the result window, message boxes, the two folder trees, and the polling
+// point where pending events are processed (the only place where an abort command
+// can get in). The engine never calls a user interface directly; the GUI, the
+// headless batch and the tests each implement this.
+#include <cstdint>
+#include <string>
+
+#include "engine/row_color.h"
+
+namespace zw {
+
+enum class Side : std::uint8_t { Source, Dest };
+enum class CursorShape : std::uint8_t { Default, Hourglass };
+
+// One row of the result window: full relative names (the view shortens them).
+struct ResultRow {
+  std::string sourceName, sourceDate, sourceSize;
+  std::string destName, destDate, destSize;
+  RowColor color = RowColor::RowUntouched;
+};
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+
+  // Status bar "Aktion": three panels.
+  virtual void SetStatusText(int panel, const std::string& text) = 0;
+  // Empties every panel and gives each a third of the main window's width.
+  virtual void ResetStatusPanels() = 0;
+  virtual void SetStatusColor(Rgb color) = 0;
+  // Progress of the copy pass: entry done of total; total 0 hides it.
+  virtual void SetProgress(std::uint64_t done, std::uint64_t total) {}
+
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetCursor(CursorShape shape) = 0;
+
+  // Processes pending events; an abort command may run inside.
+  virtual void ProcessEvents() = 0;
+
+  // Modal message boxes.
+  virtual void ShowError(const std::string& message) = 0;
+  virtual void ShowInformation(const std::string& message) = 0;
+  virtual bool AskYesNo(const std::string& question) = 0;
+
+  // Result window.
+  virtual void ResetResults() = 0;  // hide and remove all rows
+  virtual void AddResultRow(const ResultRow& row) = 0;
+  virtual void SetResultCaption(const std::string& caption) = 0;
+  virtual void ShowResults() = 0;
+
+  // Folder trees: the selected path (empty when none), opening (select and reveal)
+  // a path, and reloading the folder structure.
+  virtual std::string SelectedPath(Side side) = 0;
+  virtual void OpenPath(Side side, const std::string& path) = 0;
+  virtual void ReloadTree(Side side) = 0;
+};
+
+}  // namespace zw

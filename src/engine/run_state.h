@@ -1,0 +1,58 @@
+#pragma once
+// The state of one run: the two file tables, their roots, the options captured at
+// run start, the preparation messages and the abort flag. One object per process in
+// the program, handed to the engine's routines explicitly.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/date_time.h"
+#include "engine/file_table.h"
+
+namespace zw {
+
+struct MainWindowOptions;
+struct SettingsOptions;
+class Logfile;
+
+struct RunState {
+  FileTable SourceFiles;
+  FileTable DestFiles;
+  std::string SourceRoot;  // ends in "/"; full path = root + table path
+  std::string DestRoot;    // ends in "/", date and backup folder included
+  std::int32_t SourceRootLen = 0;
+  std::int32_t DestRootLen = 0;
+  bool MarkMode = false;
+  bool AbortRequested = false;
+  std::vector<std::string> ScanMessages;
+
+  // Captured by ApplyRunOptions.
+  bool IncludeSystem = false;
+  bool IncludeReadOnly = true;
+  bool IncludeHidden = false;
+  bool ResetArchiveBit = true;
+  bool CreateParentFolder = true;
+  bool CreateDateFolder = false;
+  bool LogEnabled = true;
+  std::int32_t BackupCount = 0;
+  std::int32_t BackupNumber = 0;
+  DateTime ReferenceDate = 0;
+  std::uint8_t SourceRule = 4;
+  std::uint8_t DestRule = 0;
+
+  // Whether each scan could read every folder it tried; a deletion pass that deletes
+  // on the other side needs a complete picture.
+  bool SourceScanComplete = true;
+  bool DestScanComplete = true;
+
+  // A run is in progress; further run commands do nothing.
+  bool Running = false;
+};
+
+// Captures the run's options from the two windows' models and empties ScanMessages.
+void ApplyRunOptions(RunState& state, const MainWindowOptions& main, const SettingsOptions& settings);
+// Hands the advanced backup number back to the settings dialog and appends the
+// preparation messages to the log.
+void FinishRunState(RunState& state, SettingsOptions& settings, Logfile& log);
+
+}  // namespace zw
