@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Measures Zwilling side by side with cp, rsync, tar and find, in one run.
+
+Usage: bench/run_bench.py [--files N] [--reps R] [--work DIR] [--zwilling PATH]
+
+Cases, each with the tools alternating in every repetition, median of R runs:
+  (a) initial copy into an empty destination: zwilling ("Keine Selektion"), cp -a, rsync -a, tar|tar
+  (b) no-change run: zwilling ("Ungleich"), rsync -a, find over both trees
+  (c) 1 % of the files changed: zwilling ("Ungleich"), rsync -a
+  (d) peak memory (max RSS) of a no-change run: zwilling against rsync, and
+      zwilling's bytes per file beyond its baseline (a run over an empty tree)
+Prints a table of ratios against the peers. Absolute times drift between machines.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def job_script(path, source, dest, rule):
+    main = {
+        "SektionVorhanden": "1", "filter": "*.*", "deletecheck": "0", "negatecheck": "0",
+        "archivbit": "0", "optionen": str(rule), "auswahl": "0", "Logfileerstellen1": "1",
+        "shortformat": "1", "KeinErgebnisfenster1": "1", "shutdownmnu": "0",
+        "Source": source, "Destination": dest,
+    }
+    settings = {
+        "SektionVorhanden": "1", "archvbit": "0", "shortformat": "1", "delquelle": "0",
+        "delziel": "0", "maxminutes": "0", "readonly": "1", "system": "1", "hidden": "1",
+        "overwritero": "1", "createdatefolder": "0", "uebergeordneterorder": "0",
+        "anzahlbackups": "0", "laufendenummer": "0",
+    }
+    lines = ["[Optionen1]"] + [f"{k}={v}" for k, v in main.items()] + [""]
+    lines += ["[Check]", "WroteSuccesful=1", ""]
+    lines += ["[Einstellungen1]"] + [f"{k}={v}" for k, v in settings.items()] + [""]
+    lines += ["[Allgemein]", "Anzahl=1", ""]
+    with open(path, "w", newline="") as f:
+        f.write("\r\n".join(lines))
+
+
+def fresh(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+
+
+def timed(cmd, env=None):
+    start = time.perf_counter()
+    r = subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if r.returncode not in (0,):
+        sys.stderr.write(f"warning: {cmd[0]} exited {r.returncode}: {r.stderr.decode(errors='replace')[:300]}\n")
+    return elapsed
+
+
+def max_rss_kb(cmd, env=None):
+    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return int(r.stderr.decode().strip().splitlines()[-1])
+
+
+def touch_one_percent(src, stamp):
+    n = 0
+    for dirpath, _, files in os.walk(src):
+        for name in files:
+            n += 1
+            if n % 100 == 0:
+                p = os.path.join(dirpath, name)
+                with open(p, "r+b") as f:
+                    b = f.read(1)
+                    f.seek(0)
+                    f.write(bytes([(b[0] + 1) % 256]) if b else b"x")
+                os.utime(p, (stamp, stamp))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--files", type=int, default=100_000)
+    ap.add_argument("--mixed-files", type=int, default=20_000)
+    ap.add_argument("--reps", type=int, default=5)
+    ap.add_argument("--work", default="/tmp/zwilling-bench")
+    ap.add_argument("--zwilling", default=os.path.join(ROOT, "build-bench", "zwilling"))
+    args = ap.parse_args()
+
+    if not os.path.exists(args.zwilling):
+        subprocess.run(["cmake", "-S", ROOT, "-B", os.path.dirname(args.zwilling), "-G", "Ninja",
+                        "-DCMAKE_BUILD_TYPE=Release"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", os.path.dirname(args.zwilling), "--target", "zwilling"],
+                       check=True, stdout=subprocess.DEVNULL)
+
+    w = args.work
+    os.makedirs(w, exist_ok=True)
+    src = os.path.join(w, f"src-{args.files}")
+    if not os.path.isdir(src):
+        print(f"generating {args.files} files ...", flush=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "make_tree.py"), src, "--files", str(args.files)],
+                       check=True)
+    dst = os.path.join(w, "dst")
+    home = os.path.join(w, "home")
+    os.makedirs(home, exist_ok=True)
+    env = {"HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+    copy_job = os.path.join(w, "copy.zwjob")
+    sync_job = os.path.join(w, "sync.zwjob")
+    job_script(copy_job, src, dst, 4)
+    job_script(sync_job, src, dst, 5)
+    zw = args.zwilling
+
+    results = {}
+
+    def record(case, tool, seconds):
+        results.setdefault(case, {}).setdefault(tool, []).append(seconds)
+
+    initial = {
+        "zwilling": [zw, copy_job],
+        "cp -a": ["cp", "-a", src + "/.", dst + "/"],
+        "rsync -a": ["rsync", "-a", src + "/", dst + "/"],
+        "tar | tar": ["sh", "-c", 'tar -C "$1" -cf - . | tar -C "$2" -xf -', "sh", src, dst],
+    }
+    nochange = {
+        "zwilling": [zw, sync_job],
+        "rsync -a": ["rsync", "-a", src + "/", dst + "/"],
+        "find": ["find", src, dst, "-printf", "%s %T@\n"],
+    }
+    changed = {
+        "zwilling": [zw, sync_job],
+        "rsync -a": ["rsync", "-a", src + "/", dst + "/"],
+    }
+    stamp = 1_800_000_000
+    for rep in range(args.reps):
+        print(f"repetition {rep + 1}/{args.reps}", flush=True)
+        for tool, cmd in initial.items():
+            fresh(dst)
+            record("(a) initial copy", tool, timed(cmd, env))
+        fresh(dst)
+        subprocess.run(["cp", "-a", src + "/.", dst + "/"], check=True)
+        for tool, cmd in nochange.items():
+            record("(b) no-change run", tool, timed(cmd, env))
+        for tool, cmd in changed.items():
+            stamp += 10
+            touch_one_percent(src, stamp)
+            record("(c) 1 % changed", tool, timed(cmd, env))
+
+    # (d) peak memory of a no-change run, and the baseline over an empty tree.
+    empty_src, empty_dst = os.path.join(w, "empty-src"), os.path.join(w, "empty-dst")
+    fresh(empty_src)
+    fresh(empty_dst)
+    empty_job = os.path.join(w, "empty.zwjob")
+    job_script(empty_job, empty_src, empty_dst, 5)
+    base_kb = max_rss_kb([zw, empty_job], env)
+    zw_kb = max_rss_kb([zw, sync_job], env)
+    rsync_kb = max_rss_kb(["rsync", "-a", src + "/", dst + "/"], env)
+
+    print()
+    print(f"{args.files} files, median of {args.reps} repetitions, tools alternating")
+    print(f"{'case':<22}{'tool':<12}{'median s':>10}{'zwilling ÷ tool':>18}")
+    for case, tools in results.items():
+        zmed = statistics.median(tools["zwilling"])
+        for tool, times in tools.items():
+            med = statistics.median(times)
+            ratio = "" if tool == "zwilling" else f"{zmed / med:.2f}"
+            print(f"{case:<22}{tool:<12}{med:>10.3f}{ratio:>18}")
+    per_file = (zw_kb - base_kb) * 1024 / args.files
+    print(f"{'(d) peak memory':<22}{'zwilling':<12}{zw_kb / 1024:>9.1f}M")
+    print(f"{'':<22}{'rsync -a':<12}{rsync_kb / 1024:>9.1f}M{zw_kb / rsync_kb:>18.2f}")
+    print(f"{'':<22}{'baseline':<12}{base_kb / 1024:>9.1f}M   {per_file:.0f} bytes per file beyond it")
+
+
+if __name__ == "__main__":
+    main()
