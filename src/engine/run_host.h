@@ -54,6 +54,9 @@ class RunHost {
   // a path, and reloading the folder structure.
   virtual std::string SelectedPath(Side side) = 0;
   virtual void OpenPath(Side side, const std::string& path) = 0;
+  // Takes path as the tree's selected path without moving its highlighted node, as
+  // loading a job does; by default the same as OpenPath.
+  virtual void SetSelectedPath(Side side, const std::string& path) { OpenPath(side, path); }
   virtual void ReloadTree(Side side) = 0;
 };
 

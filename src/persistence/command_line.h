@@ -1,10 +1,32 @@
 #pragma once
-// Command-line mode without a display: runs every job of the script named by the
-// first argument, saves the log beside it and returns the exit status
-// (0 all jobs ran without failures, 1 an input check or a file operation failed,
-// 2 the script file cannot be read).
+// Command-line mode: the program was started with a script path. Runs every job of
+// the script, saves the run log beside it (extension ".log") and ends the program.
+// Exit status: 0 all jobs ran without an input-check failure and without a failed
+// file operation, 1 otherwise, 2 the script file cannot be read.
+#include <functional>
+
+#include "common/platform/power.h"
+#include "engine/run_host.h"
+#include "persistence/application.h"
+
 namespace zw {
 
+inline constexpr int kExitClean = 0;
+inline constexpr int kExitFailures = 1;
+inline constexpr int kExitScriptUnreadable = 2;
+
+// The batch of command-line mode, run after the windows' creation steps have
+// restored the state (MainWindowFormCreate, SettingsDialogFormCreate): opens the
+// script named by app.arguments[0] (relative to the working folder when it has no
+// folder), runs it with the "Kein Ergebnisfenster" tick set, puts the tick back,
+// applies the backup-count rule and saves the log. closeMainWindow performs the
+// main window's closing (MainWindowFormClose) and is called exactly once: right
+// after a requested power-off, otherwise at the end. Messages go to host.ShowError.
+int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& power,
+                       const std::function<void()>& closeMainWindow);
+
+// Command-line mode without a display: the whole program run without any window,
+// messages on standard error. Called by main with a script argument.
 int RunHeadlessCommandLine(int argc, char** argv);
 
 }  // namespace zw

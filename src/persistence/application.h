@@ -1,0 +1,93 @@
+#pragma once
+// The program's state as one object: the run state, the option models of the main
+// window, the settings dialog and the network dialog, the run log, the settings
+// paths, the current script and the locale formats. The windows are views of it;
+// the unattended batch uses it without any window. Also the persistence steps of
+// the windows' creation and closing, as plain functions in the order the windows
+// call them.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/date_time.h"
+#include "common/format_settings.h"
+#include "common/platform/file_system.h"
+#include "engine/options.h"
+#include "engine/run_context.h"
+#include "engine/run_host.h"
+#include "engine/run_state.h"
+#include "log/run_log.h"
+#include "persistence/form_state.h"
+#include "persistence/network_options.h"
+#include "persistence/settings_paths.h"
+
+namespace zw {
+
+// The main window's current script file and its number of jobs.
+struct ScriptSession {
+  std::string Scriptname;
+  std::int32_t Nummer = 0;
+};
+
+struct Application {
+  explicit Application(platform::FileSystem& fileSystem) : fs(fileSystem) {}
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  RunState state;
+  MainWindowOptions main;
+  SettingsOptions settings;
+  NetworkOptions network;
+  Logfile log;
+  SettingsPaths paths;
+  ScriptSession script;
+  FormatSettings format;
+  // The command-line arguments after the program name; any makes command-line mode.
+  std::vector<std::string> arguments;
+  platform::FileSystem& fs;
+  std::function<DateTime()> now = CurrentDateTime;
+  // The number of the script job whose run is in progress, 0 outside a batch.
+  std::int32_t runningJob = 0;
+
+  bool CommandLineMode() const { return !arguments.empty(); }
+
+  // A context for one run hosted by host, with this object's models, log, file
+  // system, formats and clock, and the hook that stores an advanced backup number.
+  RunContext MakeRunContext(RunHost& host);
+
+  // Writes the new backup number at once by single-key access: "laufendenummer" of
+  // the settings dialog's section in the settings file and, while a script job runs,
+  // of that job's "Einstellungen"+N section in the script file.
+  void BackupNumberAdvanced(std::int32_t newNumber);
+};
+
+// The main window's creation, its persistence steps in order: empties the log,
+// moves the settings file into its final folder, opens the "Lastval" folders in the
+// trees when they exist, restores the controls, sets the date picker to today
+// (keeping its time of day) and starts a new script. The window itself then
+// restores its position (RestoreFormPosition), updates its captions and registers
+// the file association.
+void MainWindowFormCreate(Application& app, RunHost& trees);
+// The settings dialog's creation: restores its controls. (The command-line batch
+// follows it, see command_line.h.)
+bool SettingsDialogFormCreate(Application& app);
+// The network dialog's creation: restores its fields (its position separately).
+bool NetworkDialogFormCreate(Application& app);
+
+// The main window's closing: "Lastval" from the trees' selected paths, the position
+// when there is a window, the controls; then asks a running run to stop.
+void MainWindowFormClose(Application& app, RunHost& trees,
+                         const std::optional<WindowGeometry>& window);
+// The settings dialog's closing (every close, by OK or the close box).
+void SettingsDialogFormClose(Application& app);
+// The network dialog's destruction: its fields, then its position.
+void NetworkDialogDestroy(Application& app, const std::optional<WindowGeometry>& window);
+
+// Section and keys of the last selected folders in the settings file.
+inline constexpr std::string_view kLastvalSection = "Lastval";
+inline constexpr std::string_view kSourceKey = "Source";
+inline constexpr std::string_view kDestinationKey = "Destination";
+
+}  // namespace zw

@@ -1,0 +1,41 @@
+#pragma once
+// Running a script: its jobs are loaded one after the other into the main window's
+// and the settings dialog's options and each runs as a real copy run, as if the user
+// had chosen Kopieren. Afterwards the computer is powered off when the
+// "Nach Kopieren Computer herunterfahren" tick (of the last job loaded, or the
+// user's) says so.
+#include <cstdint>
+#include <vector>
+
+#include "common/platform/power.h"
+#include "engine/run_host.h"
+#include "persistence/application.h"
+
+namespace zw {
+
+struct BatchResult {
+  bool refused = false;  // a run was in progress: nothing done
+  std::int32_t jobsRun = 0;
+  // Jobs whose run showed an error box (the input check failed).
+  std::vector<std::int32_t> inputCheckFailures;
+  // Jobs with options but without their settings section: not run.
+  std::vector<std::int32_t> jobsWithoutSettings;
+  std::uint64_t failedOperations = 0;  // Fehler summed over the jobs
+  // The power-off tick was set at the end: power-off was requested, and the main
+  // window is to be closed, which ends the program.
+  bool shutdownRequested = false;
+  bool powerOffAccepted = false;
+
+  bool Clean() const {
+    return !refused && inputCheckFailures.empty() && failedOperations == 0;
+  }
+};
+
+// Scripdateiausfhren1Click: the jobs 1 to Nummer (taken once) of the current script.
+BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host,
+                                     platform::PowerControl& power);
+
+// Asks the system to power off; true when the request was accepted.
+bool PowerOffComputer(platform::PowerControl& power);
+
+}  // namespace zw

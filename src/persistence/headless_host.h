@@ -1,0 +1,44 @@
+#pragma once
+// The run host of command-line mode without a display: message boxes become lines
+// on standard error and never wait, a question is answered "no", the trees are two
+// selected paths, everything else shows nothing.
+#include <cstdio>
+#include <string>
+
+#include "engine/run_host.h"
+
+namespace zw {
+
+class HeadlessHost : public RunHost {
+ public:
+  explicit HeadlessHost(std::FILE* messages = stderr) : out_(messages) {}
+
+  void SetStatusText(int, const std::string&) override {}
+  void ResetStatusPanels() override {}
+  void SetStatusColor(Rgb) override {}
+  void SetCaption(const std::string&) override {}
+  void SetCursor(CursorShape) override {}
+  void ProcessEvents() override {}
+
+  void ShowError(const std::string& message) override;
+  void ShowInformation(const std::string& message) override;
+  bool AskYesNo(const std::string& question) override;
+
+  void ResetResults() override {}
+  void AddResultRow(const ResultRow&) override {}
+  void SetResultCaption(const std::string&) override {}
+  void ShowResults() override {}
+
+  std::string SelectedPath(Side side) override { return selected_[Index(side)]; }
+  void OpenPath(Side side, const std::string& path) override { selected_[Index(side)] = path; }
+  void ReloadTree(Side) override {}
+
+ private:
+  static int Index(Side side) { return side == Side::Source ? 0 : 1; }
+  void Write(const std::string& line);
+
+  std::FILE* out_;
+  std::string selected_[2];
+};
+
+}  // namespace zw

@@ -1,0 +1,67 @@
+#pragma once
+// Script files: numbered jobs, each the main window's options in "Optionen"+N (with
+// the two folders "Source" and "Destination") and the settings dialog's options in
+// "Einstellungen"+N, and the job count "Anzahl" in "Allgemein", written only by the
+// save command. The menu commands take the path the user chose in the file dialog.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "common/format_settings.h"
+#include "engine/options.h"
+#include "engine/run_host.h"
+#include "persistence/application.h"
+
+namespace zw {
+
+inline constexpr std::string_view kWorkingScriptName = "LastScript.zwjob";
+inline constexpr std::string_view kScriptExtension = "zwjob";
+inline constexpr std::string_view kScriptGeneralSection = "Allgemein";
+inline constexpr std::string_view kScriptCountKey = "Anzahl";
+// The file dialogs' filter: shown text and pattern.
+inline constexpr std::string_view kScriptFilterText = "Einstellungen (*.zwjob)";
+inline constexpr std::string_view kScriptFilterPattern = "*.zwjob";
+
+std::string JobOptionsSection(std::int32_t number);   // "Optionen" + N
+std::string JobSettingsSection(std::int32_t number);  // "Einstellungen" + N
+
+// Makes Dateiname the current script; Nummer := its "Anzahl" (0 when the file, the
+// section or the key is missing). Loads no job.
+void Oeffnen(ScriptSession& script, const std::string& Dateiname);
+
+// Stores the main window's options as job N of the script, then its two folders.
+std::error_code Jobschreiben(const ScriptSession& script, std::int32_t number,
+                             const MainWindowOptions& main, const std::string& sourcePath,
+                             const std::string& destPath, const FormatSettings& format);
+// Loads job N into the main window's options and the trees' selected paths; in
+// command-line mode the "Kein Ergebnisfenster" tick is set again afterwards. False
+// (nothing changed) when the job's section is missing.
+bool Joblesen(const ScriptSession& script, std::int32_t number, MainWindowOptions& main,
+              RunHost& trees, bool commandLineMode, const FormatSettings& format);
+
+// The settings dialog's half of job N.
+std::error_code Saveinfile(const std::string& Scriptname, std::int32_t Nummer,
+                           const SettingsOptions& settings, const FormatSettings& format);
+bool Readfromfile(const std::string& Scriptname, std::int32_t Nummer, SettingsOptions& settings,
+                  const FormatSettings& format);
+
+// The job numbers from 1 to count whose "Optionen"+N section exists, ascending: the
+// jobs a batch can load, found without visiting every number up to a huge count.
+std::vector<std::int32_t> ExistingJobNumbers(const std::string& Scriptname, std::int32_t count);
+
+// Menu commands of the main window.
+// New script: no jobs, the working file in the documents folder (the file is not
+// touched).
+void Neuescripdatei1Click(Application& app);
+// Append job: the current options as job Nummer + 1 of the current script.
+std::error_code Jobanhngen1Click(Application& app, RunHost& trees);
+// Save script, after the save dialog returned chosenPath: writes "Anzahl" into the
+// current script, then copies it to chosenPath (replacing a file there). The
+// current script stays the working file.
+std::error_code SaveScriptAs(Application& app, const std::string& chosenPath);
+// Open script, after the open dialog returned chosenPath.
+void OpenScript(Application& app, const std::string& chosenPath);
+
+}  // namespace zw
