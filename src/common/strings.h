@@ -7,10 +7,12 @@ namespace zw {
 
 // Last character; throws std::out_of_range("String ist leer") on an empty string.
 char LastChar(std::string_view text);
+// Whether LastChar(text) == c; so it throws like LastChar on an empty string.
 bool EndsWithChar(std::string_view text, char c);
 // "" -> "c"; a string ending in c unchanged; otherwise text + c.
 std::string IncludeTrailingChar(std::string_view text, char c);
-// 1-based position of the last occurrence of sub in text; 0 when absent or longer.
+// 1-based position of the last occurrence of sub in text; 0 when absent, longer
+// than text, or empty.
 int LastPos(std::string_view sub, std::string_view text);
 
 }  // namespace zw
