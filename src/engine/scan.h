@@ -1,0 +1,71 @@
+#pragma once
+// Scanning of the two trees into the run's file tables: the filter split into DOS
+// wildcard patterns, one depth-first traversal per pattern and side, the per-file
+// steps that record (or, for a negated filter, mark) entries, and the status texts
+// and polling points on the way.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform/file_system.h"
+
+namespace zw {
+
+struct RunContext;
+
+// What the traversal hands to a per-file step for one file.
+struct ScanEntry {
+  std::string_view name;  // without folder
+  std::string_view path;  // the folder of the entry (with trailing "/") followed by name
+  std::uint32_t attributes = 0;
+  std::int64_t size = 0;
+  std::timespec mtime{};  // converted to a local date-time only where it is recorded
+};
+
+// folderOfEntry ends in "/"; both views are valid only during the call.
+using PerFileStep = std::function<void(std::string_view folderOfEntry, const ScanEntry& entry)>;
+
+// Splits the filter at ";": patterns in the order written, each exactly as written,
+// empty ones between separators kept, a trailing empty rest dropped.
+void SplitFilterList(std::string_view filterText, std::vector<std::string>& patterns);
+
+// Derives the roots (and clears a reused backup folder), then fills both tables from
+// the source folder and the run's destination root, pattern by pattern. The caller
+// looks at AbortRequested afterwards.
+void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
+               const std::string& filterText, bool negate, bool realRun);
+
+// Walks folder and everything below it, calling perFile for every non-folder entry
+// whose name matches pattern: per folder its matching files in enumeration order,
+// then each subfolder with everything below it. Symbolic links are reported as files
+// and never descended into; FIFOs, sockets and devices are left out. Returns false
+// when some folder could not be read (a folder that does not exist at the top counts
+// as empty).
+bool ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
+              const PerFileStep& perFile);
+
+// The per-file steps of the two sides: attribute selection (source only), then
+// recording in the table, or marking the entry when MarkMode is set.
+void SourceEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanEntry& entry);
+void DestEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanEntry& entry);
+
+// The depth-first walk shared by the scan and the backup clearing, iterative so that
+// no depth of folders can overflow the stack. path holds the folder to walk, ending in
+// "/", and is the walk's reusable buffer. For each folder: beforeVisit, then
+// onEntry for every entry in enumeration order with path = that folder (onEntry may
+// append to path but must restore it); a folder entry for which onEntry returns true
+// is visited after the folder's enumeration, in the order found. Links are never
+// followed below the top. Returns false when some folder could not be read; a top
+// folder that does not exist counts as empty.
+bool WalkTree(platform::FileSystem& fs, std::string& path,
+              const std::function<void(const std::string& folder)>& beforeVisit,
+              const std::function<bool(std::string& path, const platform::DirEntry& entry)>& onEntry);
+
+// Seconds since the previous call (shared by the scan and the folder listing of the
+// backup clearing); the first call returns a very large number.
+double SecondsSinceLastVisit(RunContext& ctx);
+
+}  // namespace zw

@@ -1,0 +1,44 @@
+#pragma once
+// The target folders of a run: the two roots (the source's parent folder, a date
+// folder, a numbered backup folder), the rotation of the backup number, and the
+// emptying of a backup folder before it is used again.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform/file_system.h"
+
+namespace zw {
+
+struct RunContext;
+
+// Sets SourceRoot, DestRoot and their lengths, advances BackupNumber and clears the
+// reused backup folder. The number advances in test runs too.
+void DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
+                    bool realRun);
+
+// Empties DestRoot (real run) or reports what it would delete (test run): every file
+// at every depth, then every folder innermost first, DestRoot itself kept. Hidden and
+// system folders stay. Lines go to ScanMessages while LogEnabled is set. Symbolic
+// links are deleted as links and never followed.
+void ClearBackupFolder(RunContext& ctx, bool realRun);
+
+// Empties list and fills it with the full path of every non-folder entry below folder
+// whose name matches pattern (hidden and system files included); with recursive,
+// every subfolder is walked too, each after the files of its parent.
+void ListFiles(platform::FileSystem& fs, const std::string& folder, std::string_view pattern,
+               std::vector<std::string>& list, bool recursive);
+
+// Appends to list the full paths (without trailing "/") of the folders below folder,
+// at every depth, whose names match pattern; each folder's subfolders are listed
+// together before the descent into the first of them. Hidden and system folders are
+// neither listed nor descended into. Polls for events before a folder visit when more
+// than half a second has passed since the previous one.
+void ListFolders(RunContext& ctx, const std::string& folder, std::string_view pattern,
+                 std::vector<std::string>& list);
+
+// Clears the read-only attribute of path, only while ResetArchiveBit is set; errors
+// are ignored.
+void RemoveReadOnly(RunContext& ctx, const std::string& path);
+
+}  // namespace zw
