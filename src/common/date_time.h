@@ -14,7 +14,7 @@ struct FormatSettings;
 // Local date-time of a file time (seconds and nanoseconds since the Unix epoch).
 DateTime DateTimeFromFileTime(std::time_t seconds, long nanoseconds);
 // The file time that a local date-time value stands for, rounded to the microsecond
-// (the resolution a double keeps for present-day dates).
+// (the resolution a double keeps for dates up to 2079).
 std::timespec FileTimeFromDateTime(DateTime value);
 // Now, as a local date-time.
 DateTime CurrentDateTime();
