@@ -1,13 +1,120 @@
-// Placeholder until the batch is built.
 #include "persistence/command_line.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "common/platform/file_system.h"
+#include "persistence/backup_number_rules.h"
+#include "persistence/batch.h"
+#include "persistence/headless_host.h"
+#include "persistence/ini_file.h"
+#include "persistence/script_files.h"
+#include "persistence/value_codec.h"
 
 namespace zw {
 
-int RunHeadlessCommandLine(int, char**) {
-  std::fputs("Zwilling: Skriptausführung noch nicht verfügbar\n", stderr);
-  return 2;
+namespace {
+
+// A relative script path names a file in the working folder.
+std::string ResolveScriptPath(const std::string& argument) {
+  if (argument.empty() || argument.front() == '/') return argument;
+  std::string cwd(4096, '\0');
+  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE || cwd.size() > (1u << 20)) return argument;
+    cwd.resize(cwd.size() * 2);
+  }
+  cwd.resize(cwd.find('\0'));
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  return cwd + argument;
+}
+
+std::string ReasonText(const std::error_code& error) {
+  if (error == std::errc::is_a_directory) return "es ist ein Ordner";
+  if (error == std::errc::file_too_large) return "die Datei ist zu groß";
+  if (error == std::errc::permission_denied) return "Zugriff verweigert";
+  if (error == std::errc::invalid_argument) return "es ist keine gewöhnliche Datei";
+  return "Fehlercode " + std::to_string(error.value());
+}
+
+// Why the script cannot be run as a script, or nullopt when it can.
+std::optional<std::string> ScriptProblem(const std::string& path) {
+  const IniReadResult read = ReadIniBytes(path);
+  if (!read.exists) return "Skriptdatei nicht gefunden: " + path;
+  if (read.error) return "Skriptdatei kann nicht gelesen werden (" + ReasonText(read.error) + "): " + path;
+  const auto count = ReadIniKey(path, kScriptGeneralSection, kScriptCountKey);
+  const auto number = count ? DecodeInt(*count) : std::nullopt;
+  if (!number)
+    return "Skriptdatei enthält keine gültige Jobanzahl ([Allgemein] Anzahl): " + path;
+  if (*number < 0) return "Skriptdatei enthält eine negative Jobanzahl (" + *count + "): " + path;
+  return std::nullopt;
+}
+
+// The log beside the script; never the script itself (a script named *.log).
+std::string LogPathFor(const std::string& script) {
+  std::string log = ChangeFileExt(script, ".log");
+  if (log == script) log += ".log";
+  return log;
+}
+
+}  // namespace
+
+int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& power,
+                       const std::function<void()>& closeMainWindow) {
+  if (app.arguments.empty()) return kExitScriptUnreadable;
+  const std::string scriptPath = ResolveScriptPath(app.arguments.front());
+  int status = kExitClean;
+  if (auto problem = ScriptProblem(scriptPath)) {
+    host.ShowError(*problem);
+    status = kExitScriptUnreadable;
+  }
+
+  Oeffnen(app.script, scriptPath);
+  const bool noResultWindow = app.main.Keinergebnisfenster1;
+  app.main.Keinergebnisfenster1 = true;
+  bool closed = false;
+  if (status == kExitClean) {
+    const BatchResult batch = Scripdateiausfhren1Click(app, host, power);
+    if (!batch.Clean()) status = kExitFailures;
+    if (batch.shutdownRequested) {
+      closeMainWindow();
+      closed = true;
+    }
+  }
+  app.main.Keinergebnisfenster1 = noResultWindow;
+  Anzahlbackupschange(app.settings);
+
+  const std::string logPath = LogPathFor(scriptPath);
+  if (const auto error = app.log.SaveTo(logPath)) {
+    host.ShowError("Logfile kann nicht gespeichert werden (" + ReasonText(error) + "): " + logPath);
+    if (status == kExitClean) status = kExitFailures;
+  }
+  if (!closed) closeMainWindow();
+  return status;
+}
+
+int RunHeadlessCommandLine(int argc, char** argv) {
+  HeadlessHost host;
+  if (argc < 2) {
+    host.ShowError("Aufruf ohne Anzeige: zwilling <Skriptdatei.zwjob>");
+    return kExitScriptUnreadable;
+  }
+  try {
+    Application app(platform::RealFileSystem());
+    app.format = FormatSettings::FromCurrentLocale();
+    for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
+    app.paths = InitialSettingsPaths();
+    MainWindowFormCreate(app, host);
+    SettingsDialogFormCreate(app);
+    return RunCommandLineMode(app, host, platform::SystemPowerControl(),
+                              [&] { MainWindowFormClose(app, host, std::nullopt); });
+  } catch (const std::exception& e) {
+    host.ShowError(std::string("Unerwarteter Fehler: ") + e.what());
+    return kExitFailures;
+  }
 }
 
 }  // namespace zw

@@ -1,0 +1,82 @@
+#include "persistence/application.h"
+
+#include <cmath>
+
+#include "persistence/ini_file.h"
+#include "persistence/script_files.h"
+#include "persistence/value_codec.h"
+
+namespace zw {
+
+namespace {
+
+constexpr std::string_view kBackupNumberKey = "laufendenummer";
+
+std::string FileNameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The time of day a date-time holds (the fraction, also for dates before 1899).
+DateTime TimeOfDay(DateTime value) { return std::fabs(std::fmod(value, 1.0)); }
+
+void OpenLastFolder(Application& app, RunHost& trees, Side side, std::string_view key) {
+  const std::string path =
+      ReadIniKey(app.paths.SettingsFile, kLastvalSection, key).value_or(trees.SelectedPath(side));
+  if (app.fs.FolderExists(path)) trees.OpenPath(side, path);
+}
+
+}  // namespace
+
+RunContext Application::MakeRunContext(RunHost& host) {
+  RunContext ctx(state, main, settings, log, host, fs);
+  ctx.format = format;
+  ctx.now = now;
+  ctx.backupNumberAdvanced = [this](std::int32_t number) { BackupNumberAdvanced(number); };
+  return ctx;
+}
+
+void Application::BackupNumberAdvanced(std::int32_t newNumber) {
+  const std::string value = EncodeNumber(newNumber, format);
+  // Remembered state reports nothing to the user; a failed write leaves the old number.
+  WriteIniKey(paths.SettingsFile, kSettingsDialogForm, kBackupNumberKey, value);
+  if (runningJob > 0 && !script.Scriptname.empty())
+    WriteIniKey(script.Scriptname, JobSettingsSection(runningJob), kBackupNumberKey, value);
+}
+
+void MainWindowFormCreate(Application& app, RunHost& trees) {
+  app.log.Clear();
+  MoveSettingsFolder(app.paths, {FileNameOf(app.paths.SettingsFile)});
+  OpenLastFolder(app, trees, Side::Source, kSourceKey);
+  OpenLastFolder(app, trees, Side::Dest, kDestinationKey);
+  RestoreFormControls(app.main, app.paths.SettingsFile, kMainWindowForm, app.format);
+  app.main.Dateedit = std::floor(app.now()) + TimeOfDay(app.main.Dateedit);
+  Neuescripdatei1Click(app);
+}
+
+bool SettingsDialogFormCreate(Application& app) {
+  return RestoreFormControls(app.settings, app.paths.SettingsFile, kSettingsDialogForm, app.format);
+}
+
+bool NetworkDialogFormCreate(Application& app) {
+  return RestoreFormControls(app.network, app.paths.SettingsFile, kNetworkDialogForm, app.format);
+}
+
+void MainWindowFormClose(Application& app, RunHost& trees, const std::optional<WindowGeometry>& window) {
+  WriteIniKey(app.paths.SettingsFile, kLastvalSection, kSourceKey, trees.SelectedPath(Side::Source));
+  WriteIniKey(app.paths.SettingsFile, kLastvalSection, kDestinationKey, trees.SelectedPath(Side::Dest));
+  if (window) SaveFormPosition(app.paths.SettingsFile, kMainWindowForm, *window);
+  SaveFormControls(app.main, app.paths.SettingsFile, kMainWindowForm, app.format);
+  app.state.AbortRequested = true;
+}
+
+void SettingsDialogFormClose(Application& app) {
+  SaveFormControls(app.settings, app.paths.SettingsFile, kSettingsDialogForm, app.format);
+}
+
+void NetworkDialogDestroy(Application& app, const std::optional<WindowGeometry>& window) {
+  SaveFormControls(app.network, app.paths.SettingsFile, kNetworkDialogForm, app.format);
+  if (window) SaveFormPosition(app.paths.SettingsFile, kNetworkDialogForm, *window);
+}
+
+}  // namespace zw
