@@ -52,6 +52,10 @@ struct RunContext {
   RowColor rowColor = RowColor::RowUntouched;
   // Shared by the scan's and the folder listing's SecondsSinceLastVisit.
   DateTime lastVisit = 0;
+  // BackupNumber as captured at run start, to tell whether the run advanced it.
+  std::int32_t backupNumberAtStart = 0;
+  // Reused full-path buffers of the transfer and deletion steps.
+  std::string sourcePathBuffer, destPathBuffer;
 
   // The log switches, read at the moment a line would be written.
   bool LogOn() const { return main.Logfileerstellen1; }

@@ -1,0 +1,122 @@
+#include "engine/selection_rules.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/result_rows.h"
+#include "engine/run_context.h"
+#include "engine/transfer.h"
+
+namespace zw {
+
+namespace {
+
+constexpr std::uint32_t kArchiveBit = 32;
+
+// Rule 5 compares time differences in whole milliseconds: the table times keep
+// about a microsecond, so a difference of exactly the tolerance would otherwise
+// count as larger or smaller by chance of rounding.
+double DifferenceInMinutes(DateTime a, DateTime b) {
+  return std::round(std::fabs(a - b) * 86400000.0) / 60000.0;
+}
+
+// counterpart: index in the destination table, or -1. A comparison that involves a
+// NaN (the one way a rule can fail to evaluate) comes out false, as an error must.
+bool SourceRuleHolds(const RunContext& ctx, std::size_t j, std::int64_t counterpart,
+                     std::uint8_t rule, bool archiveOnly, double tolerance) {
+  const FileTable& src = ctx.state.SourceFiles;
+  const FileTable& dst = ctx.state.DestFiles;
+  const DateTime ts = src.Time(j);
+  const DateTime reference = ctx.state.ReferenceDate;
+  bool result = false;
+  if (counterpart < 0) {
+    if (rule == 6)
+      result = ts > reference;
+    else if (rule == 7)
+      result = ts < reference;
+    else
+      result = rule <= 5;
+  } else {
+    const auto d = static_cast<std::size_t>(counterpart);
+    switch (rule) {
+      case 0: result = ts > dst.Time(d); break;
+      case 1: result = ts < dst.Time(d); break;
+      case 2: result = src.Size(j) > dst.Size(d); break;
+      case 3: result = src.Size(j) < dst.Size(d); break;
+      case 4: result = true; break;
+      case 5:
+        result = src.Size(j) != dst.Size(d) || DifferenceInMinutes(ts, dst.Time(d)) > tolerance;
+        break;
+      case 6: result = ts > reference; break;
+      case 7: result = ts < reference; break;
+      default: result = false; break;
+    }
+  }
+  if (archiveOnly && (src.Attributes(j) & kArchiveBit) == 0) result = false;
+  return result;
+}
+
+bool DestRuleHolds(std::int64_t counterpart, std::uint8_t rule) {
+  switch (rule) {
+    case 0: return true;
+    case 1: return counterpart >= 0;
+    case 2: return counterpart < 0;
+    default: return false;
+  }
+}
+
+std::int64_t CounterpartOf(const RunContext& ctx, std::size_t j) {
+  return ctx.state.DestFiles.Find(ctx.state.SourceFiles.Path(j));
+}
+
+}  // namespace
+
+bool CheckSourceRule(const RunContext& ctx, std::size_t j, std::uint8_t rule, bool archiveOnly,
+                     double tolerance) {
+  return SourceRuleHolds(ctx, j, CounterpartOf(ctx, j), rule, archiveOnly, tolerance);
+}
+
+bool CheckDestRule(const RunContext& ctx, std::size_t j, std::uint8_t rule) {
+  return DestRuleHolds(CounterpartOf(ctx, j), rule);
+}
+
+void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun) {
+  RunState& state = ctx.state;
+  ctx.rowColor = RowColor::RowUntouched;
+  // One lookup serves all three decisions: the transfer step appends after the
+  // first match, so the answer cannot change in between.
+  const std::int64_t counterpart = CounterpartOf(ctx, j);
+  // Views are fetched afresh at each use: an append to the destination table may
+  // move the text they point into, while the indices stay valid.
+  const auto sourceName = [&] { return state.SourceFiles.Path(j); };
+  const auto destName = [&]() -> std::string_view {
+    return counterpart >= 0 ? state.DestFiles.Path(static_cast<std::size_t>(counterpart))
+                            : kNichtExistent;
+  };
+  const auto logCriteria = [&](const char* side, std::string_view name, bool met) {
+    if (!ctx.Verbose()) return;
+    std::string line = side;
+    line += name;
+    line += met ? " erfüllt die Kriterien für das Kopieren"
+                : " erfüllt nicht die Kriterien für das Kopieren";
+    ctx.log.Add(std::move(line));
+  };
+
+  if (SourceRuleHolds(ctx, j, counterpart, state.SourceRule, ctx.archivbitset,
+                      ctx.settings.Maxminutes)) {
+    logCriteria("Quelle: ", sourceName(), true);
+    const bool destOk = DestRuleHolds(counterpart, state.DestRule);
+    logCriteria("Ziel: ", destName(), destOk);
+    if (destOk) TransferFile(ctx, j, realRun);
+  } else {
+    logCriteria("Quelle: ", sourceName(), false);
+  }
+
+  if (!ctx.main.Keinergebnisfenster1 &&
+      (!ctx.settings.Shortformat || ctx.rowColor != RowColor::RowUntouched))
+    Eintrag(ctx, sourceName(), destName(), ctx.rowColor);
+
+  if (ctx.Deleteaftercopy) state.SourceFiles.SetMark(j, FileTable::Mark::Move);
+}
+
+}  // namespace zw

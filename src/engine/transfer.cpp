@@ -1,0 +1,123 @@
+#include "engine/transfer.h"
+
+#include "engine/run_context.h"
+#include "engine/target_folders.h"
+
+namespace zw {
+
+namespace {
+
+constexpr std::uint32_t kArchiveBit = 32;
+
+bool IsPlainRelativePath(std::string_view relative) {
+  if (relative.empty() || relative.front() == '/') return false;
+  std::size_t begin = 0;
+  while (true) {
+    const std::size_t end = relative.find('/', begin);
+    const std::string_view part =
+        relative.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (end == std::string_view::npos) return true;
+    begin = end + 1;
+  }
+}
+
+// The folder part of a full path, with its trailing "/".
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void ShowProgress(RunContext& ctx, const char* action, std::string_view relative) {
+  if (ProgressDue(ctx)) ctx.host.SetStatusText(0, action);
+  ctx.host.SetStatusText(1, std::string(relative));
+  ctx.host.SetStatusText(2, " in " + ctx.state.DestRoot);
+}
+
+}  // namespace
+
+bool JoinEntryPath(std::string& out, std::string_view root, std::string_view relative) {
+  out.assign(root);
+  out.append(relative);
+  return IsPlainRelativePath(relative);
+}
+
+void AppendDestEntry(RunContext& ctx, std::string_view path, std::int64_t size, DateTime time,
+                     std::uint32_t attributes) {
+  ctx.state.DestFiles.Append(path, size, time, attributes);
+}
+
+bool ProgressDue(RunContext& ctx) {
+  const DateTime now = ctx.now();
+  if ((now - ctx.Zeit) * 86400.0 > 1.0) {
+    ctx.Zeit = now;
+    return true;
+  }
+  return false;
+}
+
+void TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
+  RunState& state = ctx.state;
+  const FileTable& table = state.SourceFiles;
+  std::string& src = ctx.sourcePathBuffer;
+  std::string& dst = ctx.destPathBuffer;
+  const bool plain = JoinEntryPath(src, state.SourceRoot, table.Path(j)) &&
+                     JoinEntryPath(dst, state.DestRoot, table.Path(j));
+  const std::uint32_t scannedAttrs = table.Attributes(j);
+  const auto appendEntry = [&] {
+    AppendDestEntry(ctx, table.Path(j), table.Size(j), table.Time(j), scannedAttrs);
+  };
+
+  ++ctx.Copied;
+  ctx.rowColor = realRun ? RowColor::RowCopied : RowColor::RowWouldCopy;
+
+  if (!realRun) {
+    ShowProgress(ctx, "Kopiert würde", table.Path(j));
+    if (ctx.LogOn()) ctx.log.Add("Kopiert würde " + src + " auf " + dst);
+    appendEntry();
+    ctx.host.ProcessEvents();
+    return;
+  }
+
+  ShowProgress(ctx, "Kopiert wird", table.Path(j));
+  ctx.host.ProcessEvents();
+
+  const bool moving = ctx.Deleteaftercopy;
+  bool ok = false;
+  if (plain) {
+    const std::string folder = FolderOf(dst);
+    if (!ctx.fs.FolderExists(folder)) (void)ctx.fs.CreateFolders(folder);
+    // RemoveReadOnly acts only under ResetArchiveBit; without it the test is saved.
+    if (ctx.settings.Overwritero && state.ResetArchiveBit && ctx.fs.FileExists(dst))
+      RemoveReadOnly(ctx, dst);
+    const std::error_code ec = moving ? ctx.fs.MoveFile(src, dst) : ctx.fs.CopyFile(src, dst);
+    ok = !ec;
+  }
+  appendEntry();
+
+  if (ctx.LogOn()) {
+    ctx.log.Add((moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst);
+    ctx.log.Add(std::string("Gelungen? ") + YesNoText(ok));
+  }
+  if (!ok) ctx.rowColor = RowColor::RowFailed;
+
+  // The archive bit is reset after a copy only; the attributes written are those the
+  // scan saw, without the archive bit.
+  if (ok && ctx.settings.Archvbit && !moving) {
+    const std::uint32_t reset = scannedAttrs & ~kArchiveBit;
+    const std::error_code ec = ctx.fs.WriteAttributes(src, reset);
+    if (!ec) {
+      if (ctx.Verbose()) {
+        ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " + AttributeLetters(reset));
+        ctx.log.Add("Attribute werden gesetzt bei " + dst + " auf " + AttributeLetters(scannedAttrs));
+      }
+    } else {
+      if (ctx.LogOn()) ctx.log.Add("Dabei trat ein Fehler auf");
+      ctx.rowColor = RowColor::RowFailed;
+    }
+  }
+
+  if (ctx.rowColor == RowColor::RowFailed) ++ctx.Fehler;
+}
+
+}  // namespace zw

@@ -1,0 +1,28 @@
+#pragma once
+// The transfer of one selected source entry: in a test run only the report of what
+// would happen, in a real run the copy or move with its folder creation, read-only
+// handling and archive reset; in both the counters, the row colour and the appended
+// destination entry.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/date_time.h"
+
+namespace zw {
+
+struct RunContext;
+
+void TransferFile(RunContext& ctx, std::size_t j, bool realRun);
+// Appends one entry to the destination table.
+void AppendDestEntry(RunContext& ctx, std::string_view path, std::int64_t size, DateTime time,
+                     std::uint32_t attributes);
+// True, and Zeit set to now, when more than one second has passed since Zeit.
+bool ProgressDue(RunContext& ctx);
+
+// out := root + relative. False when relative is not a plain path below the root
+// (empty, absolute, or with an empty, "." or ".." component): such a path must not
+// reach a file operation.
+bool JoinEntryPath(std::string& out, std::string_view root, std::string_view relative);
+
+}  // namespace zw

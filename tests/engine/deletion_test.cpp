@@ -1,0 +1,171 @@
+#include "engine/deletion.h"
+
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "support/temp_tree.h"
+
+namespace zw {
+namespace {
+
+using test::EngineFixture;
+using test::TempTree;
+
+struct DeletionFixture : EngineFixture {
+  DeletionFixture() {
+    state.SourceRoot = src.Root();
+    state.DestRoot = dst.Root();
+  }
+  void Source(const std::string& rel, bool onDisk = true) {
+    if (onDisk) src.Write(rel);
+    state.SourceFiles.Append(rel, 1, 1, 32);
+  }
+  void Dest(const std::string& rel, bool onDisk = true) {
+    if (onDisk) dst.Write(rel);
+    state.DestFiles.Append(rel, 1, 1, 32);
+  }
+  TempTree src, dst;
+};
+
+TEST(SourceDeletionPass, DeletesSourceFilesWithoutCounterpart) {
+  for (bool realRun : {false, true}) {
+    SCOPED_TRACE(realRun ? "real run" : "test run");
+    DeletionFixture f;
+    f.Source("keep/Bericht.DOC");
+    f.Source("orphan.txt");
+    f.Source("copied.txt");
+    f.Dest("KEEP/bericht.doc");
+    f.Dest("copied.txt", false);  // appended by the copy pass: present
+    EXPECT_FALSE(SourceDeletionPass(f.ctx, realRun));
+    const std::string path = f.src.Path("orphan.txt");
+    const std::vector<std::string> expected = {
+        "\r\nLöschprotokoll Quellverzeichnis\r\n",
+        (realRun ? "Gelöscht wurde " : "Gelöscht würde ") + path,
+    };
+    EXPECT_EQ(f.Lines(), expected);
+    EXPECT_EQ(f.src.Exists("orphan.txt"), !realRun);
+    EXPECT_TRUE(f.src.Exists("keep/Bericht.DOC"));
+    EXPECT_EQ(f.ctx.Deleted, 1u);
+    EXPECT_EQ(f.ctx.Fehler, 0u);
+    ASSERT_EQ(f.host.rows.size(), 1u);
+    EXPECT_EQ(f.host.rows[0].sourceName, "orphan.txt");
+    EXPECT_EQ(f.host.rows[0].destName, "");
+    EXPECT_EQ(f.host.rows[0].destDate, "-");
+    EXPECT_EQ(f.host.rows[0].color, realRun ? RowColor::RowDeleted : RowColor::RowWouldDelete);
+    // Deleted files stay in the tables.
+    EXPECT_EQ(f.state.SourceFiles.Path(1), "orphan.txt");
+  }
+}
+
+TEST(SourceDeletionPass, MovingRunDeletesNothing) {
+  DeletionFixture f;
+  f.Source("a.txt");
+  f.Source("b.txt");
+  f.state.SourceFiles.SetMark(0, FileTable::Mark::Move);
+  f.state.SourceFiles.SetMark(1, FileTable::Mark::Move);
+  EXPECT_FALSE(SourceDeletionPass(f.ctx, true));
+  EXPECT_TRUE(f.src.Exists("a.txt") && f.src.Exists("b.txt"));
+  EXPECT_EQ(f.ctx.Deleted, 0u);
+}
+
+TEST(DestDeletionPass, CounterpartsAreTheSourcePathsAsScanned) {
+  DeletionFixture f;
+  f.Source("moved.txt", false);     // moved by the copy pass: move mark
+  f.Source("notmoved.txt");         // visited, not transferred, moving run: move mark
+  f.Source("skipped.tmp");          // left out by a negated filter: scan mark
+  f.Source("Case.txt");
+  f.state.SourceFiles.SetMark(0, FileTable::Mark::Move);
+  f.state.SourceFiles.SetMark(1, FileTable::Mark::Move);
+  f.state.SourceFiles.SetMark(2, FileTable::Mark::Scan);
+  f.Dest("notmoved.txt");
+  f.Dest("skipped.tmp");
+  f.Dest("CASE.TXT");
+  f.Dest("orphan/deep.txt");
+  f.Dest("hidden.tmp");
+  f.state.DestFiles.SetMark(4, FileTable::Mark::Scan);
+  f.Dest("moved.txt");              // appended by the move
+  EXPECT_FALSE(DestDeletionPass(f.ctx, true));
+  EXPECT_EQ(f.dst.List(), (std::vector<std::string>{"CASE.TXT", "hidden.tmp", "moved.txt",
+                                                    "notmoved.txt", "orphan/"}));
+  EXPECT_EQ(f.ctx.Deleted, 2u);
+  const std::vector<std::string> expected = {
+      "\r\nLöschprotokoll Zielverzeichnis\r\n",
+      "Gelöscht wurde " + f.dst.Path("skipped.tmp"),
+      "Gelöscht wurde " + f.dst.Path("orphan/deep.txt"),
+  };
+  EXPECT_EQ(f.Lines(), expected);
+  ASSERT_EQ(f.host.rows.size(), 2u);
+  EXPECT_EQ(f.host.rows[1].sourceName, "");
+  EXPECT_EQ(f.host.rows[1].sourceSize, "-");
+  EXPECT_EQ(f.host.rows[1].destName, "orphan/deep.txt");
+  EXPECT_EQ(f.host.rows[1].destSize, "1");
+}
+
+TEST(DeleteDestEntry, ReadOnlyOrphanNeedsTheArchiveBox) {
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset);
+    DeletionFixture f;
+    f.state.ResetArchiveBit = reset;
+    f.Dest("ro.txt");
+    f.dst.SetReadOnly("ro.txt", true);
+    EXPECT_EQ(DeleteDestEntry(f.ctx, 0, true), reset);
+    EXPECT_EQ(f.dst.Exists("ro.txt"), !reset);
+    const std::string path = f.dst.Path("ro.txt");
+    EXPECT_EQ(f.Lines().at(0), reset ? "Gelöscht wurde " + path : "Löschen von " + path + " scheiterte");
+    EXPECT_EQ(f.ctx.rowColor, reset ? RowColor::RowDeleted : RowColor::RowFailed);
+    EXPECT_EQ(f.ctx.Deleted, 1u);
+    EXPECT_EQ(f.ctx.Fehler, reset ? 0u : 1u);
+  }
+}
+
+TEST(DeleteSourceEntry, FileAlreadyGoneIsAFailure) {
+  DeletionFixture f;
+  f.Source("gone.txt", false);
+  EXPECT_FALSE(DeleteSourceEntry(f.ctx, 0, true));
+  EXPECT_TRUE(f.Logged("Löschen von " + f.src.Path("gone.txt") + " scheiterte"));
+  EXPECT_EQ(f.ctx.Fehler, 1u);
+  EXPECT_EQ(f.ctx.Deleted, 1u);
+}
+
+TEST(DeletionPasses, SwitchesForRowsAndLog) {
+  DeletionFixture f;
+  f.main.Keinergebnisfenster1 = true;
+  f.main.Logfileerstellen1 = false;
+  f.Source("s.txt");
+  f.Dest("d/x.txt");
+  EXPECT_FALSE(SourceDeletionPass(f.ctx, true));
+  EXPECT_FALSE(DestDeletionPass(f.ctx, true));
+  EXPECT_TRUE(f.host.rows.empty());
+  EXPECT_TRUE(f.Lines().empty());
+  EXPECT_EQ(f.ctx.Deleted, 2u);
+  // Only files go; the emptied folder stays.
+  EXPECT_EQ(f.src.List(), std::vector<std::string>{});
+  EXPECT_EQ(f.dst.List(), std::vector<std::string>{"d/"});
+}
+
+TEST(DeletionPasses, AbortStopsBeforeTheNextEntry) {
+  for (bool sourceSide : {true, false}) {
+    SCOPED_TRACE(sourceSide);
+    DeletionFixture f;
+    for (const char* name : {"1.txt", "2.txt", "3.txt"}) sourceSide ? f.Source(name) : f.Dest(name);
+    // The result row of the first deletion is the moment to press Abbrechen.
+    struct AbortingHost : test::RecordingHost {
+      RunState* state = nullptr;
+      void AddResultRow(const ResultRow& row) override {
+        RecordingHost::AddResultRow(row);
+        state->AbortRequested = true;
+      }
+    } host;
+    host.state = &f.state;
+    RunContext ctx(f.state, f.main, f.settings, f.log, host, f.ctx.fs);
+    EXPECT_TRUE(sourceSide ? SourceDeletionPass(ctx, true) : DestDeletionPass(ctx, true));
+    EXPECT_EQ(ctx.Deleted, 1u);
+    EXPECT_EQ(host.panelResets, 1);
+    EXPECT_EQ(host.panels[0], sourceSide ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen");
+    const TempTree& side = sourceSide ? f.src : f.dst;
+    EXPECT_EQ(side.List(), (std::vector<std::string>{"2.txt", "3.txt"}));
+  }
+}
+
+}  // namespace
+}  // namespace zw

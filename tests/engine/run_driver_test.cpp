@@ -1,0 +1,465 @@
+#include "engine/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/deletion.h"
+#include "engine_fixture.h"
+#include "support/temp_tree.h"
+
+namespace zw {
+namespace {
+
+using test::TempTree;
+
+constexpr std::time_t kOld = 1600000000;
+constexpr std::time_t kNew = 1700000000;
+
+// A whole run on real temporary trees: the folder "src" is chosen as the source,
+// "dst" as the destination.
+struct RunFixture : test::EngineFixture {
+  RunFixture() {
+    host.selected[0] = t.Path("src");
+    host.selected[1] = t.Path("dst");
+    t.MakeFolder("src");
+    t.MakeFolder("dst");
+    settings.Uebergeordneterorder = false;
+  }
+  std::string S(const std::string& rel) const { return t.Path("src/" + rel); }
+  std::string D(const std::string& rel) const { return t.Path("dst/" + rel); }
+  std::uint32_t Attrs(const std::string& path) {
+    std::uint32_t a = 0;
+    EXPECT_FALSE(ctx.fs.ReadAttributes(path, a));
+    return a & 39;
+  }
+  // Everything in the log after the settings block.
+  std::vector<std::string> Protocol() const {
+    return {Lines().begin() + std::min<std::size_t>(13, Lines().size()), Lines().end()};
+  }
+  TempTree t;
+};
+
+// A chain of folders with one file each, so that the scan order does not depend on
+// the order in which the file system lists a folder.
+void WriteStandardTrees(RunFixture& f) {
+  f.t.Write("src/a.txt", "a-new", kNew);            // new
+  f.t.Write("src/s/b.txt", "b-new", kNew);          // newer than its counterpart
+  f.t.Write("src/s/t/c.txt", "c-same", kOld);       // same time: not newer
+  f.t.Write("dst/s/b.txt", "b-old", kOld);
+  f.t.Write("dst/s/t/c.txt", "c-dest", kOld);
+  f.t.Write("dst/orphan.txt", "o", kOld);
+  f.main.Optionen = 0;  // only newer files
+  f.settings.Delziel = true;
+}
+
+TEST(RunDriver, CompleteRealRun) {
+  RunFixture f;
+  WriteStandardTrees(f);
+  f.main.Filter = " ";  // blank: all files
+  Kopierenbutclick(f.ctx);
+
+  EXPECT_EQ(f.t.Read("dst/a.txt"), "a-new");
+  EXPECT_EQ(f.t.Read("dst/s/b.txt"), "b-new");
+  EXPECT_EQ(f.t.Read("dst/s/t/c.txt"), "c-dest");
+  EXPECT_FALSE(f.t.Exists("dst/orphan.txt"));
+  EXPECT_EQ(f.Attrs(f.S("a.txt")), 0u);  // archive bit reset
+  EXPECT_EQ(f.Attrs(f.S("s/t/c.txt")), 32u);
+
+  const std::vector<std::string> protocol = {
+      "\r\nKopierprotokoll\r\n",
+      "Kopiert wird " + f.S("a.txt") + " auf " + f.D("a.txt"),
+      "Gelungen? Ja",
+      "Kopiert wird " + f.S("s/b.txt") + " auf " + f.D("s/b.txt"),
+      "Gelungen? Ja",
+      "\r\nLöschprotokoll Zielverzeichnis\r\n",
+      "Gelöscht wurde " + f.D("orphan.txt"),
+      "2 Dateien kopiert, 1 übersprungen, 1 gelöscht 0 Fehler",
+  };
+  EXPECT_EQ(f.Protocol(), protocol);
+  EXPECT_EQ(f.host.resultCaption, "Zwilling : 2 kopiert, 1 übersprungen, 1 gelöscht 0 Fehler");
+  EXPECT_EQ(f.host.panels[0], "2 Dateien kopiert");
+  EXPECT_EQ(f.host.panels[1], "1 Dateien übersprungen");
+  EXPECT_EQ(f.host.panels[2], "1 Dateien gelöscht 0 Fehler");
+  EXPECT_EQ(f.host.captions, (std::vector<std::string>{"Zwilling : Suche nach Dateien im Quellpfad",
+                                                       "Zwilling : Kopieren....",
+                                                       "Zwilling : Aktion beendet."}));
+  EXPECT_EQ(f.host.cursors, (std::vector<CursorShape>{CursorShape::Hourglass, CursorShape::Default}));
+  EXPECT_EQ(f.host.statusColors.back(), kDarkRed);
+  EXPECT_EQ(f.host.resultsShown, 1);
+  EXPECT_EQ(f.host.resultResets, 1);
+  ASSERT_EQ(f.host.rows.size(), 3u);  // only handled files: settings box on
+  EXPECT_EQ(f.host.rows[0].color, RowColor::RowCopied);
+  EXPECT_EQ(f.host.rows[1].destSize, "5");  // the destination as it was before the copy
+  EXPECT_EQ(f.host.rows[1].destDate, DateTimeText(DateTimeFromFileTime(kOld, 0), f.ctx.format));
+  EXPECT_EQ(f.host.rows[2].color, RowColor::RowDeleted);
+  EXPECT_EQ(f.host.rows[2].destName, "orphan.txt");
+  EXPECT_EQ(f.host.treeEvents,
+            (std::vector<std::string>{"reload source", "open source " + f.t.Path("src"), "reload dest",
+                                      "open dest " + f.t.Path("dst")}));
+  EXPECT_EQ(f.host.progress.front(), (std::pair<std::uint64_t, std::uint64_t>{0, 3}));
+  EXPECT_EQ(f.host.progress.back(), (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
+  EXPECT_EQ(f.main.Filter, "*.*");
+  EXPECT_FALSE(f.state.Running);
+}
+
+TEST(RunDriver, TestRunTouchesNothingAndCountsLikeARealRun) {
+  RunFixture f;
+  WriteStandardTrees(f);
+  f.settings.Delquelle = true;
+  const auto before = f.t.List();
+  Testbutclick(f.ctx);
+  EXPECT_EQ(f.t.List(), before);
+  EXPECT_EQ(f.t.Read("dst/s/b.txt"), "b-old");
+  EXPECT_EQ(f.Attrs(f.S("a.txt")), 32u);
+  const std::vector<std::string> protocol = {
+      "\r\nKopierprotokoll\r\n",
+      "Kopiert würde " + f.S("a.txt") + " auf " + f.D("a.txt"),
+      "Kopiert würde " + f.S("s/b.txt") + " auf " + f.D("s/b.txt"),
+      // The files that would be copied count as present: the source pass finds nothing.
+      "\r\nLöschprotokoll Quellverzeichnis\r\n",
+      "\r\nLöschprotokoll Zielverzeichnis\r\n",
+      "Gelöscht würde " + f.D("orphan.txt"),
+      "2 Dateien kopiert, 1 übersprungen, 1 gelöscht 0 Fehler",
+  };
+  EXPECT_EQ(f.Protocol(), protocol);
+  EXPECT_EQ(f.host.statusColors.back(), kNavy);
+  EXPECT_EQ(f.host.Caption(), "Zwilling : Aktion beendet.");
+  ASSERT_EQ(f.host.rows.size(), 3u);
+  EXPECT_EQ(f.host.rows[0].color, RowColor::RowWouldCopy);
+  EXPECT_EQ(f.host.rows[2].color, RowColor::RowWouldDelete);
+}
+
+TEST(RunDriver, SettingsBlockAndTableDump) {
+  RunFixture f;
+  f.t.Write("src/a.txt", "12345", kNew);
+  f.main.Shortformat = false;
+  f.main.Filter = "*.txt";
+  f.main.Optionen = -1;  // none selected: the first item
+  f.main.Auswahl = 2;
+  f.main.Deletecheck = true;
+  f.main.Negatecheck = false;
+  f.main.Archivbit = false;
+  f.settings.Archvbit = false;
+  f.settings.Shortformat = false;
+  f.settings.Delquelle = true;
+  Testbutclick(f.ctx);
+  const std::vector<std::string> head = {
+      "\r\nEinstellungen\r\n",
+      "Archivbit zurücksetzen: Nein",
+      "Nicht bearbeitete Dateien überspringen: Nein",
+      "Dateien im Quellverzeichnis löschen: Ja",
+      "Dateien im Zielverzeichnis löschen: Nein",
+      "Dateien nach Kopieren löschen: Ja",
+      "Bei gesetztem Archivbit nicht kopieren: Nein",
+      "Filter negieren: Nein",
+      "Quelldateien Optionen: 0",
+      "Zieldateien  Optionen: 2",
+      "Sourcepfad: " + f.t.Path("src"),
+      "Zielpfad: " + f.t.Path("dst"),
+      "Filterliste: *.txt",
+      "\r\nSourcedateien\r\n",
+      "a.txt vom " + DateTimeText(DateTimeFromFileTime(kNew, 0), f.ctx.format) + " Größe: 5 Flags: A",
+      "\r\nZieldateien\r\n",
+      "\r\nKopierprotokoll\r\n",
+      "Quelle: a.txt erfüllt die Kriterien für das Kopieren",
+      "Ziel: <nicht existent> erfüllt die Kriterien für das Kopieren",
+      "Kopiert würde " + f.S("a.txt") + " auf " + f.D("a.txt"),
+      // A moving run marks every visited entry: the source pass has nothing to do.
+      "\r\nLöschprotokoll Quellverzeichnis\r\n",
+      "1 Dateien kopiert, 0 übersprungen, 0 gelöscht 0 Fehler",
+  };
+  EXPECT_EQ(f.Lines(), head);
+  EXPECT_EQ(f.main.Optionen, 0);
+  EXPECT_EQ(f.state.SourceRule, 0);
+  EXPECT_EQ(f.state.DestRule, 2);
+}
+
+TEST(RunDriver, InputCheckFailuresChangeNothing) {
+  struct {
+    const char* name;
+    bool source, dest, sourceExists;
+    const char* message;
+  } const cases[] = {
+      {"no source", false, true, true, "Quellverzeichnis nicht angegeben !"},
+      {"no destination", true, false, true, "Zielverzeichnis nicht angegeben !"},
+      {"source folder missing", true, true, false, "Quellverzeichnis nicht gefunden !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture f;
+    f.t.Write("dst/keep.txt");
+    f.settings.Delziel = true;
+    if (!c.source) f.host.selected[0].clear();
+    if (!c.dest) f.host.selected[1].clear();
+    if (!c.sourceExists) f.host.selected[0] = f.t.Path("unmounted");
+    f.log.Add("earlier run");
+    f.ctx.Copied = 7;
+    f.state.ScanMessages = {"kept"};
+    f.main.Filter = "";
+    for (auto command : {Kopierenbutclick, Testbutclick}) command(f.ctx);
+    EXPECT_EQ(f.host.errors, (std::vector<std::string>{c.message, c.message}));
+    EXPECT_EQ(f.Lines(), std::vector<std::string>{"earlier run"});
+    EXPECT_EQ(f.ctx.Copied, 7u);
+    EXPECT_EQ(f.state.ScanMessages, std::vector<std::string>{"kept"});
+    EXPECT_EQ(f.main.Filter, "");
+    EXPECT_TRUE(f.host.captions.empty());
+    EXPECT_TRUE(f.host.cursors.empty());
+    EXPECT_TRUE(f.t.Exists("dst/keep.txt"));
+    EXPECT_FALSE(f.state.Running);
+  }
+}
+
+TEST(RunDriver, RunWithoutFilesAndWithTheLogOff) {
+  RunFixture f;
+  f.main.Logfileerstellen1 = false;
+  f.settings.Delquelle = f.settings.Delziel = true;
+  f.log.Add("kept");
+  Kopierenbutclick(f.ctx);
+  EXPECT_EQ(f.Lines(), std::vector<std::string>{"kept"});
+  EXPECT_EQ(f.host.panels[0], "0 Dateien kopiert");
+  EXPECT_EQ(f.host.panels[1], "0 Dateien übersprungen");
+  EXPECT_EQ(f.host.panels[2], "0 Dateien gelöscht 0 Fehler");
+  EXPECT_EQ(f.host.resultCaption, "Zwilling : 0 kopiert, 0 übersprungen, 0 gelöscht 0 Fehler");
+  EXPECT_EQ(f.host.Caption(), "Zwilling : Aktion beendet.");
+}
+
+TEST(RunDriver, ProgressEveryTenthEntryMarkedOnesIncluded) {
+  RunFixture f;
+  f.main.Negatecheck = true;
+  f.main.Filter = "*.tmp";
+  for (int i = 0; i < 25; ++i) f.t.Write("src/f" + std::to_string(i) + (i < 5 ? ".tmp" : ".txt"));
+  Testbutclick(f.ctx);
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> progress = {{0, 25}, {10, 25}, {20, 25}, {0, 0}};
+  EXPECT_EQ(f.host.progress, progress);
+  std::vector<std::string> texts;
+  for (const auto& s : f.host.StatusHistory())
+    if (s.starts_with("Bearbeite")) texts.push_back(s);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Bearbeite Datei 0 ...", "Bearbeite Datei 10 ...",
+                                             "Bearbeite Datei 20 ..."}));
+  EXPECT_EQ(f.ctx.Total, 20u);
+  EXPECT_EQ(f.ctx.Copied, 20u);
+}
+
+// Both trees with old backups in a backup ring, so that the run has preparation
+// messages; the abort comes at the chosen moment.
+struct AbortFixture : RunFixture {
+  AbortFixture() {
+    settings.Anzahlbackups = 2;
+    settings.Laufendenummer = 1;
+    settings.Delquelle = settings.Delziel = true;
+    main.Optionen = 4;
+    t.Write("dst/Backup1/stale.txt");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) t.Write(std::string("src/") + name);
+    ctx.backupNumberAdvanced = [this](std::int32_t n) { advancedTo.push_back(n); };
+  }
+  std::vector<std::int32_t> advancedTo;
+};
+
+// The closing steps after an abort: no summary, the counts so far in the panels, the
+// result window shown, the trees reloaded, the preparation messages appended last and
+// the advanced backup number handed on.
+void ExpectClosedAfterAbort(AbortFixture& f, test::RecordingHost& host, const std::string& abortText) {
+  const auto& history = host.StatusHistory();
+  EXPECT_NE(std::find(history.begin(), history.end(), abortText), history.end());
+  EXPECT_EQ(f.LinesStartingWith(std::to_string(f.ctx.Copied) + " Dateien kopiert, "), 0);
+  EXPECT_EQ(host.resultCaption, "previous");
+  EXPECT_EQ(host.panels[2], std::to_string(f.ctx.Deleted) + " Dateien gelöscht 0 Fehler");
+  EXPECT_EQ(host.resultsShown, 1);
+  EXPECT_EQ(host.Caption(), "Zwilling : Aktion beendet.");
+  EXPECT_EQ(host.treeEvents.size(), 4u);
+  const auto& messages = f.state.ScanMessages;
+  ASSERT_FALSE(messages.empty());
+  ASSERT_GE(f.Lines().size(), messages.size());
+  EXPECT_TRUE(std::equal(messages.rbegin(), messages.rend(), f.Lines().rbegin()));
+  EXPECT_EQ(f.settings.Laufendenummer, 2);
+  EXPECT_EQ(f.advancedTo, std::vector<std::int32_t>{2});
+  EXPECT_FALSE(f.state.Running);
+}
+
+TEST(RunDriver, AbortDuringTheCopyPass) {
+  AbortFixture f;
+  f.host.resultCaption = "previous";
+  f.host.onProcessEvents = [&] {
+    if (f.ctx.Copied == 1) Abbrechenbutclick(f.ctx);
+  };
+  Kopierenbutclick(f.ctx);
+  EXPECT_EQ(f.ctx.Copied, 1u);
+  EXPECT_EQ(f.LinesStartingWith("\r\nLöschprotokoll"), 0);
+  EXPECT_EQ(f.ctx.Deleted, 0u);
+  EXPECT_EQ(f.state.ScanMessages, std::vector<std::string>{"Gelöscht wurde " + f.D("Backup1/stale.txt")});
+  EXPECT_EQ(f.host.panels[0], "1 Dateien kopiert");
+  ExpectClosedAfterAbort(f, f.host, "Kopieren abgebrochen");
+}
+
+// Presses Abbrechen when the first result row of a deletion pass arrives.
+struct AbortOnDeletionRow : test::RecordingHost {
+  RunContext* ctx = nullptr;
+  void AddResultRow(const ResultRow& row) override {
+    RecordingHost::AddResultRow(row);
+    if (row.color == RowColor::RowWouldDelete || row.color == RowColor::RowDeleted)
+      Abbrechenbutclick(*ctx);
+  }
+};
+
+TEST(RunDriver, AbortDuringEachDeletionPass) {
+  for (bool sourcePass : {true, false}) {
+    SCOPED_TRACE(sourcePass ? "source pass" : "destination pass");
+    // A test run: the reused backup folder keeps its files, which are orphans.
+    AbortFixture f;
+    f.t.Write("dst/Backup1/second.txt");
+    AbortOnDeletionRow host;
+    host.selected[0] = f.host.selected[0];
+    host.selected[1] = f.host.selected[1];
+    host.resultCaption = "previous";
+    RunContext ctx(f.state, f.main, f.settings, f.log, host, f.ctx.fs);
+    ctx.backupNumberAdvanced = f.ctx.backupNumberAdvanced;
+    host.ctx = &ctx;
+    // Nothing qualifies for copying (archive bits cleared), so the source files are
+    // orphans too.
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+      ASSERT_FALSE(ctx.fs.WriteAttributes(f.S(name), 0));
+    f.settings.Delquelle = sourcePass;
+    Testbutclick(ctx);
+    EXPECT_EQ(ctx.Copied, 0u);
+    EXPECT_EQ(ctx.Deleted, 1u);
+    EXPECT_EQ(f.LinesStartingWith("\r\nLöschprotokoll Zielverzeichnis"), sourcePass ? 0 : 1);
+    EXPECT_EQ(f.state.ScanMessages.size(), 2u);
+    f.ctx.Copied = ctx.Copied;
+    f.ctx.Deleted = ctx.Deleted;
+    ExpectClosedAfterAbort(f, host,
+                           sourcePass ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen");
+  }
+}
+
+TEST(RunDriver, AbortDuringTheScanEndsTheCommand) {
+  RunFixture f;
+  f.t.Write("src/a.txt");
+  f.host.onProcessEvents = [&] { Abbrechenbutclick(f.ctx); };
+  f.settings.Anzahlbackups = 3;
+  f.settings.Laufendenummer = 1;
+  bool advanced = false;
+  f.ctx.backupNumberAdvanced = [&](std::int32_t) { advanced = true; };
+  Kopierenbutclick(f.ctx);
+  EXPECT_EQ(f.Lines().size(), 13u);  // the settings block only
+  EXPECT_EQ(f.host.Caption(), "Zwilling : Suche nach Dateien im Quellpfad");
+  EXPECT_EQ(f.host.cursors.back(), CursorShape::Default);
+  EXPECT_EQ(f.host.resultResets, 0);
+  EXPECT_FALSE(f.t.Exists("dst/Backup1/a.txt"));
+  EXPECT_EQ(f.settings.Laufendenummer, 1);  // not handed back
+  EXPECT_FALSE(advanced);
+  EXPECT_FALSE(f.state.Running);
+}
+
+TEST(RunDriver, CommandsDuringARunDoNothing) {
+  RunFixture f;
+  for (const char* name : {"a.txt", "b.txt"}) f.t.Write(std::string("src/") + name);
+  f.host.onProcessEvents = [&] {
+    Kopierenbutclick(f.ctx);
+    Testbutclick(f.ctx);
+  };
+  Kopierenbutclick(f.ctx);
+  EXPECT_EQ(f.ctx.Copied, 2u);
+  EXPECT_EQ(f.LinesStartingWith("\r\nEinstellungen"), 1);
+  EXPECT_EQ(std::count(f.host.captions.begin(), f.host.captions.end(), "Zwilling : Kopieren...."), 1);
+  EXPECT_EQ(f.t.Read("dst/a.txt"), "x");
+  // Once the run has ended, a command runs again.
+  Testbutclick(f.ctx);
+  EXPECT_EQ(f.LinesStartingWith("\r\nEinstellungen"), 2);
+}
+
+TEST(RunDriver, ClosingStepsRunWhenAnErrorEscapes) {
+  struct ThrowingHost : test::RecordingHost {
+    void AddResultRow(const ResultRow&) override { throw std::runtime_error("grid"); }
+  };
+  RunFixture f;
+  ThrowingHost host;
+  host.selected[0] = f.host.selected[0];
+  host.selected[1] = f.host.selected[1];
+  RunContext ctx(f.state, f.main, f.settings, f.log, host, f.ctx.fs);
+  f.t.Write("src/a.txt");
+  f.settings.Anzahlbackups = 2;
+  f.settings.Laufendenummer = 2;
+  EXPECT_THROW(Kopierenbutclick(ctx), std::runtime_error);
+  EXPECT_EQ(host.Caption(), "Zwilling : Aktion beendet.");
+  EXPECT_EQ(host.panels[0], "1 Dateien kopiert");
+  EXPECT_EQ(host.cursors.back(), CursorShape::Default);
+  EXPECT_EQ(host.resultsShown, 1);
+  EXPECT_EQ(f.settings.Laufendenummer, 1);
+  EXPECT_FALSE(f.state.Running);
+  EXPECT_EQ(f.t.Read("dst/Backup2/a.txt"), "x");
+}
+
+TEST(RunDriver, MovingRunWithBothDeletionPasses) {
+  RunFixture f;
+  f.t.Write("src/a.txt", "a", kNew);     // moved
+  f.t.Write("src/s/b.txt", "b", kOld);   // not newer: stays on both sides
+  f.t.Write("dst/s/b.txt", "b", kOld);
+  f.t.Write("dst/s/orphan.txt", "o", kOld);
+  f.main.Deletecheck = true;
+  f.main.Optionen = 0;
+  f.settings.Delquelle = f.settings.Delziel = true;
+  Kopierenbutclick(f.ctx);
+  EXPECT_EQ(f.t.List(), (std::vector<std::string>{"dst/", "dst/a.txt", "dst/s/", "dst/s/b.txt", "src/",
+                                                  "src/s/", "src/s/b.txt"}));
+  EXPECT_EQ(f.ctx.Deleted, 1u);
+  EXPECT_TRUE(f.Logged("Bewegt wird " + f.S("a.txt") + " auf " + f.D("a.txt")));
+  EXPECT_TRUE(f.Logged("Gelöscht wurde " + f.D("s/orphan.txt")));
+  EXPECT_TRUE(f.Logged("1 Dateien kopiert, 1 übersprungen, 1 gelöscht 0 Fehler"));
+}
+
+TEST(RunDriver, FailedCopyKeepsItsSourceFromTheSourcePass) {
+  RunFixture f;
+  f.t.Write("src/sub/x.txt", "x", kNew);
+  f.t.Write("dst/sub", "a file where the folder should go");
+  f.settings.Delquelle = true;
+  Kopierenbutclick(f.ctx);
+  EXPECT_TRUE(f.t.Exists("src/sub/x.txt"));
+  EXPECT_TRUE(f.Logged("Gelungen? Nein"));
+  EXPECT_EQ(f.ctx.Fehler, 1u);
+  EXPECT_EQ(f.ctx.Deleted, 0u);
+  EXPECT_TRUE(f.Logged("1 Dateien kopiert, 0 übersprungen, 0 gelöscht 1 Fehler"));
+  EXPECT_EQ(f.host.rows.at(0).color, RowColor::RowFailed);
+}
+
+TEST(ExecuteRun, IncompleteScanSkipsTheDeletionOnTheOtherSide) {
+  struct {
+    bool sourceComplete, destComplete;
+    bool sourceOrphanKept, destOrphanKept;
+  } const cases[] = {{false, true, false, true}, {true, false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sourceComplete << c.destComplete);
+    RunFixture f;
+    f.t.Write("src/only-here.txt");
+    f.t.Write("dst/only-there.txt");
+    f.state.SourceRoot = f.t.Path("src/");
+    f.state.DestRoot = f.t.Path("dst/");
+    f.state.SourceFiles.Append("only-here.txt", 1, 1, 0);
+    f.state.DestFiles.Append("only-there.txt", 1, 1, 0);
+    f.state.SourceScanComplete = c.sourceComplete;
+    f.state.DestScanComplete = c.destComplete;
+    f.settings.Delquelle = f.settings.Delziel = true;
+    f.state.DestRule = 1;  // only files that exist there: nothing is copied
+    ExecuteRun(f.ctx, true);
+    EXPECT_EQ(f.t.Exists("src/only-here.txt"), c.sourceOrphanKept);
+    EXPECT_EQ(f.t.Exists("dst/only-there.txt"), c.destOrphanKept);
+    const char* skipped = "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
+    EXPECT_EQ(f.LinesStartingWith(skipped), 1);
+    const auto& history = f.host.StatusHistory();
+    EXPECT_NE(std::find(history.begin(), history.end(), skipped), history.end());
+    EXPECT_EQ(f.ctx.Deleted, 1u);
+    EXPECT_TRUE(f.Logged("0 Dateien kopiert, 1 übersprungen, 1 gelöscht 0 Fehler"));
+  }
+}
+
+TEST(RunDriver, AbbrechenAndRescan) {
+  RunFixture f;
+  Abbrechenbutclick(f.ctx);
+  EXPECT_TRUE(f.state.AbortRequested);
+  Rescambutclick(f.ctx);
+  EXPECT_EQ(f.host.treeEvents, (std::vector<std::string>{"reload source", "reload dest"}));
+  EXPECT_TRUE(f.Lines().empty());
+}
+
+}  // namespace
+}  // namespace zw

@@ -1,0 +1,217 @@
+#include "engine/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "support/temp_tree.h"
+
+namespace zw {
+namespace {
+
+using test::EngineFixture;
+using test::TempTree;
+
+constexpr std::time_t kMTime = 1700000000;
+
+struct TransferFixture : EngineFixture {
+  TransferFixture() {
+    state.SourceRoot = src.Root();
+    state.DestRoot = dst.Root();
+    main.Shortformat = false;
+  }
+  // Writes a source file, gives it the attributes on disk and records it as scanned.
+  std::size_t AddSource(const std::string& rel, std::uint32_t attrs, const std::string& content = "new") {
+    src.Write(rel, content, kMTime);
+    EXPECT_FALSE(ctx.fs.WriteAttributes(src.Path(rel), attrs));
+    state.SourceFiles.Append(rel, static_cast<std::int64_t>(content.size()),
+                             DateTimeFromFileTime(kMTime, 0), attrs);
+    return state.SourceFiles.Count() - 1;
+  }
+  std::uint32_t AttrsOnDisk(const std::string& path) {
+    std::uint32_t a = 0;
+    EXPECT_FALSE(ctx.fs.ReadAttributes(path, a));
+    return a & (1 | 2 | 4 | 32);
+  }
+  TempTree src, dst;
+};
+
+TEST(TransferFile, TestRunTouchesNothingYetCountsAndAppends) {
+  TransferFixture f;
+  const std::size_t j = f.AddSource("sub/deep/a.txt", 33);
+  TransferFile(f.ctx, j, false);
+  EXPECT_TRUE(f.dst.List().empty());
+  EXPECT_EQ(f.AttrsOnDisk(f.src.Path("sub/deep/a.txt")), 33u);
+  EXPECT_EQ(f.ctx.Copied, 1u);
+  EXPECT_EQ(f.ctx.Fehler, 0u);
+  EXPECT_EQ(f.ctx.rowColor, RowColor::RowWouldCopy);
+  ASSERT_EQ(f.state.DestFiles.Count(), 1u);
+  EXPECT_EQ(f.state.DestFiles.Path(0), "sub/deep/a.txt");
+  EXPECT_EQ(f.state.DestFiles.Size(0), 3);
+  EXPECT_EQ(f.state.DestFiles.Attributes(0), 33u);
+  EXPECT_EQ(f.state.DestFiles.Time(0), f.state.SourceFiles.Time(j));
+  EXPECT_EQ(f.Lines(), std::vector<std::string>{"Kopiert würde " + f.src.Path("sub/deep/a.txt") +
+                                                " auf " + f.dst.Path("sub/deep/a.txt")});
+  EXPECT_EQ(f.host.panels[0], "Kopiert würde");  // Zeit starts at 0: the first text is due
+  EXPECT_EQ(f.host.panels[1], "sub/deep/a.txt");
+  EXPECT_EQ(f.host.panels[2], " in " + f.dst.Root());
+  EXPECT_EQ(f.host.eventPolls, 1);
+}
+
+TEST(TransferFile, CopyCreatesFoldersAndResetsTheScannedArchiveBit) {
+  TransferFixture f;
+  const std::size_t j = f.AddSource("x/y/z/a.txt", 33);  // archive + read-only
+  TransferFile(f.ctx, j, true);
+  const std::string s = f.src.Path("x/y/z/a.txt"), d = f.dst.Path("x/y/z/a.txt");
+  EXPECT_EQ(f.dst.Read("x/y/z/a.txt"), "new");
+  EXPECT_EQ(f.dst.MTime("x/y/z/a.txt"), kMTime);
+  EXPECT_EQ(f.AttrsOnDisk(s), 1u);
+  EXPECT_EQ(f.AttrsOnDisk(d), 33u);
+  const std::vector<std::string> expected = {
+      "Kopiert wird " + s + " auf " + d,
+      "Gelungen? Ja",
+      "Archivattribut wird zurückgesetzt bei " + s + " auf R",
+      "Attribute werden gesetzt bei " + d + " auf AR",
+  };
+  EXPECT_EQ(f.Lines(), expected);
+  EXPECT_EQ(f.ctx.rowColor, RowColor::RowCopied);
+  EXPECT_EQ(f.ctx.Copied, 1u);
+  EXPECT_EQ(f.ctx.Fehler, 0u);
+  EXPECT_EQ(f.state.DestFiles.Count(), 1u);
+}
+
+TEST(TransferFile, ArchiveResetWritesTheOtherScannedBitsUnchanged) {
+  TransferFixture f;
+  const std::size_t j = f.AddSource("plain.txt", 0);
+  TransferFile(f.ctx, j, true);
+  EXPECT_TRUE(f.Logged("Archivattribut wird zurückgesetzt bei " + f.src.Path("plain.txt") + " auf "));
+  EXPECT_TRUE(f.Logged("Attribute werden gesetzt bei " + f.dst.Path("plain.txt") + " auf "));
+}
+
+TEST(TransferFile, LogSwitchesAndTheArchiveBox) {
+  struct {
+    const char* name;
+    bool logOn, shortForm, archvbit;
+    std::vector<std::string> prefixes;  // expected log entries, by prefix
+    std::uint32_t sourceAttrsAfter;
+  } const cases[] = {
+      {"short form keeps the outcome lines", true, true, true, {"Kopiert wird ", "Gelungen? Ja"}, 0},
+      {"log off", false, false, true, {}, 0},
+      {"archive box off: no reset",
+       true, false, false, {"Kopiert wird ", "Gelungen? Ja"}, 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferFixture f;
+    f.main.Logfileerstellen1 = c.logOn;
+    f.main.Shortformat = c.shortForm;
+    f.settings.Archvbit = c.archvbit;
+    const std::size_t j = f.AddSource("a.txt", 32);
+    TransferFile(f.ctx, j, true);
+    EXPECT_EQ(f.dst.Read("a.txt"), "new");
+    ASSERT_EQ(f.Lines().size(), c.prefixes.size());
+    for (std::size_t i = 0; i < c.prefixes.size(); ++i) EXPECT_TRUE(f.Lines()[i].starts_with(c.prefixes[i]));
+    EXPECT_EQ(f.AttrsOnDisk(f.src.Path("a.txt")), c.sourceAttrsAfter);
+  }
+}
+
+TEST(TransferFile, ReadOnlyTargetIsReplacedOnlyWithBothBoxes) {
+  struct {
+    bool overwritero, resetArchiveBit, ok;
+  } const cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (bool moving : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "moving " << moving << " overwritero " << c.overwritero
+                                      << " reset " << c.resetArchiveBit);
+      TransferFixture f;
+      f.ctx.Deleteaftercopy = moving;
+      f.settings.Overwritero = c.overwritero;
+      f.state.ResetArchiveBit = c.resetArchiveBit;
+      f.main.Shortformat = true;
+      const std::size_t j = f.AddSource("r.txt", 32);
+      f.dst.Write("r.txt", "old");
+      f.dst.SetReadOnly("r.txt", true);
+      TransferFile(f.ctx, j, true);
+      EXPECT_EQ(f.dst.Read("r.txt"), c.ok ? "new" : "old");
+      EXPECT_EQ(f.src.Exists("r.txt"), !(moving && c.ok));
+      EXPECT_EQ(f.Lines().at(0), std::string(moving ? "Bewegt wird " : "Kopiert wird ") +
+                                     f.src.Path("r.txt") + " auf " + f.dst.Path("r.txt"));
+      EXPECT_EQ(f.Lines().at(1), c.ok ? "Gelungen? Ja" : "Gelungen? Nein");
+      EXPECT_EQ(f.ctx.rowColor, c.ok ? RowColor::RowCopied : RowColor::RowFailed);
+      EXPECT_EQ(f.ctx.Fehler, c.ok ? 0u : 1u);
+      EXPECT_EQ(f.ctx.Copied, 1u);
+      // Appended whether or not the copy worked, so the source pass keeps the file.
+      EXPECT_EQ(f.state.DestFiles.Count(), 1u);
+    }
+  }
+}
+
+TEST(TransferFile, MoveNeverResetsTheArchiveBit) {
+  TransferFixture f;
+  f.ctx.Deleteaftercopy = true;
+  const std::size_t j = f.AddSource("m/a.txt", 32);
+  TransferFile(f.ctx, j, true);
+  EXPECT_FALSE(f.src.Exists("m/a.txt"));
+  EXPECT_EQ(f.dst.Read("m/a.txt"), "new");
+  EXPECT_EQ(f.AttrsOnDisk(f.dst.Path("m/a.txt")), 32u);
+  EXPECT_EQ(f.Lines(), (std::vector<std::string>{"Bewegt wird " + f.src.Path("m/a.txt") + " auf " +
+                                                     f.dst.Path("m/a.txt"),
+                                                 "Gelungen? Ja"}));
+}
+
+TEST(TransferFile, MissingSourceFailsAndIsCounted) {
+  TransferFixture f;
+  f.state.SourceFiles.Append("vanished.txt", 3, 1, 32);
+  TransferFile(f.ctx, 0, true);
+  EXPECT_TRUE(f.Logged("Gelungen? Nein"));
+  EXPECT_EQ(f.LinesStartingWith("Archivattribut"), 0);
+  EXPECT_EQ(f.ctx.rowColor, RowColor::RowFailed);
+  EXPECT_EQ(f.ctx.Fehler, 1u);
+  EXPECT_EQ(f.ctx.Copied, 1u);
+  EXPECT_FALSE(f.dst.Exists("vanished.txt"));
+}
+
+TEST(TransferFile, PathThatLeavesTheRootIsRefused) {
+  TransferFixture f;
+  f.src.Write("outside.txt", "secret");
+  // A table path can only come from a scan, but the join never trusts it.
+  // Both roots lie one level inside their temporary trees, so even a faulty join
+  // would stay inside them.
+  f.state.SourceRoot = f.src.Path("inner/");
+  f.state.DestRoot = f.dst.MakeFolder("inner") + "/";
+  f.state.SourceFiles.Append("../outside.txt", 6, 1, 32);
+  TransferFile(f.ctx, 0, true);
+  EXPECT_EQ(f.dst.List(), std::vector<std::string>{"inner/"});
+  EXPECT_EQ(f.ctx.Fehler, 1u);
+
+  std::string out;
+  struct {
+    const char* rel;
+    bool plain;
+  } const cases[] = {{"a.txt", true},  {"a/b/c", true},     {".hidden", true}, {"a..b", true},
+                     {"", false},      {"/etc/passwd", false}, {"../x", false},  {"a/../../x", false},
+                     {"a//b", false},  {"./a", false},        {"a/", false},     {"..", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(JoinEntryPath(out, "/root/", c.rel), c.plain) << c.rel;
+    EXPECT_EQ(out, std::string("/root/") + c.rel);
+  }
+}
+
+TEST(ProgressDue, MoreThanOneSecondSinceTheLastText) {
+  EngineFixture f;
+  EXPECT_TRUE(ProgressDue(f.ctx));  // Zeit starts at 0
+  EXPECT_EQ(f.ctx.Zeit, f.clock);
+  const DateTime shown = f.clock;
+  struct {
+    double after;
+    bool due;
+  } const steps[] = {{0.5, false}, {0.99, false}, {1.01, true}, {3600, true}};
+  for (const auto& s : steps) {
+    f.clock = shown + s.after / 86400.0;
+    f.ctx.Zeit = shown;
+    EXPECT_EQ(ProgressDue(f.ctx), s.due) << s.after;
+    EXPECT_EQ(f.ctx.Zeit, s.due ? f.clock : shown);
+  }
+}
+
+}  // namespace
+}  // namespace zw
