@@ -12,30 +12,9 @@ using platform::EntryKind;
 
 namespace {
 
-struct ListedFile {
-  std::string path;
-  bool link = false;
-};
-
-// The files of ListFiles with whether each is a symbolic link.
-void CollectFiles(platform::FileSystem& fs, const std::string& folder, std::string_view pattern,
-                  bool recursive, const std::function<void(std::string&&, bool link)>& add) {
-  if (folder.empty()) return;
-  std::string path = IncludeTrailingChar(folder, '/');
-  WalkTree(fs, path, nullptr, [&](std::string& current, const DirEntry& e) {
-    if (e.kind == EntryKind::Directory) return recursive;
-    if (MatchesWildcard(pattern, e.name)) {
-      std::string full = current;
-      full.append(e.name);
-      add(std::move(full), e.kind == EntryKind::Symlink);
-    }
-    return false;
-  });
-}
-
+// The platform reports a dot name as hidden.
 bool HiddenOrSystem(const DirEntry& e) {
-  return (!e.name.empty() && e.name.front() == '.') ||
-         (e.attributes & (platform::kHidden | platform::kSystem)) != 0;
+  return (e.attributes & (platform::kHidden | platform::kSystem)) != 0;
 }
 
 // Deletes (real run) or reports one entry of the clearing.
@@ -79,31 +58,36 @@ void DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::s
 
 void ClearBackupFolder(RunContext& ctx, bool realRun) {
   const std::string& root = ctx.state.DestRoot;
-  std::vector<ListedFile> files;
-  CollectFiles(ctx.fs, root, "*.*", true,
-               [&](std::string&& path, bool link) { files.push_back({std::move(path), link}); });
-  for (const ListedFile& file : files) {
-    ClearEntry(ctx, file.path, realRun, [&] {
-      // A link has no read-only state of its own; changing it would change the file
-      // it points to, which may lie outside the backup folder.
-      if (!file.link) RemoveReadOnly(ctx, file.path);
-      return ctx.fs.DeleteFile(file.path);
+  // Links are listed as files: deleting one removes the link, never what it points to.
+  std::vector<std::string> list;
+  ListFiles(ctx.fs, root, "*.*", list, true);
+  for (const std::string& file : list) {
+    ClearEntry(ctx, file, realRun, [&] {
+      RemoveReadOnly(ctx, file);
+      return ctx.fs.DeleteFile(file);
     });
   }
-  files.clear();
-
-  std::vector<std::string> folders;
-  ListFolders(ctx, root, "*.*", folders);
+  list.clear();
+  ListFolders(ctx, root, "*.*", list);
   // Reverse list order puts every folder before the folder that holds it.
-  for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
     ClearEntry(ctx, *it, realRun, [&] { return ctx.fs.RemoveFolder(*it); });
 }
 
 void ListFiles(platform::FileSystem& fs, const std::string& folder, std::string_view pattern,
                std::vector<std::string>& list, bool recursive) {
   list.clear();
-  CollectFiles(fs, folder, pattern, recursive,
-               [&](std::string&& path, bool) { list.push_back(std::move(path)); });
+  if (folder.empty()) return;
+  std::string path = IncludeTrailingChar(folder, '/');
+  WalkTree(fs, path, nullptr, [&](std::string& current, const DirEntry& e) {
+    if (e.kind == EntryKind::Directory) return recursive;
+    if (MatchesWildcard(pattern, e.name)) {
+      std::string full = current;
+      full.append(e.name);
+      list.push_back(std::move(full));
+    }
+    return false;
+  });
 }
 
 void ListFolders(RunContext& ctx, const std::string& folder, std::string_view pattern,
