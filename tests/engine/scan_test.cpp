@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine_fixture.h"
+#include "support/fault_injecting_file_system.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -247,6 +248,30 @@ TEST(ScanTrees, ParentFolderMakesPathsBeginWithTheSourceName) {
   ScanTrees(f.ctx, f.src + "Fotos", f.dst, "*.*", false, true);
   EXPECT_EQ(f.state.SourceRoot, f.src);
   EXPECT_EQ(Paths(f.state.SourceFiles), std::vector<std::string>{"Fotos/a.jpg"});
+}
+
+// A folder that cannot be read contributes nothing and raises no message, but the
+// side's scan is recorded as incomplete; the rest of the tree is still scanned.
+TEST(ScanTrees, UnreadableFolderMakesOnlyItsSideIncomplete) {
+  for (const char* side : {"src", "dst"}) {
+    test::FaultInjectingFileSystem fs;
+    test::TempTree tree;
+    EngineFixture f(fs);
+    f.state.CreateParentFolder = false;
+    for (const char* file : {"a.txt", "locked/b.txt", "open/c.txt"}) {
+      tree.Write(std::string("src/") + file);
+      tree.Write(std::string("dst/") + file);
+    }
+    fs.Fail(test::FsOp::Enumerate, std::make_error_code(std::errc::permission_denied),
+            test::PathContains(std::string(side) + "/locked"));
+    ScanTrees(f.ctx, tree.Path("src"), tree.Path("dst"), "*.txt", false, true);
+    const bool source = std::string(side) == "src";
+    EXPECT_EQ(f.state.SourceScanComplete, !source);
+    EXPECT_EQ(f.state.DestScanComplete, source);
+    EXPECT_EQ(f.state.SourceFiles.Count(), source ? 2u : 3u);
+    EXPECT_EQ(f.state.DestFiles.Count(), source ? 3u : 2u);
+    EXPECT_TRUE(f.host.errors.empty());
+  }
 }
 
 // Links are listed with their own size and never descended into; FIFOs are left out;
