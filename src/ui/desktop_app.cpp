@@ -1,14 +1,33 @@
-// Placeholder until the windows are built.
 #include "ui/desktop_app.h"
 
 #include <QApplication>
 
+#include "common/platform/file_system.h"
+#include "common/platform/power.h"
+#include "persistence/application.h"
+#include "persistence/settings_paths.h"
+#include "ui/desktop_session.h"
+#include "ui/main_window.h"
+
 namespace zw::ui {
 
 int RunDesktop(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Zwilling");
-  return 0;
+  QApplication qapp(argc, argv);  // takes its own options out of argv
+  QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle.data(),
+                                                     static_cast<qsizetype>(kApplicationTitle.size())));
+  // The program ends when the main window closes, whatever else is still open.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  Application app(platform::RealFileSystem());
+  app.paths = InitialSettingsPaths();
+  app.format = FormatSettings::FromCurrentLocale();
+  for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
+
+  DesktopSession session(app, platform::SystemPowerControl());
+  if (app.CommandLineMode()) return session.RunCommandLine();
+  QObject::connect(&session.Main(), &Tanwendungsfenster::closed, &qapp, &QCoreApplication::quit);
+  session.Show();
+  return QApplication::exec();
 }
 
 }  // namespace zw::ui

@@ -1,0 +1,92 @@
+#include "ui/folder_tree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QResizeEvent>
+
+namespace zw::ui {
+
+FolderTree::FolderTree(QWidget* parent) : QTreeView(parent) {
+  setHeaderHidden(true);
+  setEditTriggers(NoEditTriggers);
+  setDragDropMode(NoDragDrop);
+  setSelectionMode(SingleSelection);
+  setUniformRowHeights(true);
+  setSortingEnabled(true);
+  // The selection stays visible when the tree loses the focus.
+  QPalette p = palette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+             p.color(QPalette::Active, QPalette::HighlightedText));
+  setPalette(p);
+  InstallModel();
+  // Start at the home folder, revealed but not selected: a run needs a deliberate choice.
+  const QModelIndex home = model_->index(QDir::homePath());
+  if (home.isValid()) scrollTo(home);
+}
+
+void FolderTree::InstallModel() {
+  auto* model = new QFileSystemModel(this);
+  model->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
+  model->setReadOnly(true);
+  model->setRootPath(QStringLiteral("/"));
+  QFileSystemModel* old = model_;
+  model_ = model;
+  setModel(model);
+  for (int c = 1; c < model->columnCount(); ++c) hideColumn(c);
+  sortByColumn(0, Qt::AscendingOrder);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FolderTree::selectionMoved);
+  if (old) old->deleteLater();
+}
+
+QString FolderTree::SelectedPath() const {
+  const QModelIndexList selected = selectionModel()->selectedRows(0);
+  if (selected.isEmpty()) return {};
+  return model_->filePath(selected.first());
+}
+
+bool FolderTree::OpenPath(const QString& path) {
+  const QFileInfo info(path);
+  const QModelIndex index = (!path.isEmpty() && info.isDir())
+                                ? model_->index(QDir::cleanPath(info.absoluteFilePath()))
+                                : QModelIndex();
+  if (!index.isValid()) {
+    clearSelection();
+    setCurrentIndex(QModelIndex());
+    return false;
+  }
+  setCurrentIndex(index);  // selects it as well
+  scrollTo(index);         // expands its parents
+  return true;
+}
+
+void FolderTree::CollectExpanded(const QModelIndex& parent, QStringList& paths) const {
+  const int rows = model_->rowCount(parent);
+  for (int r = 0; r < rows; ++r) {
+    const QModelIndex child = model_->index(r, 0, parent);
+    if (!isExpanded(child)) continue;
+    paths << model_->filePath(child);
+    CollectExpanded(child, paths);
+  }
+}
+
+void FolderTree::Reload() {
+  const QString selected = SelectedPath();
+  QStringList expanded;
+  CollectExpanded(QModelIndex(), expanded);
+  InstallModel();
+  for (const QString& path : expanded) {
+    const QModelIndex index = model_->index(path);
+    if (index.isValid()) expand(index);
+  }
+  if (!selected.isEmpty()) OpenPath(selected);
+}
+
+void FolderTree::resizeEvent(QResizeEvent* event) {
+  QTreeView::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) emit widthChanged();
+}
+
+}  // namespace zw::ui

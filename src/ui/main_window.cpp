@@ -1,0 +1,643 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "common/date_time.h"
+#include "engine/run_driver.h"
+#include "persistence/application.h"
+#include "persistence/batch.h"
+#include "persistence/form_state.h"
+#include "persistence/script_files.h"
+#include "ui/folder_tree.h"
+#include "ui/help_file.h"
+#include "ui/path_shortening.h"
+#include "ui/profiles.h"
+#include "ui/result_window.h"
+#include "ui/settings_dialog.h"
+#include "ui/ui_hooks.h"
+
+namespace zw::ui {
+
+namespace {
+
+constexpr int kDesignClientWidth = 825;
+constexpr int kDesignClientHeight = 441;
+constexpr int kOptionsHeight = 237;
+
+const char* const kSourceRules[] = {
+    "Nur neuere Dateien", "Nur ältere Dateien", "Nur größere Dateien",       "Nur kleinere Dateien",
+    "Keine Selektion",    "Ungleich",           "Nur Dateien jünger als...", "Nur Dateien älter als...",
+};
+const char* const kDestRules[] = {"Alle Dateien", "Nur vorhandene Dateien", "Nur neue Dateien"};
+
+// How a menu item behaves: a command, a tick the user toggles, or a command that is
+// not available in this version (shown disabled).
+enum class ItemKind { Command, Toggle, Unavailable };
+
+struct MenuItem {
+  const char* name;      // design name
+  const char* caption;   // with its accelerator
+  const char* shortcut;  // portable text, "" for none
+  bool MainWindowOptions::*tick;
+  ItemKind kind;
+};
+
+struct Menu {
+  const char* name;
+  const char* caption;
+  bool visible;
+  std::initializer_list<MenuItem> items;
+};
+
+using M = MainWindowOptions;
+using K = ItemKind;
+
+const Menu kMenus[] = {
+    {"Datei1", "&Datei", true,
+     {{"Neuescripdatei1", "&Neue Scripdatei", "Ctrl+N", &M::Neuescripdatei1, K::Command},
+      {"Scripdateispeichern1", "&Scripdatei speichern", "Ctrl+S", &M::Scripdateispeichern1, K::Command},
+      {"Srciptdateiffnen1", "Srciptdatei ö&ffnen", "Ctrl+O", &M::Srciptdateiffnen1, K::Command},
+      {"Verknpfungen1", "&Verknüpfungen", "", &M::Verknpfungen1, K::Unavailable},
+      {"Beenden1", "&Beenden", "Alt+F4", &M::Beenden1, K::Command}}},
+    {"Bearbeiten1", "&Bearbeiten", true,
+     {{"Estohnekopieren1", "&Test ohne Kopieren", "Ctrl+T", &M::Estohnekopieren1, K::Command},
+      {"Kopieren1", "&Kopieren", "Ctrl+K", &M::Kopieren1, K::Command},
+      {"Kopierenabbrechen1", "Kopieren &abbrechen", "Ctrl+C", &M::Kopierenabbrechen1, K::Command},
+      {"Jobanhngen1", "&Job anhängen", "Ctrl+A", &M::Jobanhngen1, K::Command},
+      {"Scripdateiausfhren1", "&Scripdatei ausführen", "Ctrl+R", &M::Scripdateiausfhren1, K::Command}}},
+    {"Einstellungen1", "&Einstellungen", true,
+     {{"Einstellungenmnu", "Globale Einstellungen...", "Ctrl+E", &M::Einstellungenmnu, K::Command},
+      {"Netzerklaufwerk1", "Netzerklaufwerk....", "", &M::Netzerklaufwerk1, K::Unavailable},
+      {"Fenstertauschen", "Quell- und Zielpfade ver&tauschen", "", &M::Fenstertauschen, K::Command},
+      {"Logfileerstellen1", "Logfile &erstellen", "", &M::Logfileerstellen1, K::Toggle},
+      {"Shortformat", "Logfile in Kurzform", "", &M::Shortformat, K::Toggle},
+      {"Logzurcksetzen1", "&Log zurücksetzen", "", &M::Logzurcksetzen1, K::Command},
+      {"Logspeichern1", "Log &speichern...", "", &M::Logspeichern1, K::Command},
+      {"Keinergebnisfenster1", "Kein Ergebnisfenster", "", &M::Keinergebnisfenster1, K::Toggle},
+      {"Shutdownmnu", "Nach Kopieren Computer herunterfahren", "", &M::Shutdownmnu, K::Toggle}}},
+    {"Profile1", "Profile", true,
+     {{"BackupErsterstellung1", "&Backup Ersterstellung", "", &M::BackupErsterstellung1, K::Command},
+      {"BackupAktualisieren1", "Backup Aktualisieren", "", &M::BackupAktualisieren1, K::Command},
+      {"FullSync1", "&Full Sync", "", &M::FullSync1, K::Command},
+      {"NeueDateienanfgen1", "Neue Dateien anfügen", "", &M::NeueDateienanfgen1, K::Command},
+      {"KopiedesQuellverzeichnisses1", "Kopie des Quellverzeichnisses", "", &M::KopiedesQuellverzeichnisses1,
+       K::Command}}},
+    {"Skript1", "&Skript", false,
+     {{"Editoraufrufen1", "&Editor aufrufen", "", &M::Editoraufrufen1, K::Command},
+      {"SkriptausEinstellungen1", "Skript aus Einstellungen", "", &M::SkriptausEinstellungen1, K::Command}}},
+    {"Hilfe1", "&Hilfe", true,
+     {{"Hilfe2", "&Hilfe", "F1", &M::Hilfe2, K::Command},
+      {"Info1", "&Info", "F2", &M::Info1, K::Unavailable},
+      {"Neueversionholen1", "Neue &Version holen", "", &M::Neueversionholen1, K::Unavailable}}},
+};
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QGroupBox* RadioGroup(const QString& title, const char* const* captions, int count, QButtonGroup*& group,
+                      QWidget* parent) {
+  auto* box = new QGroupBox(title, parent);
+  auto* layout = new QVBoxLayout(box);
+  layout->setSpacing(0);
+  layout->setContentsMargins(6, 2, 6, 2);
+  group = new QButtonGroup(box);
+  for (int i = 0; i < count; ++i) {
+    auto* radio = new QRadioButton(Text(captions[i]), box);
+    group->addButton(radio, i);
+    layout->addWidget(radio);
+  }
+  layout->addStretch(1);
+  return box;
+}
+
+void SelectRadio(QButtonGroup* group, int index) {
+  if (QAbstractButton* button = group->button(index)) {
+    button->setChecked(true);
+    return;
+  }
+  // No item selected: an exclusive group has to let go for a moment to show that.
+  group->setExclusive(false);
+  for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+  group->setExclusive(true);
+}
+
+QDate PickerDate(DateTime value) {
+  const CalendarTime t = DecodeDateTime(value);
+  return QDate(t.year, t.month, t.day);
+}
+
+}  // namespace
+
+Tanwendungsfenster::Tanwendungsfenster(Application& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+  setObjectName(QStringLiteral("Anwendungsfenster"));
+  setWindowTitle(QStringLiteral("Zwilling"));
+  BuildControls();
+  BuildMenu();
+  ConnectModel();
+  LoadFromModel();
+  resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
+  move(150, 131);
+}
+
+void Tanwendungsfenster::Attach(Tergebnisform2* results, Teinstellungsformular* settings, RunHost* host,
+                                platform::PowerControl* power) {
+  results_ = results;
+  settings_ = settings;
+  host_ = host;
+  power_ = power;
+}
+
+void Tanwendungsfenster::BuildControls() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(4, 4, 4, 0);
+  layout->setSpacing(4);
+
+  // The two trees side by side; the destination group takes half the window width.
+  Groupbox1 = new QGroupBox(QStringLiteral("Kopieren von ...."), central);
+  Source = new FolderTree(Groupbox1);
+  Source->setObjectName(QStringLiteral("Source"));
+  Source->setToolTip(QStringLiteral("Quellverzeichnis (Aus diesem werden die Dateien kopiert)"));
+  (new QVBoxLayout(Groupbox1))->addWidget(Source);
+  Groupbox2 = new QGroupBox(QStringLiteral("nach ...."), central);
+  Dest = new FolderTree(Groupbox2);
+  Dest->setObjectName(QStringLiteral("Dest"));
+  Dest->setToolTip(QStringLiteral("Zielverzeichnis (in dieses werden die Dateien kopiert)"));
+  (new QVBoxLayout(Groupbox2))->addWidget(Dest);
+  auto* trees = new QHBoxLayout;
+  trees->addWidget(Groupbox1, 1);
+  trees->addWidget(Groupbox2);
+  layout->addLayout(trees, 1);
+
+  Groupbox3 = new QGroupBox(QStringLiteral("Optionen"), central);
+  Groupbox3->setFixedHeight(kOptionsHeight);
+  auto* options = new QHBoxLayout(Groupbox3);
+  options->setContentsMargins(6, 2, 6, 6);
+
+  OptionenBox = RadioGroup(QStringLiteral("Quelldateien Auswahl"), kSourceRules, 8, Optionen, Groupbox3);
+  OptionenBox->setToolTip(QStringLiteral("Selektion was überschrieben werden soll nach Datum oder Größe"));
+  options->addWidget(OptionenBox, 3);
+
+  Groupbox4 = new QGroupBox(QStringLiteral("Optionen"), Groupbox3);
+  auto* form = new QFormLayout;
+  Filter = new QLineEdit(Groupbox4);
+  Filter->setToolTip(QStringLiteral("Filterausdruck mit DOS Wildcards"));
+  Dateedit = new QDateEdit(Groupbox4);
+  Dateedit->setCalendarPopup(true);
+  Dateedit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  Dateedit->setToolTip(QStringLiteral("Dateidatum das als Kriterium gewählt wird"));
+  auto* label1 = new QLabel(QStringLiteral("Filter:"), Groupbox4);
+  label1->setObjectName(QStringLiteral("Label1"));
+  auto* label2 = new QLabel(QStringLiteral("Dateidatum:"), Groupbox4);
+  label2->setObjectName(QStringLiteral("Label2"));
+  form->addRow(label1, Filter);
+  form->addRow(label2, Dateedit);
+  Deletecheck = new QCheckBox(QStringLiteral("Nach dem Kopieren löschen"), Groupbox4);
+  Deletecheck->setToolTip(QStringLiteral("Löscht die Quelldateien nach dem Löschen"));
+  Negatecheck = new QCheckBox(QStringLiteral("Negiere Filter"), Groupbox4);
+  Negatecheck->setToolTip(QStringLiteral("Kopiere nur Dateien die nicht dem Filter entsprechen"));
+  Archivbit = new QCheckBox(QStringLiteral("Nur bei gesetztem Archiv Bit"), Groupbox4);
+  Archivbit->setToolTip(QStringLiteral("Kopiet nur wenn Archivbit gesetzt wurde"));
+  auto* box4 = new QVBoxLayout(Groupbox4);
+  box4->addLayout(form);
+  box4->addWidget(Deletecheck);
+  box4->addWidget(Negatecheck);
+  box4->addWidget(Archivbit);
+  box4->addStretch(1);
+  options->addWidget(Groupbox4, 4);
+
+  auto* right = new QVBoxLayout;
+  AuswahlBox = RadioGroup(QStringLiteral("Zieldateien Auswahl"), kDestRules, 3, Auswahl, Groupbox3);
+  AuswahlBox->setToolTip(
+      QStringLiteral("Wie ist mit Dateien zu verfahren, die es im zielverzeichnis nicht gibt ?"));
+  right->addWidget(AuswahlBox);
+  QStyle* st = style();
+  kopierenbut = new QPushButton(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Kopieren"), Groupbox3);
+  kopierenbut->setToolTip(QStringLiteral("Kopieren Starten"));
+  testbut = new QPushButton(st->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("&Test"), Groupbox3);
+  testbut->setToolTip(QStringLiteral("Test ohne Kopieren starten"));
+  testbut->setDefault(true);  // drawn as the default button; Enter is handled by the window
+  abbrechenbut = new QPushButton(st->standardIcon(QStyle::SP_BrowserStop), QStringLiteral("Abbrechen"), Groupbox3);
+  abbrechenbut->setToolTip(QStringLiteral("Kopieren abbrechen"));
+  rescambut = new QPushButton(st->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("&Rescan"), Groupbox3);
+  auto* buttons = new QGridLayout;
+  buttons->addWidget(kopierenbut, 0, 0);
+  buttons->addWidget(testbut, 0, 1);
+  buttons->addWidget(abbrechenbut, 1, 0);
+  buttons->addWidget(rescambut, 1, 1);
+  right->addLayout(buttons);
+  right->addStretch(1);
+  options->addLayout(right, 3);
+  layout->addWidget(Groupbox3);
+  setCentralWidget(central);
+
+  // Status bar "Aktion": three panels of a third of the window each; panel 0 also
+  // holds the progress bar of the copy pass.
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("Aktion"));
+  bar->setSizeGripEnabled(false);
+  auto* cells = new QWidget(bar);
+  auto* cellsLayout = new QHBoxLayout(cells);
+  cellsLayout->setContentsMargins(0, 0, 0, 0);
+  cellsLayout->setSpacing(0);
+  for (int i = 0; i < 3; ++i) {
+    auto* cell = new QFrame(cells);
+    cell->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* cellLayout = new QHBoxLayout(cell);
+    cellLayout->setContentsMargins(3, 0, 3, 0);
+    panels_[i] = new QLabel(cell);
+    panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+    panels_[i]->setMinimumWidth(1);
+    cellLayout->addWidget(panels_[i], 1);
+    if (i == 0) {
+      progress_ = new QProgressBar(cell);
+      progress_->setObjectName(QStringLiteral("Fortschritt"));
+      progress_->setFixedWidth(110);
+      progress_->setMaximumHeight(14);
+      progress_->setRange(0, 1000);
+      progress_->setTextVisible(false);
+      progress_->hide();
+      cellLayout->addWidget(progress_);
+    }
+    cellsLayout->addWidget(cell);
+  }
+  cellsLayout->addStretch(1);
+  bar->addWidget(cells, 1);
+  setStatusBar(bar);
+}
+
+void Tanwendungsfenster::BuildMenu() {
+  for (const Menu& menu : kMenus) {
+    QMenu* m = menuBar()->addMenu(Text(menu.caption));
+    m->setObjectName(Text(menu.name));
+    m->menuAction()->setObjectName(Text(menu.name));
+    m->menuAction()->setVisible(menu.visible);
+    for (const MenuItem& item : menu.items) {
+      QAction* action = m->addAction(Text(item.caption));
+      action->setObjectName(Text(item.name));
+      if (*item.shortcut) action->setShortcut(QKeySequence(Text(item.shortcut)));
+      action->setEnabled(item.kind != ItemKind::Unavailable);
+      actions_[Text(item.name)] = action;
+      const auto tick = item.tick;
+      if (item.kind == ItemKind::Toggle) {
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, tick] {
+          app_.main.*tick = !(app_.main.*tick);
+          LoadFromModel();
+        });
+      }
+    }
+  }
+  const auto on = [this](const char* name, auto handler) {
+    connect(Action(Text(name)), &QAction::triggered, this, [this, handler] {
+      (this->*handler)();
+      LoadFromModel();  // a command item's own tick is only ever shown, never toggled
+    });
+  };
+  using W = Tanwendungsfenster;
+  on("Neuescripdatei1", &W::Neuescripdatei1Click);
+  on("Scripdateispeichern1", &W::Scripdateispeichern1Click);
+  on("Srciptdateiffnen1", &W::Srciptdateiffnen1Click);
+  on("Beenden1", &W::Beenden1Click);
+  on("Estohnekopieren1", &W::Testbutclick);
+  on("Kopieren1", &W::Kopierenbutclick);
+  on("Kopierenabbrechen1", &W::Abbrechenbutclick);
+  on("Jobanhngen1", &W::Jobanhngen1Click);
+  on("Scripdateiausfhren1", &W::Scripdateiausfhren1Click);
+  on("Einstellungenmnu", &W::Einstellungenmnuclick);
+  on("Fenstertauschen", &W::Fenstertauschenclick);
+  on("Logzurcksetzen1", &W::Logzurcksetzen1Click);
+  on("Logspeichern1", &W::Logspeichern1Click);
+  on("Editoraufrufen1", &W::Editoraufrufen1Click);
+  on("Hilfe2", &W::Helpbutclick);
+  const std::pair<const char*, Profile> profiles[] = {
+      {"BackupErsterstellung1", Profile::BackupErsterstellung},
+      {"BackupAktualisieren1", Profile::BackupAktualisieren},
+      {"FullSync1", Profile::FullSync},
+      {"NeueDateienanfgen1", Profile::NeueDateienanfgen},
+      {"KopiedesQuellverzeichnisses1", Profile::KopiedesQuellverzeichnisses},
+  };
+  for (const auto& [name, profile] : profiles) {
+    connect(Action(Text(name)), &QAction::triggered, this, [this, profile = profile] {
+      ApplyProfile(profile, app_.settings, app_.main);
+      ShowOptionsChanged();
+    });
+  }
+  // "Skript aus Einstellungen" does nothing.
+}
+
+void Tanwendungsfenster::ConnectModel() {
+  connect(Filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!loading_) app_.main.Filter = text.toStdString();
+  });
+  connect(Dateedit, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+    if (loading_ || !date.isValid()) return;
+    // The picker shows the date; the time of day it holds stays as it was.
+    const CalendarTime old = DecodeDateTime(app_.main.Dateedit);
+    app_.main.Dateedit =
+        EncodeDateTime(date.year(), date.month(), date.day(), old.hour, old.minute, old.second, old.millisecond);
+  });
+  const auto bind = [this](QCheckBox* box, bool MainWindowOptions::*field) {
+    connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+      if (!loading_) app_.main.*field = on;
+    });
+  };
+  bind(Deletecheck, &MainWindowOptions::Deletecheck);
+  bind(Negatecheck, &MainWindowOptions::Negatecheck);
+  bind(Archivbit, &MainWindowOptions::Archivbit);
+  connect(Optionen, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (loading_ || !checked) return;
+    app_.main.Optionen = id;
+    Optionenclick();
+  });
+  connect(Auswahl, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (!loading_ && checked) app_.main.Auswahl = id;
+  });
+
+  connect(kopierenbut, &QPushButton::clicked, this, &Tanwendungsfenster::Kopierenbutclick);
+  connect(testbut, &QPushButton::clicked, this, &Tanwendungsfenster::Testbutclick);
+  connect(abbrechenbut, &QPushButton::clicked, this, &Tanwendungsfenster::Abbrechenbutclick);
+  connect(rescambut, &QPushButton::clicked, this, &Tanwendungsfenster::Rescambutclick);
+  connect(Source, &FolderTree::selectionMoved, this, &Tanwendungsfenster::Sourceclick);
+  connect(Dest, &FolderTree::selectionMoved, this, &Tanwendungsfenster::Destclick);
+  connect(Source, &FolderTree::widthChanged, this, &Tanwendungsfenster::Sourceclick);
+  connect(Dest, &FolderTree::widthChanged, this, &Tanwendungsfenster::Destclick);
+}
+
+void Tanwendungsfenster::LoadFromModel() {
+  loading_ = true;
+  const MainWindowOptions& m = app_.main;
+  const QString filter = QString::fromStdString(m.Filter);
+  if (Filter->text() != filter) Filter->setText(filter);
+  Dateedit->setDate(PickerDate(m.Dateedit));
+  Deletecheck->setChecked(m.Deletecheck);
+  Negatecheck->setChecked(m.Negatecheck);
+  Archivbit->setChecked(m.Archivbit);
+  SelectRadio(Optionen, m.Optionen);
+  SelectRadio(Auswahl, m.Auswahl);
+  for (const Menu& menu : kMenus) {
+    for (const MenuItem& item : menu.items) {
+      QAction* action = Action(Text(item.name));
+      const bool ticked = m.*item.tick;
+      // A command item shows a tick only when a stored state gives it one.
+      if (item.kind != ItemKind::Toggle) action->setCheckable(ticked);
+      action->setChecked(ticked);
+    }
+  }
+  loading_ = false;
+  Optionenclick();
+}
+
+void Tanwendungsfenster::FormCreate() {
+  MainWindowFormCreate(app_, *host_);
+  LoadFromModel();
+  const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
+  const WindowGeometry restored = RestoreFormPosition(app_.paths.SettingsFile, kMainWindowForm,
+                                                      {x(), y(), width(), height()}, {screen.width(), screen.height()});
+  resize(restored.width, restored.height);
+  move(restored.left, restored.top);
+  Optionenclick();
+  ResetStatusPanels();
+  Sourceclick();
+  Destclick();
+}
+
+void Tanwendungsfenster::Formclose() {
+  if (closed_) return;
+  closed_ = true;
+  MainWindowFormClose(app_, *host_, WindowGeometry{x(), y(), width(), height()});
+}
+
+void Tanwendungsfenster::closeEvent(QCloseEvent* event) {
+  Formclose();
+  if (results_) results_->hide();
+  event->accept();
+  emit closed();
+}
+
+void Tanwendungsfenster::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // Formcanresize: the two trees share the width evenly.
+  Groupbox2->setFixedWidth(width() / 2);
+}
+
+void Tanwendungsfenster::keyPressEvent(QKeyEvent* event) {
+  // Test is the window's default button, Abbrechen its cancel button.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & ~Qt::KeypadModifier)) {
+    Testbutclick();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    Abbrechenbutclick();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+// --- Status bar ---
+
+void Tanwendungsfenster::ResetStatusPanels() {
+  const int third = width() / 3;
+  for (QLabel* panel : panels_) {
+    panel->clear();
+    panel->parentWidget()->setFixedWidth(third);
+  }
+}
+
+void Tanwendungsfenster::SetStatusText(int panel, const QString& text) {
+  if (panel >= 0 && panel < 3) panels_[panel]->setText(text);
+}
+
+QString Tanwendungsfenster::StatusText(int panel) const { return panels_[panel]->text(); }
+
+int Tanwendungsfenster::StatusPanelWidth(int panel) const { return panels_[panel]->parentWidget()->width(); }
+
+void Tanwendungsfenster::SetStatusColor(const QColor& color) {
+  for (QLabel* panel : panels_) {
+    QPalette p = panel->palette();
+    p.setColor(QPalette::WindowText, color);
+    panel->setPalette(p);
+  }
+}
+
+QColor Tanwendungsfenster::StatusColor() const { return panels_[0]->palette().color(QPalette::WindowText); }
+
+void Tanwendungsfenster::SetProgress(std::uint64_t done, std::uint64_t total) {
+  if (total == 0) {
+    progress_->hide();
+    return;
+  }
+  progress_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
+  progress_->setToolTip(QStringLiteral("%1 von %2").arg(done).arg(total));
+  progress_->show();
+}
+
+// --- The window's own handlers ---
+
+QString Tanwendungsfenster::ShortenedCaption(const QString& prefix, const FolderTree* tree) const {
+  const QFontMetrics metrics = Groupbox1->fontMetrics();
+  const int available = tree->width() - metrics.horizontalAdvance(prefix) - 12;
+  return prefix + ShortenPath(tree->SelectedPath(), available, metrics);
+}
+
+void Tanwendungsfenster::Sourceclick() { Groupbox1->setTitle(ShortenedCaption(QStringLiteral("Von : "), Source)); }
+
+void Tanwendungsfenster::Destclick() { Groupbox2->setTitle(ShortenedCaption(QStringLiteral("Nach: "), Dest)); }
+
+void Tanwendungsfenster::Optionenclick() { Dateedit->setEnabled(app_.main.Optionen > 5); }
+
+void Tanwendungsfenster::Fenstertauschenclick() {
+  const QString source = Source->SelectedPath();
+  const QString dest = Dest->SelectedPath();
+  Source->OpenPath(dest);
+  Dest->OpenPath(source);
+  Sourceclick();
+  Destclick();
+}
+
+void Tanwendungsfenster::Helpbutclick() {
+  const QString help = HelpFilePath(QCoreApplication::applicationDirPath());
+  if (help.isEmpty()) {
+    ShowMessage(this, MessageKind::Error,
+                QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.").arg(QString::fromLatin1(kHelpFileName)));
+    return;
+  }
+  Hooks().openUrl(HelpUrl(help));
+}
+
+void Tanwendungsfenster::Beenden1Click() { close(); }
+
+void Tanwendungsfenster::Editoraufrufen1Click() { app_.state.AbortRequested = false; }
+
+// --- Run commands ---
+
+void Tanwendungsfenster::Kopierenbutclick() {
+  RunContext ctx = app_.MakeRunContext(*host_);
+  zw::Kopierenbutclick(ctx);
+  AfterRun();
+}
+
+void Tanwendungsfenster::Testbutclick() {
+  RunContext ctx = app_.MakeRunContext(*host_);
+  zw::Testbutclick(ctx);
+  AfterRun();
+}
+
+void Tanwendungsfenster::Abbrechenbutclick() {
+  RunContext ctx = app_.MakeRunContext(*host_);
+  zw::Abbrechenbutclick(ctx);
+}
+
+void Tanwendungsfenster::Rescambutclick() {
+  RunContext ctx = app_.MakeRunContext(*host_);
+  zw::Rescambutclick(ctx);
+}
+
+void Tanwendungsfenster::AfterRun() {
+  // The input check may have filled in the filter or a radio selection, and the
+  // closing steps hand the advanced backup number to the settings dialog.
+  LoadFromModel();
+  if (settings_) settings_->LoadFromModel();
+}
+
+void Tanwendungsfenster::ShowOptionsChanged() {
+  LoadFromModel();
+  if (settings_) settings_->LoadFromModel();
+}
+
+// --- Log commands ---
+
+void Tanwendungsfenster::Logspeichern1Click() {
+  FileDialogRequest request;
+  request.save = true;
+  request.initialPath = QString::fromStdString(app_.paths.DocumentsFolder) + QStringLiteral("zwillinglogfile.txt");
+  const QString path = Hooks().fileDialog(this, request);
+  if (path.isEmpty()) return;
+  if (const std::error_code error = app_.log.SaveTo(path.toStdString())) {
+    ShowMessage(this, MessageKind::Error,
+                QStringLiteral("Das Log konnte nicht gespeichert werden:\n%1\n%2")
+                    .arg(path, QString::fromStdString(error.message())));
+    return;
+  }
+  Hooks().openUrl(QUrl::fromLocalFile(path));
+}
+
+void Tanwendungsfenster::Logzurcksetzen1Click() { app_.log.Clear(); }
+
+// --- Script commands ---
+
+namespace {
+
+FileDialogRequest ScriptDialog(bool save, const std::string& initial) {
+  FileDialogRequest request;
+  request.save = save;
+  request.initialPath = QString::fromStdString(initial);
+  request.filter = QString::fromUtf8(kScriptFilterText.data(), static_cast<qsizetype>(kScriptFilterText.size()));
+  request.defaultSuffix =
+      QString::fromUtf8(kScriptExtension.data(), static_cast<qsizetype>(kScriptExtension.size()));
+  return request;
+}
+
+}  // namespace
+
+void Tanwendungsfenster::Neuescripdatei1Click() { zw::Neuescripdatei1Click(app_); }
+
+void Tanwendungsfenster::Scripdateispeichern1Click() {
+  const QString path = Hooks().fileDialog(this, ScriptDialog(true, app_.script.Scriptname));
+  if (path.isEmpty()) return;
+  if (const std::error_code error = SaveScriptAs(app_, path.toStdString())) {
+    ShowMessage(this, MessageKind::Error,
+                QStringLiteral("Die Scripdatei konnte nicht gespeichert werden:\n%1\n%2")
+                    .arg(path, QString::fromStdString(error.message())));
+  }
+}
+
+void Tanwendungsfenster::Srciptdateiffnen1Click() {
+  const QString path = Hooks().fileDialog(this, ScriptDialog(false, app_.script.Scriptname));
+  if (!path.isEmpty()) OpenScript(app_, path.toStdString());
+}
+
+void Tanwendungsfenster::Jobanhngen1Click() {
+  if (const std::error_code error = zw::Jobanhngen1Click(app_, *host_)) {
+    ShowMessage(this, MessageKind::Error,
+                QStringLiteral("Der Job konnte nicht in %1 geschrieben werden:\n%2")
+                    .arg(QString::fromStdString(app_.script.Scriptname), QString::fromStdString(error.message())));
+  }
+}
+
+void Tanwendungsfenster::Scripdateiausfhren1Click() {
+  const BatchResult result = zw::Scripdateiausfhren1Click(app_, *host_, *power_);
+  AfterRun();
+  if (result.shutdownRequested) close();
+}
+
+void Tanwendungsfenster::Einstellungenmnuclick() {
+  if (settings_) settings_->exec();
+}
+
+QAction* Tanwendungsfenster::Action(const QString& name) const {
+  const auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+}  // namespace zw::ui

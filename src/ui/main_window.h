@@ -1,0 +1,147 @@
+#pragma once
+// The main window "Zwilling": the source and the destination folder tree side by
+// side, the option controls, the four run buttons, the three-panel status bar and
+// the menu. A view of the main window's option model (widget changes write the
+// model; LoadFromModel shows what the model holds) and the place where the menu
+// commands meet the engine and the persistence layer.
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <map>
+
+#include "engine/run_host.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace zw {
+struct Application;
+namespace platform {
+class PowerControl;
+}
+}  // namespace zw
+
+namespace zw::ui {
+
+class FolderTree;
+class Teinstellungsformular;
+class Tergebnisform2;
+
+class Tanwendungsfenster : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit Tanwendungsfenster(Application& app, QWidget* parent = nullptr);
+
+  // The other windows and services, once they exist (start-up order).
+  void Attach(Tergebnisform2* results, Teinstellungsformular* settings, RunHost* host,
+              platform::PowerControl* power);
+
+  // Model -> widgets: option controls, menu ticks, and the date picker's state.
+  void LoadFromModel();
+  // The creation steps: state restored from the settings file, captions, panels.
+  void FormCreate();
+  // The closing steps (saves "Lastval", position and controls, asks a run to stop);
+  // done once, however the window is closed.
+  void Formclose();
+
+  // Status bar "Aktion".
+  void ResetStatusPanels();
+  void SetStatusText(int panel, const QString& text);
+  QString StatusText(int panel) const;
+  int StatusPanelWidth(int panel) const;
+  void SetStatusColor(const QColor& color);
+  QColor StatusColor() const;
+  void SetProgress(std::uint64_t done, std::uint64_t total);
+  QProgressBar* Progress() const { return progress_; }
+
+  // Handlers of the window's own controls.
+  void Sourceclick();
+  void Destclick();
+  void Optionenclick();
+  void Fenstertauschenclick();
+  void Helpbutclick();
+  void Beenden1Click();
+  void Editoraufrufen1Click();
+
+  // Run commands.
+  void Kopierenbutclick();
+  void Testbutclick();
+  void Abbrechenbutclick();
+  void Rescambutclick();
+
+  // Log commands.
+  void Logspeichern1Click();
+  void Logzurcksetzen1Click();
+
+  // Script commands.
+  void Neuescripdatei1Click();
+  void Scripdateispeichern1Click();
+  void Srciptdateiffnen1Click();
+  void Jobanhngen1Click();
+  void Scripdateiausfhren1Click();
+
+  void Einstellungenmnuclick();
+
+  // A menu item by its design name ("Kopieren1", "Shutdownmnu", ...).
+  QAction* Action(const QString& name) const;
+
+  // The controls, named as in the design.
+  QGroupBox* Groupbox1 = nullptr;
+  FolderTree* Source = nullptr;
+  QGroupBox* Groupbox2 = nullptr;
+  FolderTree* Dest = nullptr;
+  QGroupBox* Groupbox3 = nullptr;
+  QGroupBox* OptionenBox = nullptr;  // radio group "Quelldateien Auswahl"
+  QButtonGroup* Optionen = nullptr;
+  QGroupBox* Groupbox4 = nullptr;
+  QLineEdit* Filter = nullptr;
+  QDateEdit* Dateedit = nullptr;
+  QCheckBox* Deletecheck = nullptr;
+  QCheckBox* Negatecheck = nullptr;
+  QCheckBox* Archivbit = nullptr;
+  QGroupBox* AuswahlBox = nullptr;  // radio group "Zieldateien Auswahl"
+  QButtonGroup* Auswahl = nullptr;
+  QPushButton* kopierenbut = nullptr;
+  QPushButton* testbut = nullptr;
+  QPushButton* abbrechenbut = nullptr;
+  QPushButton* rescambut = nullptr;
+
+ signals:
+  // The window was closed: the program ends.
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  void ConnectModel();
+  // After a run or a batch: the engine may have changed the models.
+  void AfterRun();
+  void ShowOptionsChanged();
+  QString ShortenedCaption(const QString& prefix, const FolderTree* tree) const;
+
+  Application& app_;
+  Tergebnisform2* results_ = nullptr;
+  Teinstellungsformular* settings_ = nullptr;
+  RunHost* host_ = nullptr;
+  platform::PowerControl* power_ = nullptr;
+
+  std::map<QString, QAction*> actions_;
+  QLabel* panels_[3] = {};
+  QProgressBar* progress_ = nullptr;
+  bool loading_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace zw::ui

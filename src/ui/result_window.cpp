@@ -1,0 +1,64 @@
+#include "ui/result_window.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "ui/result_model.h"
+
+namespace zw::ui {
+
+Tergebnisform2::Tergebnisform2(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("Ergebnisform2"));
+  setWindowTitle(QStringLiteral("Zwilling - Ergebnis"));
+  model_ = new ResultModel(this);
+  liste_ = new QTableView(this);
+  liste_->setObjectName(QStringLiteral("Liste"));
+  liste_->setModel(model_);
+  liste_->setItemDelegate(new ResultDelegate(liste_));
+  liste_->setShowGrid(true);
+  liste_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  liste_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  liste_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  liste_->setWordWrap(false);
+  liste_->verticalHeader()->hide();
+  // Fixed row heights keep a million rows cheap: no per-row size hints are asked.
+  liste_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  liste_->verticalHeader()->setDefaultSectionSize(20);
+  liste_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  liste_->horizontalHeader()->setHighlightSections(false);
+  for (int c = 0; c < 6; ++c) liste_->setColumnWidth(c, kDesignWidths[c]);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(liste_);
+  resize(692, 372);
+}
+
+void Tergebnisform2::Resetform() {
+  hide();
+  model_->Clear();
+}
+
+void Tergebnisform2::Eintrag(const ResultRow& row) { model_->Add(row); }
+
+void Tergebnisform2::FlushRows() { model_->Flush(); }
+
+void Tergebnisform2::Present() {
+  model_->Flush();
+  show();
+  raise();
+}
+
+int Tergebnisform2::ColumnWidth(int column) const { return liste_->columnWidth(column); }
+
+void Tergebnisform2::SetColumnWidth(int column, int width) {
+  if (width > 0) liste_->setColumnWidth(column, width);
+}
+
+void Tergebnisform2::closeEvent(QCloseEvent* event) {
+  emit closed();
+  event->accept();  // a top-level window that is closed is only hidden
+}
+
+}  // namespace zw::ui

@@ -1,0 +1,48 @@
+#pragma once
+// The result window "Zwilling - Ergebnis": one coloured row per file a run handled.
+// Emptied and hidden at the start of every run, shown at its end; closing it only
+// hides it.
+#include <QWidget>
+
+#include "engine/run_host.h"
+
+class QTableView;
+
+namespace zw::ui {
+
+class ResultModel;
+
+class Tergebnisform2 : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kDesignWidths[6] = {150, 100, 100, 150, 100, 100};
+
+  explicit Tergebnisform2(QWidget* parent = nullptr);
+
+  // Hides the window and removes all rows.
+  void Resetform();
+  // Adds one row; rows reach the view in batches (FlushRows, Present).
+  void Eintrag(const ResultRow& row);
+  void FlushRows();
+  // Shows the window with every row added so far.
+  void Present();
+
+  int ColumnWidth(int column) const;
+  void SetColumnWidth(int column, int width);
+
+  ResultModel& Model() { return *model_; }
+  QTableView* Liste() const { return liste_; }
+
+ signals:
+  // The user closed (hid) the window: time to save its position and column widths.
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  ResultModel* model_;
+  QTableView* liste_;
+};
+
+}  // namespace zw::ui

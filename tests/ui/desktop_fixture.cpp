@@ -1,0 +1,111 @@
+#include "ui/desktop_fixture.h"
+
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "common/platform/file_system.h"
+#include "persistence/settings_paths.h"
+#include "ui/folder_tree.h"
+#include "ui/main_window.h"
+
+namespace zw::ui::test {
+
+namespace {
+
+void SaveEnv(const char* name, std::string& value, bool& had) {
+  const char* v = std::getenv(name);
+  had = v != nullptr;
+  if (had) value = v;
+}
+
+void RestoreEnv(const char* name, const std::string& value, bool had) {
+  if (had) {
+    setenv(name, value.c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+}  // namespace
+
+void DesktopTest::SetUp() {
+  SaveEnv("HOME", oldHome_, hadHome_);
+  SaveEnv("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
+  setenv("HOME", home.Root().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", home.Path(".config").c_str(), 1);
+  home.MakeFolder("Documents");
+
+  UiHooks& hooks = Hooks();
+  hooks.message = [this](QWidget*, MessageKind kind, const QString& text) {
+    messages.push_back({kind, text});
+    return kind == MessageKind::Question ? answerYes : true;
+  };
+  hooks.fileDialog = [this](QWidget*, const FileDialogRequest& request) {
+    fileDialogs.push_back(request);
+    return fileDialogAnswer;
+  };
+  hooks.openUrl = [this](const QUrl& url) { openedUrls.push_back(url); };
+}
+
+void DesktopTest::TearDown() {
+  Stop();
+  ResetHooks();
+  RestoreEnv("HOME", oldHome_, hadHome_);
+  RestoreEnv("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
+}
+
+void DesktopTest::Start(std::vector<std::string> arguments) {
+  app = std::make_unique<Application>(platform::RealFileSystem());
+  app->paths = InitialSettingsPaths();
+  app->format = FormatSettings::German();
+  app->arguments = std::move(arguments);
+  session = std::make_unique<DesktopSession>(*app, power);
+}
+
+void DesktopTest::Stop() {
+  if (!session) return;
+  Main().close();
+  session.reset();
+  app.reset();
+}
+
+void DesktopTest::Restart() {
+  Stop();
+  Start();
+}
+
+void DesktopTest::ClickFolder(FolderTree* tree, const std::string& path) {
+  auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+  ASSERT_NE(model, nullptr);
+  const QModelIndex index = model->index(QString::fromStdString(path));
+  ASSERT_TRUE(index.isValid()) << path;
+  tree->scrollTo(index);
+  QApplication::processEvents();
+  const QRect rect = tree->visualRect(index);
+  ASSERT_FALSE(rect.isEmpty()) << path;
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+void DesktopTest::DuringRun(std::function<bool()> fn) {
+  auto* timer = new QTimer(&Main());
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [this, timer, fn = std::move(fn)] {
+    if (app && app->state.Running && fn()) timer->deleteLater();
+  });
+  timer->start();
+}
+
+std::string DesktopTest::SettingsFileText() const {
+  std::ifstream in(app ? app->paths.SettingsFile : home.Path(".config/Haselwerk/zwilling/Zwilling/zwilling.ini"),
+                   std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace zw::ui::test

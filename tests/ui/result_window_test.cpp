@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+
+#include "ui/result_model.h"
+#include "ui/result_window.h"
+
+namespace zw::ui {
+namespace {
+
+ResultRow Row(const std::string& source, const std::string& dest, RowColor color) {
+  return ResultRow{source, "01.03.2024 12:00:00", "1024", dest, "-", "-", color};
+}
+
+TEST(ResultModel, EndsWithOneEmptyRowAndColoursEveryCellOfARow) {
+  ResultModel model;
+  EXPECT_EQ(model.rowCount(), 1);
+  const RowColor colors[] = {RowColor::RowUntouched, RowColor::RowWouldCopy,   RowColor::RowCopied,
+                             RowColor::RowFailed,    RowColor::RowWouldDelete, RowColor::RowDeleted};
+  for (RowColor c : colors) model.Add(Row("a/b.txt", "<nicht existent>", c));
+  model.Flush();
+  ASSERT_EQ(model.rowCount(), 7);
+  EXPECT_EQ(model.columnCount(), 6);
+  for (int r = 0; r < 6; ++r) {
+    const Rgb rgb = RgbOf(colors[r]);
+    for (int c = 0; c < 6; ++c) {
+      EXPECT_EQ(model.data(model.index(r, c), Qt::BackgroundRole).value<QColor>(), QColor(rgb.r, rgb.g, rgb.b))
+          << r << "," << c;
+    }
+  }
+  const int last = 6;
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_FALSE(model.data(model.index(last, c), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(model.data(model.index(last, c), Qt::DisplayRole).isValid());
+  }
+  EXPECT_EQ(model.data(model.index(0, 0)).toString(), "a/b.txt");
+  EXPECT_EQ(model.data(model.index(0, 2)).toString(), "1024");
+  EXPECT_EQ(model.data(model.index(0, 3)).toString(), "<nicht existent>");
+  EXPECT_EQ(model.data(model.index(0, 5)).toString(), "-");
+
+  const QString headers[] = {"Quelldatei", "Datum", "Größe", "Zieldatei", "Datum", "Größe"};
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), headers[c]);
+    const auto align = model.data(model.index(0, c), Qt::TextAlignmentRole).value<Qt::Alignment>();
+    EXPECT_EQ(bool(align & Qt::AlignRight), c == 2 || c == 5) << c;
+  }
+
+  model.Clear();
+  EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST(ResultModel, HandsQueuedRowsToTheViewsInOneInsertion) {
+  ResultModel model;
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  for (int i = 0; i < 500; ++i) model.Add(Row("f" + std::to_string(i), "", RowColor::RowCopied));
+  EXPECT_EQ(model.rowCount(), 1) << "queued rows are not visible yet";
+  model.Flush();
+  model.Flush();  // nothing queued: no signal
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+  EXPECT_EQ(inserted.at(0).at(2).toInt(), 499);
+  model.Add(Row("g", "", RowColor::RowCopied));
+  model.Flush();
+  EXPECT_EQ(model.rowCount(), 502);
+  EXPECT_EQ(model.data(model.index(500, 0)).toString(), "g");
+}
+
+// Exposes the text the delegate paints.
+class PaintedText : public ResultDelegate {
+ public:
+  using ResultDelegate::ResultDelegate;
+  QString For(const QTableView& view, const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.widget = &view;
+    option.rect = view.visualRect(index);
+    initStyleOption(&option, index);
+    return option.text;
+  }
+};
+
+TEST(ResultWindow, ShortensNamesToTheColumnWidthAtDisplayTime) {
+  Tergebnisform2 window;
+  window.Eintrag(Row("Projekte/Zwilling/Quellen/Oberflaeche/hauptfenster.cpp", "", RowColor::RowCopied));
+  window.Present();
+  QTableView& view = *window.Liste();
+  PaintedText painted;
+  const QModelIndex cell = view.model()->index(0, 0);
+
+  view.setColumnWidth(0, 150);
+  const QString narrow = painted.For(view, cell);
+  EXPECT_TRUE(narrow.startsWith("...")) << narrow.toStdString();
+  EXPECT_TRUE(narrow.endsWith("/hauptfenster.cpp")) << narrow.toStdString();
+
+  view.setColumnWidth(0, 700);
+  EXPECT_EQ(painted.For(view, cell), "Projekte/Zwilling/Quellen/Oberflaeche/hauptfenster.cpp");
+  EXPECT_EQ(view.model()->index(0, 1).data().toString(), "01.03.2024 12:00:00") << "other columns as they are";
+}
+
+TEST(ResultWindow, StaysResponsiveWithAMillionRows) {
+  Tergebnisform2 window;
+  constexpr int kRows = 1'000'000;
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < kRows; ++i) {
+    window.Eintrag(Row("Ordner/Unterordner/datei" + std::to_string(i) + ".dat", "<nicht existent>",
+                       RowColor::RowWouldCopy));
+  }
+  const qint64 addMs = timer.restart();
+  window.Present();
+  QApplication::processEvents();
+  const qint64 showMs = timer.restart();
+  QTableView& view = *window.Liste();
+  view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+  (void)window.grab();  // paints the last page
+  view.scrollToTop();
+  (void)window.grab();
+  const qint64 scrollMs = timer.elapsed();
+  ASSERT_EQ(view.model()->rowCount(), kRows + 1);
+  std::printf("1,000,000 rows: add %lld ms, show %lld ms, scroll and paint %lld ms\n",
+              static_cast<long long>(addMs), static_cast<long long>(showMs), static_cast<long long>(scrollMs));
+  // Generous bounds (sanitizer builds are several times slower); what they catch is
+  // per-row layout work, which costs minutes at this size.
+  EXPECT_LT(showMs, 15000);
+  EXPECT_LT(scrollMs, 5000);
+}
+
+}  // namespace
+}  // namespace zw::ui
