@@ -1,0 +1,61 @@
+// The script loader on any bytes: opening a script and loading each of its jobs
+// must not crash, hang or grow without bound.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/file_io.h"
+#include "engine/options.h"
+#include "persistence/application.h"
+#include "persistence/script_files.h"
+
+namespace {
+
+// Holds the trees' selected paths; shows nothing.
+class QuietHost : public zw::RunHost {
+ public:
+  void SetStatusText(int, const std::string&) override {}
+  void ResetStatusPanels() override {}
+  void SetStatusColor(zw::Rgb) override {}
+  void SetCaption(const std::string&) override {}
+  void SetCursor(zw::CursorShape) override {}
+  void ProcessEvents() override {}
+  void ShowError(const std::string&) override {}
+  void ShowInformation(const std::string&) override {}
+  bool AskYesNo(const std::string&) override { return false; }
+  void ResetResults() override {}
+  void AddResultRow(const zw::ResultRow&) override {}
+  void SetResultCaption(const std::string&) override {}
+  void ShowResults() override {}
+  std::string SelectedPath(zw::Side side) override { return paths[static_cast<int>(side)]; }
+  void OpenPath(zw::Side side, const std::string& path) override { paths[static_cast<int>(side)] = path; }
+  void ReloadTree(zw::Side) override {}
+  std::string paths[2];
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = [] {
+    char dir[] = "/tmp/zwilling-fuzz-XXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+    return std::string(dir) + "/job.zwjob";
+  }();
+  if (zw::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size)))
+    return 0;
+  zw::ScriptSession script;
+  zw::Oeffnen(script, path);
+  zw::MainWindowOptions main;
+  zw::SettingsOptions settings;
+  QuietHost trees;
+  const zw::FormatSettings format;
+  for (std::int32_t n : zw::ExistingJobNumbers(script.Scriptname, script.Nummer)) {
+    zw::Joblesen(script, n, main, trees, true, format);
+    zw::Readfromfile(script.Scriptname, n, settings, format);
+  }
+  return 0;
+}
