@@ -21,6 +21,14 @@ enum Attribute : std::uint32_t {
 
 enum class EntryKind : std::uint8_t { File, Directory, Symlink, Other };
 
+// Failures of this layer that have no errno of their own.
+enum class FileSystemError {
+  // The source was written to while it was being copied; the target was left as it was.
+  SourceChanged = 1,
+};
+const std::error_category& FileSystemCategory();
+std::error_code make_error_code(FileSystemError error);
+
 // One entry of a folder, as enumeration reports it (links are not followed: a
 // symbolic link is reported with its own size and time).
 struct DirEntry {
@@ -69,3 +77,6 @@ class FileSystem {
 FileSystem& RealFileSystem();
 
 }  // namespace zw::platform
+
+template <>
+struct std::is_error_code_enum<zw::platform::FileSystemError> : std::true_type {};

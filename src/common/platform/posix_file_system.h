@@ -1,0 +1,58 @@
+#pragma once
+// The file system of a POSIX (Linux) machine. DOS attributes live in permission bits,
+// the leading dot of a name and the extended attribute user.DOSATTRIB; see
+// posix_file_system.cpp for the mapping.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/platform/file_system.h"
+
+namespace zw::platform {
+
+// Name prefix of the temporary file a copy writes before renaming it over the
+// target, so that leftovers of a killed process can be recognised.
+inline constexpr std::string_view kTempFilePrefix = ".zwilling-tmp-";
+// DOS attribute bits in the text form "0x" + hex digits.
+inline constexpr const char* kDosAttribXattr = "user.DOSATTRIB";
+// Modification time (ns) and size of a file when the program cleared its archive
+// bit; a later change of either makes the archive bit read as set again.
+inline constexpr const char* kArchiveStampXattr = "user.zwilling.archive";
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  // Seams of a copy for tests: a cap on the bytes written to the temporary file
+  // (beyond it the copy fails with budgetError, as a full disk does midway), and a
+  // call between copying the content and checking the source, where a test can
+  // change the source.
+  struct CopyFaults {
+    std::int64_t byteBudget = -1;  // no cap when negative
+    std::error_code budgetError = std::make_error_code(std::errc::no_space_on_device);
+    std::function<void()> afterContent;
+  };
+
+  std::error_code ForEachEntry(const std::string& folder,
+                               const std::function<void(const DirEntry&)>& visit) override;
+  std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
+  std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
+  std::error_code CopyFile(const std::string& source, const std::string& target) override;
+  std::error_code MoveFile(const std::string& source, const std::string& target) override;
+  std::error_code DeleteFile(const std::string& path) override;
+  std::error_code RemoveFolder(const std::string& path) override;
+  std::error_code CreateFolders(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
+  bool FileExists(const std::string& path) override;
+
+  // CopyFile with test seams.
+  std::error_code CopyFileWithFaults(const std::string& source, const std::string& target,
+                                     const CopyFaults& faults);
+  // The move between file systems that MoveFile falls back to on EXDEV: a copy as
+  // above, then the source is deleted once the copy is complete and the source is
+  // unchanged. Public so that it can be exercised on a single file system.
+  std::error_code MoveByCopy(const std::string& source, const std::string& target,
+                             const CopyFaults* faults = nullptr);
+};
+
+}  // namespace zw::platform

@@ -1,0 +1,137 @@
+#include "support/fault_injecting_file_system.h"
+
+#include <utility>
+
+#include "common/platform/posix_file_system.h"
+
+namespace zw::test {
+
+PathMatch AnyPath() {
+  return [](const std::string&) { return true; };
+}
+
+PathMatch PathIs(std::string path) {
+  return [path = std::move(path)](const std::string& candidate) { return candidate == path; };
+}
+
+PathMatch PathContains(std::string fragment) {
+  return [fragment = std::move(fragment)](const std::string& candidate) {
+    return candidate.find(fragment) != std::string::npos;
+  };
+}
+
+FaultInjectingFileSystem::FaultInjectingFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+
+void FaultInjectingFileSystem::Fail(FsOp op, std::error_code error, PathMatch match, int nth) {
+  rules_.push_back({op, error, std::move(match), nth});
+}
+
+void FaultInjectingFileSystem::FailCopyAfter(std::int64_t bytes, PathMatch match, std::error_code error) {
+  budgets_.push_back({bytes, std::move(match), error});
+}
+
+void FaultInjectingFileSystem::ClearFaults() {
+  rules_.clear();
+  budgets_.clear();
+}
+
+int FaultInjectingFileSystem::ChangingCalls() const {
+  return Calls(FsOp::WriteAttributes) + Calls(FsOp::Copy) + Calls(FsOp::Move) + Calls(FsOp::Delete) +
+         Calls(FsOp::RemoveFolder) + Calls(FsOp::CreateFolders);
+}
+
+void FaultInjectingFileSystem::ResetCounts() {
+  for (int& count : calls_) count = 0;
+  injected_ = 0;
+}
+
+std::error_code FaultInjectingFileSystem::Check(FsOp op, const std::string& path, const std::string* other) {
+  ++calls_[static_cast<std::size_t>(op)];
+  for (Rule& rule : rules_) {
+    if (rule.op != op || !(rule.match(path) || (other && rule.match(*other)))) continue;
+    ++rule.seen;
+    if (rule.nth == 0 || rule.seen == rule.nth) {
+      ++injected_;
+      return rule.error;
+    }
+  }
+  return {};
+}
+
+const FaultInjectingFileSystem::CopyBudget* FaultInjectingFileSystem::BudgetFor(const std::string& source,
+                                                                              const std::string& target) const {
+  for (const CopyBudget& budget : budgets_)
+    if (budget.match(source) || budget.match(target)) return &budget;
+  return nullptr;
+}
+
+std::error_code FaultInjectingFileSystem::Transfer(const std::string& source, const std::string& target,
+                                                   bool move) {
+  const CopyBudget* budget = BudgetFor(source, target);
+  if (!budget) return move ? inner_.MoveFile(source, target) : inner_.CopyFile(source, target);
+  auto* posix = dynamic_cast<platform::PosixFileSystem*>(&inner_);
+  std::error_code ec;
+  if (!posix) {
+    ec = budget->error;
+  } else {
+    platform::PosixFileSystem::CopyFaults faults;
+    faults.byteBudget = budget->bytes;
+    faults.budgetError = budget->error;
+    ec = move ? posix->MoveByCopy(source, target, &faults) : posix->CopyFileWithFaults(source, target, faults);
+  }
+  if (ec == budget->error) ++injected_;
+  return ec;
+}
+
+std::error_code FaultInjectingFileSystem::ForEachEntry(
+    const std::string& folder, const std::function<void(const platform::DirEntry&)>& visit) {
+  if (std::error_code ec = Check(FsOp::Enumerate, folder)) return ec;
+  return inner_.ForEachEntry(folder, visit);
+}
+
+std::error_code FaultInjectingFileSystem::ReadAttributes(const std::string& path, std::uint32_t& attributes) {
+  if (std::error_code ec = Check(FsOp::ReadAttributes, path)) return ec;
+  return inner_.ReadAttributes(path, attributes);
+}
+
+std::error_code FaultInjectingFileSystem::WriteAttributes(const std::string& path, std::uint32_t attributes) {
+  if (std::error_code ec = Check(FsOp::WriteAttributes, path)) return ec;
+  return inner_.WriteAttributes(path, attributes);
+}
+
+std::error_code FaultInjectingFileSystem::CopyFile(const std::string& source, const std::string& target) {
+  if (std::error_code ec = Check(FsOp::Copy, source, &target)) return ec;
+  return Transfer(source, target, false);
+}
+
+std::error_code FaultInjectingFileSystem::MoveFile(const std::string& source, const std::string& target) {
+  if (std::error_code ec = Check(FsOp::Move, source, &target)) return ec;
+  return Transfer(source, target, true);
+}
+
+std::error_code FaultInjectingFileSystem::DeleteFile(const std::string& path) {
+  if (std::error_code ec = Check(FsOp::Delete, path)) return ec;
+  return inner_.DeleteFile(path);
+}
+
+std::error_code FaultInjectingFileSystem::RemoveFolder(const std::string& path) {
+  if (std::error_code ec = Check(FsOp::RemoveFolder, path)) return ec;
+  return inner_.RemoveFolder(path);
+}
+
+std::error_code FaultInjectingFileSystem::CreateFolders(const std::string& path) {
+  if (std::error_code ec = Check(FsOp::CreateFolders, path)) return ec;
+  return inner_.CreateFolders(path);
+}
+
+bool FaultInjectingFileSystem::FolderExists(const std::string& path) {
+  if (Check(FsOp::FolderExists, path)) return false;
+  return inner_.FolderExists(path);
+}
+
+bool FaultInjectingFileSystem::FileExists(const std::string& path) {
+  if (Check(FsOp::FileExists, path)) return false;
+  return inner_.FileExists(path);
+}
+
+}  // namespace zw::test

@@ -1,0 +1,105 @@
+#pragma once
+// A FileSystem that hands every call to another one (the real one by default),
+// except the calls a test chose to fail, and counts the calls of each kind.
+//
+//   FaultInjectingFileSystem fs;
+//   fs.Fail(FsOp::Copy, std::make_error_code(std::errc::permission_denied), PathContains("b.txt"));
+//   fs.Fail(FsOp::Delete, std::make_error_code(std::errc::device_or_resource_busy), AnyPath(), 2);
+//   fs.FailCopyAfter(10);  // every copy breaks off after 10 bytes with ENOSPC
+//   ... run ...
+//   EXPECT_EQ(fs.Calls(FsOp::Copy), 0);
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/platform/file_system.h"
+
+namespace zw::test {
+
+enum class FsOp : std::uint8_t {
+  Enumerate,
+  ReadAttributes,
+  WriteAttributes,
+  Copy,
+  Move,
+  Delete,
+  RemoveFolder,
+  CreateFolders,
+  FolderExists,  // a fault makes it answer false
+  FileExists,    // a fault makes it answer false
+};
+inline constexpr std::size_t kFsOpCount = static_cast<std::size_t>(FsOp::FileExists) + 1;
+
+// Chooses the paths a fault applies to. For copy and move, the source and the target
+// are both tried.
+using PathMatch = std::function<bool(const std::string& path)>;
+PathMatch AnyPath();
+PathMatch PathIs(std::string path);
+PathMatch PathContains(std::string fragment);
+
+class FaultInjectingFileSystem : public platform::FileSystem {
+ public:
+  explicit FaultInjectingFileSystem(platform::FileSystem& inner = platform::RealFileSystem());
+
+  // Calls of op on a matching path fail with error and reach nothing below. With nth
+  // > 0 only the nth matching call (counted from 1) fails.
+  void Fail(FsOp op, std::error_code error, PathMatch match = AnyPath(), int nth = 0);
+  // A copy or move of a matching source writes at most bytes bytes into its temporary
+  // file and then fails with error, as a full disk does midway; a smaller file gets
+  // through (a move then acts as one across file systems). The real clean-up code
+  // runs, so a test can check that no temporary file stays and the old target is
+  // intact. Needs the real file system below; over another one the call just fails.
+  void FailCopyAfter(std::int64_t bytes, PathMatch match = AnyPath(),
+                     std::error_code error = std::make_error_code(std::errc::no_space_on_device));
+  void ClearFaults();
+
+  int Calls(FsOp op) const { return calls_[static_cast<std::size_t>(op)]; }
+  // Calls that may change something on disk: attribute writes, copies, moves,
+  // deletions, folder removals and creations.
+  int ChangingCalls() const;
+  // Calls that failed by injection.
+  int InjectedFailures() const { return injected_; }
+  void ResetCounts();
+
+  std::error_code ForEachEntry(const std::string& folder,
+                               const std::function<void(const platform::DirEntry&)>& visit) override;
+  std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
+  std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
+  std::error_code CopyFile(const std::string& source, const std::string& target) override;
+  std::error_code MoveFile(const std::string& source, const std::string& target) override;
+  std::error_code DeleteFile(const std::string& path) override;
+  std::error_code RemoveFolder(const std::string& path) override;
+  std::error_code CreateFolders(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
+  bool FileExists(const std::string& path) override;
+
+ private:
+  struct Rule {
+    FsOp op;
+    std::error_code error;
+    PathMatch match;
+    int nth;
+    int seen = 0;
+  };
+  struct CopyBudget {
+    std::int64_t bytes;
+    PathMatch match;
+    std::error_code error;
+  };
+
+  // Counts the call and returns the error of the first rule that fires, if any.
+  std::error_code Check(FsOp op, const std::string& path, const std::string* other = nullptr);
+  const CopyBudget* BudgetFor(const std::string& source, const std::string& target) const;
+  std::error_code Transfer(const std::string& source, const std::string& target, bool move);
+
+  platform::FileSystem& inner_;
+  std::vector<Rule> rules_;
+  std::vector<CopyBudget> budgets_;
+  int calls_[kFsOpCount] = {};
+  int injected_ = 0;
+};
+
+}  // namespace zw::test
