@@ -1,0 +1,289 @@
+// Batches and command-line mode in process, with real runs on temporary trees, a
+// recording host and a fake power control.
+#include "persistence/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/platform/file_system.h"
+#include "persistence/command_line.h"
+#include "persistence/ini_file.h"
+#include "persistence/script_files.h"
+#include "support/recording_host.h"
+#include "support/temp_tree.h"
+
+namespace zw {
+namespace {
+
+using test::RecordingHost;
+using test::TempTree;
+
+class FakePower : public platform::PowerControl {
+ public:
+  bool PowerOff() override {
+    ++calls;
+    return true;
+  }
+  int calls = 0;
+};
+
+struct JobSpec {
+  std::string filter = "*.*";
+  bool shutdown = false;
+  bool noResultWindow = false;
+  std::string source, dest;  // full paths
+  int backups = 0, number = 0;
+  bool withSettings = true;
+};
+
+class BatchTest : public ::testing::Test {
+ protected:
+  BatchTest() : app(platform::RealFileSystem()) {
+    app.format = FormatSettings::German();
+    app.paths.SettingsFolder = tree.Path("cfg/");
+    app.paths.SettingsFile = tree.Path("cfg/zwilling.ini");
+    app.paths.DocumentsFolder = tree.Path("docs/");
+    tree.MakeFolder("cfg");
+    tree.MakeFolder("docs");
+    script = tree.Path("jobs/Nacht.zwjob");
+    tree.MakeFolder("jobs");
+  }
+
+  // Writes job n into the script as the append command would.
+  void WriteJob(std::int32_t n, const JobSpec& spec) {
+    MainWindowOptions main;
+    main.Filter = spec.filter;
+    main.Shutdownmnu = spec.shutdown;
+    main.Keinergebnisfenster1 = spec.noResultWindow;
+    ASSERT_FALSE(Jobschreiben(ScriptSession{script, 0}, n, main, spec.source, spec.dest, app.format));
+    if (!spec.withSettings) return;
+    SettingsOptions settings;
+    settings.Uebergeordneterorder = false;  // copy into the destination itself
+    settings.Anzahlbackups = spec.backups;
+    settings.Laufendenummer = spec.number;
+    ASSERT_FALSE(Saveinfile(script, n, settings, app.format));
+  }
+  void SetCount(const std::string& count) {
+    ASSERT_FALSE(WriteIniKey(script, "Allgemein", "Anzahl", count));
+  }
+  JobSpec Job(const std::string& name) {
+    tree.Write(name + "/src/" + name + ".txt", "content of " + name);
+    JobSpec spec;
+    spec.source = tree.Path(name + "/src");
+    spec.dest = tree.MakeFolder(name + "/dst");
+    return spec;
+  }
+  bool Copied(const std::string& name) { return tree.Exists(name + "/dst/" + name + ".txt"); }
+
+  // Command-line mode as the program runs it, recording the main window's close.
+  int RunCommandLine() {
+    app.arguments = {script};
+    return RunCommandLineMode(app, host, power, [this] {
+      ++closes;
+      tickAtClose = app.main.Keinergebnisfenster1;
+      MainWindowFormClose(app, host, std::nullopt);
+    });
+  }
+
+  TempTree tree;
+  Application app;
+  RecordingHost host;
+  FakePower power;
+  std::string script;
+  int closes = 0;
+  bool tickAtClose = false;
+};
+
+TEST_F(BatchTest, RunsTheJobsThatExistAndSkipsTheOthersSilently) {
+  WriteJob(1, Job("one"));
+  JobSpec two = Job("two");
+  two.filter = "*.two";
+  two.withSettings = false;  // options without settings: loaded, not run
+  WriteJob(2, two);
+  WriteJob(4, Job("four"));
+  WriteJob(5, Job("five"));  // beyond the count
+  SetCount("4");
+
+  EXPECT_EQ(RunCommandLine(), kExitClean);
+  EXPECT_TRUE(Copied("one"));
+  EXPECT_FALSE(Copied("two"));
+  EXPECT_TRUE(Copied("four"));
+  EXPECT_FALSE(Copied("five"));
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(tree.Exists("jobs/Nacht.log"));
+  EXPECT_GT(tree.Read("jobs/Nacht.log").size(), 0u);
+  // The main window shows the last job loaded, and its close saved exactly that.
+  EXPECT_EQ(app.main.Filter, "*.*");
+  EXPECT_EQ(ReadIniKey(app.paths.SettingsFile, "Lastval", "Source"), tree.Path("four/src"));
+}
+
+TEST_F(BatchTest, JobWithoutSettingsLeavesItsOptionsShown) {
+  JobSpec only = Job("only");
+  only.filter = "*.only";
+  only.withSettings = false;
+  WriteJob(1, only);
+  SetCount("1");
+  RunCommandLine();
+  EXPECT_EQ(app.main.Filter, "*.only");
+  EXPECT_FALSE(Copied("only"));
+}
+
+TEST_F(BatchTest, NoResultWindowDuringTheBatchAndTheTickPutBackAfterwards) {
+  app.main.Keinergebnisfenster1 = false;
+  WriteJob(1, Job("one"));  // saved with the tick cleared
+  SetCount("1");
+  EXPECT_EQ(RunCommandLine(), kExitClean);
+  EXPECT_EQ(host.resultsShown, 0);
+  EXPECT_FALSE(app.main.Keinergebnisfenster1);
+  EXPECT_FALSE(tickAtClose);
+  EXPECT_EQ(power.calls, 0);
+}
+
+TEST_F(BatchTest, TheLastLoadedJobsPowerOffTickDecides) {
+  struct Case {
+    bool first, second, userTick;
+    int powerCalls;
+  };
+  const Case cases[] = {{false, true, false, 1}, {true, false, true, 0}, {false, false, false, 0}};
+  for (const Case& c : cases) {
+    JobSpec a = Job("a"), b = Job("b");
+    a.shutdown = c.first;
+    b.shutdown = c.second;
+    WriteJob(1, a);
+    WriteJob(2, b);
+    app.script = ScriptSession{script, 2};
+    app.main.Shutdownmnu = c.userTick;
+    FakePower fake;
+    const BatchResult result = Scripdateiausfhren1Click(app, host, fake);
+    EXPECT_EQ(fake.calls, c.powerCalls);
+    EXPECT_EQ(result.shutdownRequested, c.powerCalls == 1);
+    EXPECT_EQ(result.jobsRun, 2);
+  }
+  // No job found: the user's own tick counts.
+  app.script = ScriptSession{tree.Path("jobs/none.zwjob"), 3};
+  app.main.Shutdownmnu = true;
+  FakePower fake;
+  EXPECT_TRUE(Scripdateiausfhren1Click(app, host, fake).shutdownRequested);
+  EXPECT_EQ(fake.calls, 1);
+}
+
+TEST_F(BatchTest, PowerOffClosesTheMainWindowBeforeTheTickIsPutBack) {
+  JobSpec job = Job("one");
+  job.shutdown = true;
+  WriteJob(1, job);
+  SetCount("1");
+  EXPECT_EQ(RunCommandLine(), kExitClean);
+  EXPECT_EQ(power.calls, 1);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(tickAtClose);  // the close came right after the power-off
+  EXPECT_TRUE(tree.Exists("jobs/Nacht.log"));
+}
+
+TEST_F(BatchTest, FailedInputCheckCountsAndTheBatchGoesOn) {
+  JobSpec bad = Job("bad");
+  bad.source = tree.Path("bad/missing");
+  WriteJob(1, bad);
+  WriteJob(2, Job("good"));
+  SetCount("2");
+  EXPECT_EQ(RunCommandLine(), kExitFailures);
+  EXPECT_EQ(host.errors.size(), 1u);
+  EXPECT_TRUE(Copied("good"));
+}
+
+TEST_F(BatchTest, ScriptsThatCannotBeRunEndWithStatusTwoAndAnEmptyLog) {
+  struct Case {
+    const char* name;
+    std::string content;  // empty: no file
+  };
+  std::string garbage;
+  for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
+  const Case cases[] = {
+      {"missing", ""},
+      {"garbage", garbage},
+      {"negative count", "[Allgemein]\r\nAnzahl=-3\r\n"},
+      {"count not a number", "[Allgemein]\r\nAnzahl=\xE4\xF6\xFC\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempTree other;
+    script = other.Path("s.zwjob");
+    if (!c.content.empty()) other.Write("s.zwjob", c.content);
+    RecordingHost messages;
+    app.arguments = {script};
+    EXPECT_EQ(RunCommandLineMode(app, messages, power, [] {}), kExitScriptUnreadable) << c.name;
+    ASSERT_EQ(messages.errors.size(), 1u) << c.name;
+    EXPECT_EQ(other.Read("s.log"), "") << c.name;
+    if (!c.content.empty()) {
+      EXPECT_EQ(other.Read("s.zwjob"), c.content) << c.name;
+    }
+  }
+  EXPECT_EQ(power.calls, 0);
+}
+
+TEST_F(BatchTest, CountOfZeroRunsNothingAndSavesAnEmptyLog) {
+  WriteJob(1, Job("one"));
+  SetCount("0");
+  EXPECT_EQ(RunCommandLine(), kExitClean);
+  EXPECT_FALSE(Copied("one"));
+  EXPECT_EQ(tree.Read("jobs/Nacht.log"), "");
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(BatchTest, HugeCountVisitsOnlyTheJobsThatExist) {
+  WriteJob(7, Job("seven"));
+  SetCount("2000000000");
+  EXPECT_EQ(RunCommandLine(), kExitClean);
+  EXPECT_TRUE(Copied("seven"));
+}
+
+TEST_F(BatchTest, ScriptNamedLikeItsLogIsNotOverwritten) {
+  script = tree.Path("jobs/Nacht.log");
+  WriteJob(1, Job("one"));
+  SetCount("1");
+  const std::string before = tree.Read("jobs/Nacht.log");
+  EXPECT_EQ(RunCommandLine(), kExitClean);
+  EXPECT_EQ(tree.Read("jobs/Nacht.log"), before);
+  EXPECT_TRUE(tree.Exists("jobs/Nacht.log.log"));
+}
+
+TEST_F(BatchTest, AdvancedBackupNumberIsStoredAtOnceInBothFiles) {
+  JobSpec job = Job("ring");
+  job.backups = 3;
+  job.number = 1;
+  WriteJob(1, job);
+  SetCount("1");
+  const std::string before = tree.Read("jobs/Nacht.zwjob");
+  tree.Write("cfg/zwilling.ini", "[Einstellungsformular]\r\nlaufendenummer=1\r\nother=x\r\n");
+
+  app.script = ScriptSession{script, 1};
+  const BatchResult result = Scripdateiausfhren1Click(app, host, power);
+  ASSERT_EQ(result.jobsRun, 1);
+  const std::int32_t advanced = app.settings.Laufendenummer;
+  ASSERT_NE(advanced, 1) << "the run did not advance the backup number";
+  const std::string number = std::to_string(advanced);
+  EXPECT_EQ(tree.Read("cfg/zwilling.ini"),
+            "[Einstellungsformular]\r\nlaufendenummer=" + number + "\r\nother=x\r\n");
+  // In the script only that one line changed.
+  std::string expected = before;
+  const std::string key = "laufendenummer=1\r\n";
+  expected.replace(expected.find(key, expected.find("[Einstellungen1]")), key.size(),
+                   "laufendenummer=" + number + "\r\n");
+  EXPECT_EQ(tree.Read("jobs/Nacht.zwjob"), expected);
+
+  // The next batch starts from the stored number: the ring keeps turning.
+  Scripdateiausfhren1Click(app, host, power);
+  EXPECT_NE(app.settings.Laufendenummer, advanced);
+}
+
+TEST_F(BatchTest, NoBatchWhileARunIsInProgress) {
+  WriteJob(1, Job("one"));
+  app.script = ScriptSession{script, 1};
+  app.state.Running = true;
+  EXPECT_TRUE(Scripdateiausfhren1Click(app, host, power).refused);
+  EXPECT_FALSE(Copied("one"));
+}
+
+}  // namespace
+}  // namespace zw
