@@ -1,0 +1,62 @@
+// Times the scan of one tree: ScanTrees with the filter "*.*" over the given source
+// folder and an empty destination, every file taken (hidden, system, read-only),
+// as a run does. Prints the wall time of each repetition in seconds, one per line.
+//
+//   scan_bench SOURCE EMPTY_DEST [REPETITIONS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/platform/file_system.h"
+#include "engine/options.h"
+#include "engine/run_context.h"
+#include "engine/scan.h"
+#include "log/run_log.h"
+
+namespace {
+
+class QuietHost : public zw::RunHost {
+ public:
+  void SetStatusText(int, const std::string&) override {}
+  void ResetStatusPanels() override {}
+  void SetStatusColor(zw::Rgb) override {}
+  void SetCaption(const std::string&) override {}
+  void SetCursor(zw::CursorShape) override {}
+  void ProcessEvents() override {}
+  void ShowError(const std::string&) override {}
+  void ShowInformation(const std::string&) override {}
+  bool AskYesNo(const std::string&) override { return false; }
+  void ResetResults() override {}
+  void AddResultRow(const zw::ResultRow&) override {}
+  void SetResultCaption(const std::string&) override {}
+  void ShowResults() override {}
+  std::string SelectedPath(zw::Side) override { return {}; }
+  void OpenPath(zw::Side, const std::string&) override {}
+  void ReloadTree(zw::Side) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s SOURCE EMPTY_DEST [REPETITIONS]\n", argv[0]);
+    return 2;
+  }
+  const int repetitions = argc > 3 ? std::atoi(argv[3]) : 1;
+  zw::RunState state;
+  zw::MainWindowOptions main;
+  zw::SettingsOptions settings;
+  zw::Logfile log;
+  QuietHost host;
+  zw::RunContext ctx(state, main, settings, log, host, zw::platform::RealFileSystem());
+  state.IncludeHidden = state.IncludeSystem = state.IncludeReadOnly = true;
+  state.CreateParentFolder = false;
+  for (int i = 0; i < repetitions; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    zw::ScanTrees(ctx, argv[1], argv[2], "*.*", false, false);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("%.6f %zu\n", elapsed.count(), state.SourceFiles.Count());
+  }
+  return 0;
+}
