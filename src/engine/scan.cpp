@@ -20,7 +20,7 @@ void SplitFilterList(std::string_view filterText, std::vector<std::string>& patt
   if (!filterText.empty()) patterns.emplace_back(filterText);
 }
 
-bool WalkTree(platform::FileSystem& fs, std::string& path,
+WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
               const std::function<void(const std::string& folder)>& beforeVisit,
               const std::function<bool(std::string& path, const DirEntry& entry)>& onEntry) {
   // The subfolder names still to visit of every folder on the stack, back to back:
@@ -34,7 +34,7 @@ bool WalkTree(platform::FileSystem& fs, std::string& path,
   };
   std::vector<Frame> stack;
   const std::size_t rootLength = path.size();
-  bool complete = true;
+  WalkOutcome outcome = WalkOutcome::Complete;
 
   const auto visit = [&](bool top) {
     if (beforeVisit) beforeVisit(path);
@@ -45,9 +45,9 @@ bool WalkTree(platform::FileSystem& fs, std::string& path,
         nameEnds.push_back(names.size());
       }
     });
-    // A root that does not exist yet (a new date or backup folder) is an empty tree;
-    // any other failure leaves files unseen.
-    if (ec && !(top && ec == std::errc::no_such_file_or_directory)) complete = false;
+    if (ec)
+      outcome = top && ec == std::errc::no_such_file_or_directory ? WalkOutcome::RootMissing
+                                                                  : WalkOutcome::Incomplete;
     stack.push_back({path.size(), first, first, nameEnds.size()});
   };
 
@@ -68,12 +68,12 @@ bool WalkTree(platform::FileSystem& fs, std::string& path,
     visit(false);
   }
   path.resize(rootLength);
-  return complete;
+  return outcome;
 }
 
-bool ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
-              const PerFileStep& perFile) {
-  if (folder.empty()) return true;
+WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
+                     const PerFileStep& perFile) {
+  if (folder.empty()) return WalkOutcome::Complete;
   std::string path = IncludeTrailingChar(folder, '/');
   return WalkTree(
       ctx.fs, path,
@@ -155,11 +155,16 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   };
   // The destination side walks the run's own target folder: walking the chosen folder
   // would take files of other date or backup folders in under wrong relative paths.
+  // A destination root that does not exist yet (a new date or backup folder) holds
+  // nothing; a source that has vanished since the run began must not pass for empty,
+  // or the destination deletion pass would take every file there for an orphan.
   const auto scanSource = [&](std::string_view pattern) {
-    if (!ScanTree(ctx, sourcePath, pattern, sourceStep)) state.SourceScanComplete = false;
+    if (ScanTree(ctx, sourcePath, pattern, sourceStep) != WalkOutcome::Complete)
+      state.SourceScanComplete = false;
   };
   const auto scanDest = [&](std::string_view pattern) {
-    if (!ScanTree(ctx, state.DestRoot, pattern, destStep)) state.DestScanComplete = false;
+    if (ScanTree(ctx, state.DestRoot, pattern, destStep) == WalkOutcome::Incomplete)
+      state.DestScanComplete = false;
   };
 
   // One traversal per pattern and side, as the table order (all matches of the first

@@ -25,6 +25,10 @@ struct ScanEntry {
   std::timespec mtime{};  // converted to a local date-time only where it is recorded
 };
 
+// How a walk went: every folder read, the top folder absent (nothing there), or some
+// folder could not be read, so that files may have gone unseen.
+enum class WalkOutcome : std::uint8_t { Complete, RootMissing, Incomplete };
+
 // folderOfEntry ends in "/"; both views are valid only during the call.
 using PerFileStep = std::function<void(std::string_view folderOfEntry, const ScanEntry& entry)>;
 
@@ -41,10 +45,8 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
 // Walks folder and everything below it, calling perFile for every non-folder entry
 // whose name matches pattern: per folder its matching files in enumeration order,
 // then each subfolder with everything below it. Symbolic links are reported as files
-// and never descended into; FIFOs, sockets and devices are left out. Returns false
-// when some folder could not be read (a folder that does not exist at the top counts
-// as empty).
-bool ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
+// and never descended into; FIFOs, sockets and devices are left out.
+WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
               const PerFileStep& perFile);
 
 // The per-file steps of the two sides: attribute selection (source only), then
@@ -58,9 +60,8 @@ void DestEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanE
 // onEntry for every entry in enumeration order with path = that folder (onEntry may
 // append to path but must restore it); a folder entry for which onEntry returns true
 // is visited after the folder's enumeration, in the order found. Links are never
-// followed below the top. Returns false when some folder could not be read; a top
-// folder that does not exist counts as empty.
-bool WalkTree(platform::FileSystem& fs, std::string& path,
+// followed below the top.
+WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
               const std::function<void(const std::string& folder)>& beforeVisit,
               const std::function<bool(std::string& path, const platform::DirEntry& entry)>& onEntry);
 

@@ -195,7 +195,7 @@ TEST(ScanTrees, FolderVisitsPollOnlyAfterHalfASecond) {
     for (const char* folder : {"src/a", "src/b", "src/b/c", "src/d"}) f.tree.MakeFolder(folder);
     f.ctx.now = [&f, &c] { return f.clock += c.secondsPerClockRead / 86400.0; };
     const PerFileStep none = [](std::string_view, const ScanEntry&) {};
-    EXPECT_TRUE(ScanTree(f.ctx, f.src, "*.*", none));
+    EXPECT_EQ(ScanTree(f.ctx, f.src, "*.*", none), WalkOutcome::Complete);
     EXPECT_EQ(f.host.eventPolls, c.folderPolls) << c.secondsPerClockRead;
   }
 }
@@ -232,12 +232,17 @@ TEST(ScanTrees, DestinationScanWalksTheRunsDateFolderOnly) {
   EXPECT_EQ(Paths(f.state.DestFiles), std::vector<std::string>{"sub/b.txt"});
 }
 
-TEST(ScanTrees, MissingDateFolderIsAnEmptyCompleteTree) {
+// A new date folder is an empty destination; a vanished source is no empty source.
+TEST(ScanTrees, MissingRootIsCompleteOnlyOnTheDestinationSide) {
   ScanFixture f;
   f.state.CreateDateFolder = true;
   f.tree.Write("src/a.txt");
   f.Scan("*.*");
   EXPECT_EQ(f.state.DestFiles.Count(), 0u);
+  EXPECT_TRUE(f.state.SourceScanComplete);
+  EXPECT_TRUE(f.state.DestScanComplete);
+  ScanTrees(f.ctx, f.tree.Path("gone"), f.dst, "*.*", false, true);
+  EXPECT_FALSE(f.state.SourceScanComplete);
   EXPECT_TRUE(f.state.DestScanComplete);
 }
 
@@ -290,7 +295,7 @@ TEST(ScanTree, ListsLinksAsFilesAndSkipsSpecialFiles) {
     EXPECT_EQ(std::string(folder) + std::string(e.name), e.path);
     seen.emplace_back(e.path, e.size);
   };
-  EXPECT_TRUE(ScanTree(f.ctx, f.tree.Path("chosen"), "*.*", collect));
+  EXPECT_EQ(ScanTree(f.ctx, f.tree.Path("chosen"), "*.*", collect), WalkOutcome::Complete);
   std::sort(seen.begin(), seen.end());
   const std::string base = f.tree.Path("chosen/");
   ASSERT_EQ(seen.size(), 3u);
@@ -352,7 +357,7 @@ TEST(ScanTree, WalksAChainOfTenThousandFolders) {
   EngineFixture f(fs);
   std::vector<std::string> found;
   const PerFileStep collect = [&](std::string_view, const ScanEntry& e) { found.emplace_back(e.path); };
-  EXPECT_TRUE(ScanTree(f.ctx, "/", "*.*", collect));
+  EXPECT_EQ(ScanTree(f.ctx, "/", "*.*", collect), WalkOutcome::Complete);
   std::string expected = "/";
   for (int i = 0; i < DeepChain::kDepth; ++i) expected += "d/";
   EXPECT_EQ(found, std::vector<std::string>{expected + "leaf"});
