@@ -163,8 +163,8 @@ WindowGeometry RestoreFormPosition(const std::string& settingsFile, std::string_
     const auto text = ini.Get(formName, key);
     return text ? DecodeInt(*text).value_or(fallback) : fallback;
   };
-  // The order of min and max differs per value on purpose: on a screen smaller than
-  // 64 pixels the last clamp wins, as the window applies them one after the other.
+  // Width clamps min then max, height max then min: on a screen under 64 pixels the
+  // two orders give different sizes, and these are the orders the window applies.
   WindowGeometry g = current;
   g.width = std::max(std::min(read("Width", current.width), screen.width - 32), 32);
   g.height = std::min(std::max(read("Height", current.height), 32), screen.height - 32);
