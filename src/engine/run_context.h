@@ -56,6 +56,9 @@ struct RunContext {
   std::int32_t backupNumberAtStart = 0;
   // Reused full-path buffers of the transfer and deletion steps.
   std::string sourcePathBuffer, destPathBuffer;
+  // The target folder the transfer step last found or created, so that the files of
+  // one folder cost one existence test; emptied at the start of every run.
+  std::string knownTargetFolder;
 
   // The log switches, read at the moment a line would be written.
   bool LogOn() const { return main.Logfileerstellen1; }

@@ -93,6 +93,7 @@ bool DeletionMayRun(RunContext& ctx, bool otherSideComplete, const char* title) 
 // Copy pass, deletion passes and summary; stops early when a pass ends by abort.
 void RunPasses(RunContext& ctx, bool realRun) {
   RunState& state = ctx.state;
+  ctx.knownTargetFolder.clear();
   ctx.host.ProcessEvents();
   Resetform(ctx);
   if (ctx.LogOn()) ctx.log.Add("\r\nKopierprotokoll\r\n");

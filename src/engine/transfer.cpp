@@ -22,12 +22,6 @@ bool IsPlainRelativePath(std::string_view relative) {
   }
 }
 
-// The folder part of a full path, with its trailing "/".
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void ShowProgress(RunContext& ctx, const char* action, std::string_view relative) {
   if (ProgressDue(ctx)) ctx.host.SetStatusText(0, action);
   ctx.host.SetStatusText(1, std::string(relative));
@@ -85,8 +79,14 @@ void TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
   const bool moving = ctx.Deleteaftercopy;
   bool ok = false;
   if (plain) {
-    const std::string folder = FolderOf(dst);
-    if (!ctx.fs.FolderExists(folder)) (void)ctx.fs.CreateFolders(folder);
+    // The scan lists the files of a folder together, so the last folder seen usually
+    // is this one.
+    const std::size_t folderLength = dst.rfind('/') + 1;
+    std::string& known = ctx.knownTargetFolder;
+    if (known.size() != folderLength || dst.compare(0, folderLength, known) != 0) {
+      known.assign(dst, 0, folderLength);
+      if (!ctx.fs.FolderExists(known) && ctx.fs.CreateFolders(known)) known.clear();
+    }
     // RemoveReadOnly acts only under ResetArchiveBit; without it the test is saved.
     if (ctx.settings.Overwritero && state.ResetArchiveBit && ctx.fs.FileExists(dst))
       RemoveReadOnly(ctx, dst);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "support/fault_injecting_file_system.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -116,6 +117,58 @@ TEST(DeleteDestEntry, ReadOnlyOrphanNeedsTheArchiveBox) {
     EXPECT_EQ(f.ctx.Deleted, 1u);
     EXPECT_EQ(f.ctx.Fehler, reset ? 0u : 1u);
   }
+}
+
+// The failure rows of a deletion step, on both sides.
+TEST(DeleteEntry, FailureTable) {
+  using test::FsOp;
+  const auto busy = std::make_error_code(std::errc::device_or_resource_busy);
+  struct {
+    const char* name;
+    bool readOnly;
+    FsOp failing;
+    bool deleted;
+  } const cases[] = {
+      {"file in use", false, FsOp::Delete, false},
+      {"read-only removal fails, file read-only", true, FsOp::WriteAttributes, false},
+      {"read-only removal fails, file writable", false, FsOp::WriteAttributes, true},
+  };
+  for (bool sourceSide : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (sourceSide ? " (source)" : " (destination)"));
+      test::FaultInjectingFileSystem fs;
+      DeletionFixture f;
+      RunContext ctx(f.state, f.main, f.settings, f.log, f.host, fs);
+      f.state.ResetArchiveBit = true;
+      sourceSide ? f.Source("f.txt") : f.Dest("f.txt");
+      const TempTree& tree = sourceSide ? f.src : f.dst;
+      if (c.readOnly) tree.SetReadOnly("f.txt", true);
+      fs.Fail(c.failing, busy);
+      const bool deleted = sourceSide ? DeleteSourceEntry(ctx, 0, true) : DeleteDestEntry(ctx, 0, true);
+      EXPECT_EQ(deleted, c.deleted);
+      EXPECT_EQ(tree.Exists("f.txt"), !c.deleted);
+      const std::string path = tree.Path("f.txt");
+      EXPECT_EQ(f.Lines(), std::vector<std::string>{c.deleted ? "Gelöscht wurde " + path
+                                                             : "Löschen von " + path + " scheiterte"});
+      EXPECT_EQ(ctx.rowColor, c.deleted ? RowColor::RowDeleted : RowColor::RowFailed);
+      EXPECT_EQ(ctx.Deleted, 1u);
+      EXPECT_EQ(ctx.Fehler, c.deleted ? 0u : 1u);
+    }
+  }
+}
+
+TEST(DeletionPasses, TestRunChangesNothingOnDisk) {
+  test::FaultInjectingFileSystem fs;
+  DeletionFixture f;
+  RunContext ctx(f.state, f.main, f.settings, f.log, f.host, fs);
+  f.Source("s.txt");
+  f.Dest("d.txt");
+  f.dst.SetReadOnly("d.txt", true);
+  EXPECT_FALSE(SourceDeletionPass(ctx, false));
+  EXPECT_FALSE(DestDeletionPass(ctx, false));
+  EXPECT_EQ(ctx.Deleted, 2u);
+  EXPECT_EQ(fs.ChangingCalls(), 0);
+  EXPECT_EQ(f.host.rows.at(1).color, RowColor::RowWouldDelete);
 }
 
 TEST(DeleteSourceEntry, FileAlreadyGoneIsAFailure) {

@@ -6,6 +6,7 @@
 
 #include "engine/deletion.h"
 #include "engine_fixture.h"
+#include "support/fault_injecting_file_system.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -19,7 +20,7 @@ constexpr std::time_t kNew = 1700000000;
 // A whole run on real temporary trees: the folder "src" is chosen as the source,
 // "dst" as the destination.
 struct RunFixture : test::EngineFixture {
-  RunFixture() {
+  explicit RunFixture(platform::FileSystem& fs = platform::RealFileSystem()) : EngineFixture(fs) {
     host.selected[0] = t.Path("src");
     host.selected[1] = t.Path("dst");
     t.MakeFolder("src");
@@ -104,11 +105,13 @@ TEST(RunDriver, CompleteRealRun) {
 }
 
 TEST(RunDriver, TestRunTouchesNothingAndCountsLikeARealRun) {
-  RunFixture f;
+  test::FaultInjectingFileSystem fs;
+  RunFixture f(fs);
   WriteStandardTrees(f);
   f.settings.Delquelle = true;
   const auto before = f.t.List();
   Testbutclick(f.ctx);
+  EXPECT_EQ(fs.ChangingCalls(), 0);
   EXPECT_EQ(f.t.List(), before);
   EXPECT_EQ(f.t.Read("dst/s/b.txt"), "b-old");
   EXPECT_EQ(f.Attrs(f.S("a.txt")), 32u);
@@ -450,6 +453,31 @@ TEST(ExecuteRun, IncompleteScanSkipsTheDeletionOnTheOtherSide) {
     EXPECT_EQ(f.ctx.Deleted, 1u);
     EXPECT_TRUE(f.Logged("0 Dateien kopiert, 1 übersprungen, 1 gelöscht 0 Fehler"));
   }
+}
+
+TEST(RunDriver, UnreadableDestinationFolderKeepsTheSourceFiles) {
+  test::FaultInjectingFileSystem fs;
+  RunFixture f(fs);
+  f.t.Write("src/sub/x.txt");
+  f.t.Write("dst/sub/x.txt");
+  f.t.Write("dst/y.txt");
+  fs.Fail(test::FsOp::Enumerate, std::make_error_code(std::errc::permission_denied),
+          test::PathContains("/dst/sub"));
+  f.main.Auswahl = 1;  // only files that exist there: nothing is copied
+  f.settings.Delquelle = f.settings.Delziel = true;
+  Kopierenbutclick(f.ctx);
+  EXPECT_FALSE(f.state.DestScanComplete);
+  EXPECT_TRUE(f.t.Exists("src/sub/x.txt"));
+  EXPECT_FALSE(f.t.Exists("dst/y.txt"));  // the source scan was complete
+  const std::vector<std::string> protocol = {
+      "\r\nKopierprotokoll\r\n",
+      "\r\nLöschprotokoll Quellverzeichnis\r\n",
+      "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten",
+      "\r\nLöschprotokoll Zielverzeichnis\r\n",
+      "Gelöscht wurde " + f.D("y.txt"),
+      "0 Dateien kopiert, 1 übersprungen, 1 gelöscht 0 Fehler",
+  };
+  EXPECT_EQ(f.Protocol(), protocol);
 }
 
 TEST(RunDriver, AbbrechenAndRescan) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "support/fault_injecting_file_system.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -193,6 +194,69 @@ TEST(TransferFile, PathThatLeavesTheRootIsRefused) {
   for (const auto& c : cases) {
     EXPECT_EQ(JoinEntryPath(out, "/root/", c.rel), c.plain) << c.rel;
     EXPECT_EQ(out, std::string("/root/") + c.rel);
+  }
+}
+
+// Every failure row of the transfer: the outcome lines, the counters and colour, and
+// what stays on disk. The log is in short form, so only the outcome lines appear.
+TEST(TransferFile, FailureTable) {
+  using test::FaultInjectingFileSystem;
+  using test::FsOp;
+  using test::PathIs;
+  const auto busy = std::make_error_code(std::errc::device_or_resource_busy);
+  struct Case {
+    const char* name;
+    bool moving, existingTarget, readOnlyTarget;
+    std::function<void(FaultInjectingFileSystem&, const std::string& src, const std::string& dst)> inject;
+    bool ok, resetFails;
+  };
+  const Case cases[] = {
+      {"target folder cannot be created", false, false, false,
+       [&](auto& fs, auto&, auto&) { fs.Fail(FsOp::CreateFolders, busy); }, false, false},
+      {"copy refused", false, true, false, [&](auto& fs, auto&, auto&) { fs.Fail(FsOp::Copy, busy); }, false, false},
+      {"move refused", true, true, false, [&](auto& fs, auto&, auto&) { fs.Fail(FsOp::Move, busy); }, false, false},
+      {"disk full midway through a copy", false, true, false,
+       [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false},
+      {"disk full midway through a move", true, true, false,
+       [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false},
+      {"archive reset fails", false, true, false,
+       [&](auto& fs, auto& src, auto&) { fs.Fail(FsOp::WriteAttributes, busy, PathIs(src)); }, true, true},
+      {"read-only removal fails", false, true, true,
+       [&](auto& fs, auto&, auto& dst) { fs.Fail(FsOp::WriteAttributes, busy, PathIs(dst)); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultInjectingFileSystem fs;
+    TransferFixture f;
+    RunContext ctx(f.state, f.main, f.settings, f.log, f.host, fs);
+    ctx.Deleteaftercopy = c.moving;
+    f.main.Shortformat = true;
+    const std::size_t j = f.AddSource("sub/a.txt", 32, "new content");
+    if (c.existingTarget) f.dst.Write("sub/a.txt", "old");
+    if (c.readOnlyTarget) f.dst.SetReadOnly("sub/a.txt", true);
+    const std::string src = f.src.Path("sub/a.txt"), dst = f.dst.Path("sub/a.txt");
+    c.inject(fs, src, dst);
+    TransferFile(ctx, j, true);
+
+    std::vector<std::string> expected = {(c.moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst,
+                                         c.ok ? "Gelungen? Ja" : "Gelungen? Nein"};
+    if (c.resetFails) expected.push_back("Dabei trat ein Fehler auf");
+    EXPECT_EQ(f.Lines(), expected);
+    EXPECT_EQ(ctx.rowColor, RowColor::RowFailed);
+    EXPECT_EQ(ctx.Fehler, 1u);
+    EXPECT_EQ(ctx.Copied, 1u);
+    EXPECT_EQ(f.state.DestFiles.Count(), 1u);
+    EXPECT_GT(fs.InjectedFailures(), 0);
+    // Nothing is lost: the source stays unless the move completed, the target is
+    // either the old or the complete new file, and no temporary file is left.
+    EXPECT_TRUE(f.src.Exists("sub/a.txt"));
+    const std::vector<std::string> left = f.dst.List();
+    if (!c.existingTarget) {
+      EXPECT_TRUE(left.empty());
+    } else {
+      EXPECT_EQ(left, (std::vector<std::string>{"sub/", "sub/a.txt"}));
+      EXPECT_EQ(f.dst.Read("sub/a.txt"), c.ok ? "new content" : "old");
+    }
   }
 }
 
