@@ -21,8 +21,8 @@ void SplitFilterList(std::string_view filterText, std::vector<std::string>& patt
 }
 
 WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
-              const std::function<void(const std::string& folder)>& beforeVisit,
-              const std::function<bool(std::string& path, const DirEntry& entry)>& onEntry) {
+                     const std::function<void(const std::string& folder)>& beforeVisit,
+                     const std::function<bool(std::string& path, const DirEntry& entry)>& onEntry) {
   // The subfolder names still to visit of every folder on the stack, back to back:
   // a frame's names follow those of the frame below it, so popping a frame only
   // truncates the two arrays and the walk allocates nothing per entry.

@@ -47,7 +47,7 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
 // then each subfolder with everything below it. Symbolic links are reported as files
 // and never descended into; FIFOs, sockets and devices are left out.
 WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
-              const PerFileStep& perFile);
+                     const PerFileStep& perFile);
 
 // The per-file steps of the two sides: attribute selection (source only), then
 // recording in the table, or marking the entry when MarkMode is set.
@@ -62,8 +62,8 @@ void DestEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanE
 // is visited after the folder's enumeration, in the order found. Links are never
 // followed below the top.
 WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
-              const std::function<void(const std::string& folder)>& beforeVisit,
-              const std::function<bool(std::string& path, const platform::DirEntry& entry)>& onEntry);
+                     const std::function<void(const std::string& folder)>& beforeVisit,
+                     const std::function<bool(std::string& path, const platform::DirEntry& entry)>& onEntry);
 
 // Seconds since the previous call (shared by the scan and the folder listing of the
 // backup clearing); the first call returns a very large number.
