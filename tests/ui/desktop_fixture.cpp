@@ -84,10 +84,19 @@ void DesktopTest::ClickFolder(FolderTree* tree, const std::string& path) {
   ASSERT_NE(model, nullptr);
   const QModelIndex index = model->index(QString::fromStdString(path));
   ASSERT_TRUE(index.isValid()) << path;
-  tree->scrollTo(index);
-  QApplication::processEvents();
-  const QRect rect = tree->visualRect(index);
-  ASSERT_FALSE(rect.isEmpty()) << path;
+  // The model reads folders in the background and sorts them as they come in, so
+  // the row moves until its folder and its parents have settled.
+  QRect rect;
+  const bool settled = QTest::qWaitFor(
+      [&] {
+        tree->scrollTo(index);
+        const QRect now = tree->visualRect(index);
+        const bool same = !now.isEmpty() && now == rect && tree->indexAt(now.center()) == index;
+        rect = now;
+        return same;
+      },
+      5000);
+  ASSERT_TRUE(settled) << path;
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
 }
 

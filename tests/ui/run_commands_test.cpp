@@ -1,0 +1,209 @@
+// Runs from the main window: the buttons and keys, the status bar, the result rows
+// and their colours, the files on disk, aborting and closing during a run.
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "ui/desktop_fixture.h"
+#include "ui/folder_tree.h"
+#include "ui/main_window.h"
+#include "ui/result_model.h"
+#include "ui/result_window.h"
+
+namespace zw::ui::test {
+namespace {
+
+class RunCommandsTest : public DesktopTest {
+ protected:
+  // Source "quelle" with three files, destination "ziel" holding an orphan; both
+  // picked in the trees; the window shown.
+  void StartWithTrees() {
+    work.Write("quelle/a.txt", "aaa");
+    work.Write("quelle/unter/b.txt", "bbbb");
+    work.Write("quelle/c.txt", "c");
+    work.Write("ziel/quelle/waise.txt", "alt");
+    Start();
+    session->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+    ClickFolder(Main().Source, work.Path("quelle"));
+    ClickFolder(Main().Dest, work.Path("ziel"));
+  }
+
+  std::vector<ResultRow> Rows() {
+    std::vector<ResultRow> rows;
+    ResultModel& model = Results().Model();
+    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(model.rowCount()); ++i) rows.push_back(model.Row(i));
+    return rows;
+  }
+
+  static std::vector<std::string> Names(const std::vector<ResultRow>& rows) {
+    std::vector<std::string> names;
+    for (const ResultRow& r : rows) names.push_back(r.sourceName + "|" + r.destName);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(RunCommandsTest, EnterStartsATestRunThatTouchesNothing) {
+  StartWithTrees();
+  app->settings.Delziel = true;
+  const auto before = work.List();
+  QTest::keyClick(Main().Filter, Qt::Key_Return);
+  EXPECT_EQ(work.List(), before);
+  EXPECT_EQ(Main().windowTitle(), "Zwilling : Aktion beendet.");
+  EXPECT_EQ(Main().StatusText(0), "3 Dateien kopiert");
+  EXPECT_EQ(Main().StatusText(1), "0 Dateien übersprungen");
+  EXPECT_EQ(Main().StatusText(2), "1 Dateien gelöscht 0 Fehler");
+  EXPECT_EQ(Main().StatusColor(), QColor(0, 0, 128)) << "navy in a test run";
+  EXPECT_FALSE(Main().Progress()->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  ASSERT_TRUE(Results().isVisible());
+  EXPECT_EQ(Results().windowTitle(), "Zwilling : 3 kopiert, 0 übersprungen, 1 gelöscht 0 Fehler");
+  const auto rows = Rows();
+  EXPECT_EQ(Names(rows), (std::vector<std::string>{"quelle/a.txt|<nicht existent>", "quelle/c.txt|<nicht existent>",
+                                                   "quelle/unter/b.txt|<nicht existent>", "|quelle/waise.txt"}));
+  for (const ResultRow& r : rows)
+    EXPECT_EQ(r.color, r.sourceName.empty() ? RowColor::RowWouldDelete : RowColor::RowWouldCopy);
+  EXPECT_EQ(Results().Model().rowCount(), 5) << "always one empty row at the end";
+  // The view paints the row colour.
+  const QModelIndex first = Results().Liste()->model()->index(0, 4);
+  const Rgb would = RgbOf(rows[0].color);
+  EXPECT_EQ(first.data(Qt::BackgroundRole).value<QColor>(), QColor(would.r, would.g, would.b));
+}
+
+TEST_F(RunCommandsTest, KopierenCopiesAndColoursTheRows) {
+  StartWithTrees();
+  QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  EXPECT_EQ(work.Read("ziel/quelle/a.txt"), "aaa");
+  EXPECT_EQ(work.Read("ziel/quelle/unter/b.txt"), "bbbb");
+  EXPECT_TRUE(work.Exists("ziel/quelle/waise.txt")) << "no deletion pass unless asked for";
+  EXPECT_EQ(Main().StatusText(0), "3 Dateien kopiert");
+  EXPECT_EQ(Main().StatusText(2), "0 Dateien gelöscht 0 Fehler");
+  EXPECT_EQ(Main().StatusColor(), QColor(128, 0, 0)) << "dark red in a real run";
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  for (const ResultRow& r : rows) EXPECT_EQ(r.color, RowColor::RowCopied) << r.sourceName;
+
+  // The copies reset the archive bits: the next run copies only the changed file,
+  // and its row shows the destination as it was before.
+  work.Write("quelle/a.txt", "neu!!");
+  QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  const auto again = Rows();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].sourceName, "quelle/a.txt");
+  EXPECT_EQ(again[0].sourceSize, "5");
+  EXPECT_EQ(again[0].destName, "quelle/a.txt");
+  EXPECT_EQ(again[0].destSize, "3");
+  EXPECT_EQ(work.Read("ziel/quelle/a.txt"), "neu!!");
+  EXPECT_EQ(Main().StatusText(1), "2 Dateien übersprungen");
+}
+
+TEST_F(RunCommandsTest, AbbrechenDuringTheCopyPassStopsTheRun) {
+  for (int i = 0; i < 200; ++i) work.Write("quelle/f" + std::to_string(i) + ".dat", "x");
+  StartWithTrees();
+  app->settings.Delziel = true;
+  bool progressShown = false;
+  // Abbrechen is pressed while the copy pass is going on (the caption says so).
+  DuringRun([&] {
+    if (Main().windowTitle() != "Zwilling : Kopieren....") return false;
+    progressShown = progressShown || Main().Progress()->isVisible();
+    if (Main().StatusText(0) != "Bearbeite Datei 50 ...") return false;
+    QTest::mouseClick(Main().abbrechenbut, Qt::LeftButton);
+    return true;
+  });
+  Main().Kopierenbutclick();
+  EXPECT_TRUE(progressShown);
+  const auto copied = work.List();
+  const auto count = std::count_if(copied.begin(), copied.end(),
+                                   [](const std::string& p) { return p.rfind("ziel/quelle/f", 0) == 0; });
+  EXPECT_GT(count, 0);
+  EXPECT_LT(count, 200);
+  EXPECT_TRUE(work.Exists("ziel/quelle/waise.txt")) << "the deletion pass is skipped after an abort";
+  EXPECT_EQ(Main().windowTitle(), "Zwilling : Aktion beendet.");
+  EXPECT_TRUE(Results().isVisible());
+  EXPECT_EQ(Results().windowTitle(), "Zwilling - Ergebnis") << "no summary caption after an abort";
+  for (const std::string& line : app->log.Entries()) EXPECT_EQ(line.find("Dateien kopiert,"), std::string::npos);
+  EXPECT_FALSE(Main().Progress()->isVisible());
+}
+
+TEST_F(RunCommandsTest, EscapeAndARunCommandDuringARunDoNotStartASecondRun) {
+  for (int i = 0; i < 100; ++i) work.Write("quelle/f" + std::to_string(i) + ".dat", "x");
+  StartWithTrees();
+  int nestedAttempts = 0;
+  DuringRun([&] {
+    if (Main().windowTitle() != "Zwilling : Kopieren....") return false;
+    ++nestedAttempts;
+    QTest::mouseClick(Main().testbut, Qt::LeftButton);  // ignored: a run is in progress
+    QTest::keyClick(Main().Filter, Qt::Key_Escape);
+    return true;
+  });
+  Main().Kopierenbutclick();
+  EXPECT_EQ(nestedAttempts, 1);
+  EXPECT_FALSE(work.Exists("ziel/quelle/f99.dat"));
+  const auto settingsBlocks = std::count(app->log.Entries().begin(), app->log.Entries().end(),
+                                         std::string("\r\nEinstellungen\r\n"));
+  EXPECT_EQ(settingsBlocks, 1) << "the Test click inside the run started nothing";
+}
+
+TEST_F(RunCommandsTest, ClosingTheWindowDuringARunStopsItAndSavesTheState) {
+  for (int i = 0; i < 100; ++i) work.Write("quelle/f" + std::to_string(i) + ".dat", "x");
+  StartWithTrees();
+  Main().Filter->setText("*.dat");
+  DuringRun([&] {
+    if (Main().windowTitle() != "Zwilling : Kopieren....") return false;
+    Main().close();
+    return true;
+  });
+  Main().Kopierenbutclick();
+  EXPECT_FALSE(work.Exists("ziel/quelle/f99.dat"));
+  EXPECT_TRUE(app->state.AbortRequested);
+  const std::string ini = SettingsFileText();
+  EXPECT_NE(ini.find("Source=" + work.Path("quelle")), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Destination=" + work.Path("ziel")), std::string::npos);
+  EXPECT_NE(ini.find("filter=*.dat"), std::string::npos);
+}
+
+TEST_F(RunCommandsTest, MissingFoldersAreReportedInAnErrorBox) {
+  work.MakeFolder("ziel");
+  Start();
+  Main().Dest->OpenPath(QString::fromStdString(work.Path("ziel")));
+  QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(messages[0].text, "Quellverzeichnis nicht angegeben !");
+  EXPECT_EQ(app->log.Count(), 0u);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(RunCommandsTest, NoResultWindowWhenTicked) {
+  StartWithTrees();
+  Main().Action("Keinergebnisfenster1")->trigger();
+  Main().Testbutclick();
+  EXPECT_FALSE(Results().isVisible());
+  EXPECT_EQ(Results().Model().rowCount(), 1);
+  Main().Action("Keinergebnisfenster1")->trigger();
+  Main().Testbutclick();
+  EXPECT_TRUE(Results().isVisible());
+  EXPECT_EQ(Results().Model().rowCount(), 4);
+}
+
+TEST_F(RunCommandsTest, ShortcutsOfTheMenuReachTheirCommands) {
+  StartWithTrees();
+  QApplication::setActiveWindow(&Main());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+  QTest::keyClick(&Main(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(Main().windowTitle(), "Zwilling : Aktion beendet.");
+  EXPECT_FALSE(work.Exists("ziel/quelle/a.txt"));
+  QTest::keyClick(&Main(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_TRUE(work.Exists("ziel/quelle/a.txt"));
+}
+
+}  // namespace
+}  // namespace zw::ui::test
