@@ -80,6 +80,16 @@ TEST(TransferFile, CopyCreatesFoldersAndResetsTheScannedArchiveBit) {
   EXPECT_EQ(f.state.DestFiles.Count(), 1u);
 }
 
+TEST(TransferFile, FilesOfOneFolderShareOneExistenceTest) {
+  test::FaultInjectingFileSystem fs;
+  TransferFixture f;
+  RunContext ctx(f.state, f.main, f.settings, f.log, f.host, fs);
+  for (const char* rel : {"a/1.txt", "a/2.txt", "b/3.txt", "a/4.txt"}) TransferFile(ctx, f.AddSource(rel, 0), true);
+  EXPECT_EQ(f.dst.List(), (std::vector<std::string>{"a/", "a/1.txt", "a/2.txt", "a/4.txt", "b/", "b/3.txt"}));
+  EXPECT_EQ(fs.Calls(test::FsOp::FolderExists), 3);
+  EXPECT_EQ(ctx.Fehler, 0u);
+}
+
 TEST(TransferFile, ArchiveResetWritesTheOtherScannedBitsUnchanged) {
   TransferFixture f;
   const std::size_t j = f.AddSource("plain.txt", 0);
