@@ -21,6 +21,12 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent) {
   p.setColor(QPalette::Inactive, QPalette::HighlightedText,
              p.color(QPalette::Active, QPalette::HighlightedText));
   setPalette(p);
+  revealTimer_.setSingleShot(true);
+  revealTimer_.setInterval(30);
+  connect(&revealTimer_, &QTimer::timeout, this, [this] {
+    const QModelIndex index = model_->index(reveal_);
+    if (index.isValid()) scrollTo(index, PositionAtCenter);
+  });
   InstallModel();
   // Start at the home folder, revealed but not selected: a run needs a deliberate choice.
   const QModelIndex home = model_->index(QDir::homePath());
@@ -38,6 +44,14 @@ void FolderTree::InstallModel() {
   for (int c = 1; c < model->columnCount(); ++c) hideColumn(c);
   sortByColumn(0, Qt::AscendingOrder);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FolderTree::selectionMoved);
+  // Folders are read and sorted in the background; rows that come in above the
+  // selection push it out of sight, so it is brought back once they have settled.
+  const auto keepInSight = [this] {
+    if (!reveal_.isEmpty() && revealClock_.elapsed() <= kRevealWindowMs) revealTimer_.start();
+  };
+  connect(model, &QFileSystemModel::directoryLoaded, this, keepInSight);
+  connect(model, &QAbstractItemModel::layoutChanged, this, keepInSight);
+  connect(model, &QAbstractItemModel::rowsInserted, this, keepInSight);
   if (old) old->deleteLater();
 }
 
@@ -53,12 +67,15 @@ bool FolderTree::OpenPath(const QString& path) {
                                 ? model_->index(QDir::cleanPath(info.absoluteFilePath()))
                                 : QModelIndex();
   if (!index.isValid()) {
+    reveal_.clear();
     clearSelection();
     setCurrentIndex(QModelIndex());
     return false;
   }
-  setCurrentIndex(index);  // selects it as well
-  scrollTo(index);         // expands its parents
+  setCurrentIndex(index);             // selects it as well
+  scrollTo(index, PositionAtCenter);  // expands its parents
+  reveal_ = model_->filePath(index);
+  revealClock_.start();
   return true;
 }
 

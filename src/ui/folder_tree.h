@@ -2,8 +2,10 @@
 // A folder tree of the whole file system (folders only, hidden ones included,
 // sorted by name): reports the path it shows selected, opens (selects and reveals) a
 // path, and reloads its folder structure.
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QTreeView>
 
 class QFileSystemModel;
@@ -35,7 +37,12 @@ class FolderTree : public QTreeView {
   void InstallModel();
   void CollectExpanded(const QModelIndex& parent, QStringList& paths) const;
 
+  static constexpr qint64 kRevealWindowMs = 3000;
+
   QFileSystemModel* model_ = nullptr;
+  QString reveal_;  // the path OpenPath selected, kept in sight while folders load
+  QElapsedTimer revealClock_;
+  QTimer revealTimer_;
 };
 
 }  // namespace zw::ui

@@ -21,6 +21,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <functional>
 
 #include "common/date_time.h"
 #include "engine/run_driver.h"
@@ -140,12 +143,35 @@ void SelectRadio(QButtonGroup* group, int index) {
   group->setExclusive(true);
 }
 
+// An unexpected error of a command is reported and ends only that command; it must
+// not unwind through the event loop, which a run re-enters at its polling points.
+template <typename F>
+void Guarded(QWidget* parent, F&& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    ShowMessage(parent, MessageKind::Error, QStringLiteral("Unerwarteter Fehler: %1").arg(QString::fromUtf8(e.what())));
+  }
+}
+
 QDate PickerDate(DateTime value) {
   const CalendarTime t = DecodeDateTime(value);
   return QDate(t.year, t.month, t.day);
 }
 
 }  // namespace
+
+// The row of the two folder trees; its children are placed by the main window.
+class Tanwendungsfenster::TreeRow : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::function<void()> place;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    if (place) place();
+  }
+};
 
 Tanwendungsfenster::Tanwendungsfenster(Application& app, QWidget* parent) : QMainWindow(parent), app_(app) {
   setObjectName(QStringLiteral("Anwendungsfenster"));
@@ -173,20 +199,25 @@ void Tanwendungsfenster::BuildControls() {
   layout->setSpacing(4);
 
   // The two trees side by side; the destination group takes half the window width.
-  Groupbox1 = new QGroupBox(QStringLiteral("Kopieren von ...."), central);
+  Groupbox1 = new QGroupBox(QStringLiteral("Kopieren von ...."));
   Source = new FolderTree(Groupbox1);
   Source->setObjectName(QStringLiteral("Source"));
   Source->setToolTip(QStringLiteral("Quellverzeichnis (Aus diesem werden die Dateien kopiert)"));
-  (new QVBoxLayout(Groupbox1))->addWidget(Source);
-  Groupbox2 = new QGroupBox(QStringLiteral("nach ...."), central);
+  auto* sourceLayout = new QVBoxLayout(Groupbox1);
+  sourceLayout->setContentsMargins(3, 3, 3, 3);
+  sourceLayout->addWidget(Source);
+  Groupbox2 = new QGroupBox(QStringLiteral("nach ...."));
   Dest = new FolderTree(Groupbox2);
   Dest->setObjectName(QStringLiteral("Dest"));
   Dest->setToolTip(QStringLiteral("Zielverzeichnis (in dieses werden die Dateien kopiert)"));
-  (new QVBoxLayout(Groupbox2))->addWidget(Dest);
-  auto* trees = new QHBoxLayout;
-  trees->addWidget(Groupbox1, 1);
-  trees->addWidget(Groupbox2);
-  layout->addLayout(trees, 1);
+  auto* destLayout = new QVBoxLayout(Groupbox2);
+  destLayout->setContentsMargins(3, 3, 3, 3);
+  destLayout->addWidget(Dest);
+  trees_ = new TreeRow(central);
+  Groupbox1->setParent(trees_);
+  Groupbox2->setParent(trees_);
+  trees_->place = [this] { PlaceTrees(); };
+  layout->addWidget(trees_, 1);
 
   Groupbox3 = new QGroupBox(QStringLiteral("Optionen"), central);
   Groupbox3->setFixedHeight(kOptionsHeight);
@@ -281,6 +312,8 @@ void Tanwendungsfenster::BuildControls() {
     cellsLayout->addWidget(cell);
   }
   cellsLayout->addStretch(1);
+  // The panels never hold the window wider than the user wants it.
+  cells->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bar->addWidget(cells, 1);
   setStatusBar(bar);
 }
@@ -436,8 +469,19 @@ void Tanwendungsfenster::closeEvent(QCloseEvent* event) {
 
 void Tanwendungsfenster::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  // Formcanresize: the two trees share the width evenly.
-  Groupbox2->setFixedWidth(width() / 2);
+  PlaceTrees();
+  SizeStatusPanels();  // a third each, also between runs
+}
+
+void Tanwendungsfenster::PlaceTrees() {
+  // Formcanresize: the destination group is half the window wide, the source group
+  // takes the rest, so the two trees share the width evenly. Placed by hand rather
+  // than by a layout, so that the window can always be made narrower.
+  constexpr int kGap = 4;
+  const QRect row = trees_->rect();
+  const int right = std::min(width() / 2, row.width());
+  Groupbox2->setGeometry(row.right() + 1 - right, row.top(), right, row.height());
+  Groupbox1->setGeometry(row.left(), row.top(), std::max(0, row.width() - right - kGap), row.height());
 }
 
 void Tanwendungsfenster::keyPressEvent(QKeyEvent* event) {
@@ -457,11 +501,12 @@ void Tanwendungsfenster::keyPressEvent(QKeyEvent* event) {
 // --- Status bar ---
 
 void Tanwendungsfenster::ResetStatusPanels() {
-  const int third = width() / 3;
-  for (QLabel* panel : panels_) {
-    panel->clear();
-    panel->parentWidget()->setFixedWidth(third);
-  }
+  for (QLabel* panel : panels_) panel->clear();
+  SizeStatusPanels();
+}
+
+void Tanwendungsfenster::SizeStatusPanels() {
+  for (QLabel* panel : panels_) panel->parentWidget()->setFixedWidth(width() / 3);
 }
 
 void Tanwendungsfenster::SetStatusText(int panel, const QString& text) {
@@ -532,14 +577,18 @@ void Tanwendungsfenster::Editoraufrufen1Click() { app_.state.AbortRequested = fa
 // --- Run commands ---
 
 void Tanwendungsfenster::Kopierenbutclick() {
-  RunContext ctx = app_.MakeRunContext(*host_);
-  zw::Kopierenbutclick(ctx);
+  Guarded(this, [this] {
+    RunContext ctx = app_.MakeRunContext(*host_);
+    zw::Kopierenbutclick(ctx);
+  });
   AfterRun();
 }
 
 void Tanwendungsfenster::Testbutclick() {
-  RunContext ctx = app_.MakeRunContext(*host_);
-  zw::Testbutclick(ctx);
+  Guarded(this, [this] {
+    RunContext ctx = app_.MakeRunContext(*host_);
+    zw::Testbutclick(ctx);
+  });
   AfterRun();
 }
 
@@ -626,9 +675,10 @@ void Tanwendungsfenster::Jobanhngen1Click() {
 }
 
 void Tanwendungsfenster::Scripdateiausfhren1Click() {
-  const BatchResult result = zw::Scripdateiausfhren1Click(app_, *host_, *power_);
+  bool shutdown = false;
+  Guarded(this, [&] { shutdown = zw::Scripdateiausfhren1Click(app_, *host_, *power_).shutdownRequested; });
   AfterRun();
-  if (result.shutdownRequested) close();
+  if (shutdown) close();
 }
 
 void Tanwendungsfenster::Einstellungenmnuclick() {

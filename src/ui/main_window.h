@@ -123,7 +123,10 @@ class Tanwendungsfenster : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  class TreeRow;
   void BuildControls();
+  void PlaceTrees();
+  void SizeStatusPanels();
   void BuildMenu();
   void ConnectModel();
   // After a run or a batch: the engine may have changed the models.
@@ -137,6 +140,7 @@ class Tanwendungsfenster : public QMainWindow {
   RunHost* host_ = nullptr;
   platform::PowerControl* power_ = nullptr;
 
+  TreeRow* trees_ = nullptr;
   std::map<QString, QAction*> actions_;
   QLabel* panels_[3] = {};
   QProgressBar* progress_ = nullptr;

@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/result_model.h"
 
@@ -28,11 +30,24 @@ Tergebnisform2::Tergebnisform2(QWidget* parent) : QWidget(parent, Qt::Window) {
   liste_->verticalHeader()->setDefaultSectionSize(20);
   liste_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   liste_->horizontalHeader()->setHighlightSections(false);
-  for (int c = 0; c < 6; ++c) liste_->setColumnWidth(c, kDesignWidths[c]);
+  // The design widths were made for a small 8-point font, in which a date with its
+  // time just fits a date column; they grow with wider fonts so that it still does.
+  const int dateWidth = liste_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 10;
+  scale_ = std::max(1.0, dateWidth / double(kDesignWidths[1]));
+  int total = 0;
+  for (int c = 0; c < 6; ++c) {
+    liste_->setColumnWidth(c, DesignColumnWidth(c));
+    total += DesignColumnWidth(c);
+  }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(liste_);
-  resize(692, 372);
+  const int frame = 2 * liste_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  resize(std::max(int(692 * scale_), total + frame), 372);
+}
+
+int Tergebnisform2::DesignColumnWidth(int column) const {
+  return static_cast<int>(kDesignWidths[column] * scale_ + 0.5);
 }
 
 void Tergebnisform2::Resetform() {

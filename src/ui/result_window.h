@@ -27,6 +27,8 @@ class Tergebnisform2 : public QWidget {
   // Shows the window with every row added so far.
   void Present();
 
+  // The column's width before the user or a stored width changed it.
+  int DesignColumnWidth(int column) const;
   int ColumnWidth(int column) const;
   void SetColumnWidth(int column, int width);
 
@@ -43,6 +45,7 @@ class Tergebnisform2 : public QWidget {
  private:
   ResultModel* model_;
   QTableView* liste_;
+  double scale_ = 1;
 };
 
 }  // namespace zw::ui
