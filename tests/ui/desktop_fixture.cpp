@@ -84,20 +84,19 @@ void DesktopTest::ClickFolder(FolderTree* tree, const std::string& path) {
   ASSERT_NE(model, nullptr);
   const QModelIndex index = model->index(QString::fromStdString(path));
   ASSERT_TRUE(index.isValid()) << path;
-  // The model reads folders in the background and sorts them as they come in, so
-  // the row moves until its folder and its parents have settled.
-  QRect rect;
-  const bool settled = QTest::qWaitFor(
+  // The model reads folders in the background, and other tests add and remove
+  // folders in /tmp, so rows move between event-loop turns. Finding the row and
+  // clicking it happen within one turn; a click that hit a moving row is repeated.
+  const bool selected = QTest::qWaitFor(
       [&] {
         tree->scrollTo(index);
-        const QRect now = tree->visualRect(index);
-        const bool same = !now.isEmpty() && now == rect && tree->indexAt(now.center()) == index;
-        rect = now;
-        return same;
+        const QRect rect = tree->visualRect(index);
+        if (rect.isEmpty() || tree->indexAt(rect.center()) != index) return false;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        return tree->SelectedPath() == QString::fromStdString(path);
       },
-      5000);
-  ASSERT_TRUE(settled) << path;
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+      10000);
+  ASSERT_TRUE(selected) << path;
 }
 
 void DesktopTest::DuringRun(std::function<bool()> fn) {
