@@ -72,6 +72,8 @@ void GuiRunHost::AddResultRow(const ResultRow& row) { results_.Eintrag(row); }
 void GuiRunHost::SetResultCaption(const std::string& caption) { results_.setWindowTitle(Q(caption)); }
 
 void GuiRunHost::ShowResults() {
+  // A run that was stopped by closing the main window ends with the program.
+  if (main_.Closed()) return;
   results_.Present();
   sinceFlush_.restart();
 }

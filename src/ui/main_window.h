@@ -50,6 +50,7 @@ class Tanwendungsfenster : public QMainWindow {
   // The closing steps (saves "Lastval", position and controls, asks a run to stop);
   // done once, however the window is closed.
   void Formclose();
+  bool Closed() const { return closed_; }
 
   // Status bar "Aktion".
   void ResetStatusPanels();

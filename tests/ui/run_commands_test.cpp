@@ -164,6 +164,7 @@ TEST_F(RunCommandsTest, ClosingTheWindowDuringARunStopsItAndSavesTheState) {
   Main().Kopierenbutclick();
   EXPECT_FALSE(work.Exists("ziel/quelle/f99.dat"));
   EXPECT_TRUE(app->state.AbortRequested);
+  EXPECT_FALSE(Results().isVisible()) << "the program is ending";
   const std::string ini = SettingsFileText();
   EXPECT_NE(ini.find("Source=" + work.Path("quelle")), std::string::npos) << ini;
   EXPECT_NE(ini.find("Destination=" + work.Path("ziel")), std::string::npos);
