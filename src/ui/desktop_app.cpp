@@ -13,8 +13,8 @@ namespace zw::ui {
 
 int RunDesktop(int argc, char** argv) {
   QApplication qapp(argc, argv);  // takes its own options out of argv
-  QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle.data(),
-                                                     static_cast<qsizetype>(kApplicationTitle.size())));
+  QApplication::setApplicationName(
+      QString::fromUtf8(kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())));
   // The program ends when the main window closes, whatever else is still open.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -49,9 +49,9 @@ void DesktopSession::CreateResultWindow() {
   QRect frame = results_->frameGeometry();
   frame.moveCenter(main_->frameGeometry().center());
   results_->move(frame.topLeft());
-  const WindowGeometry restored =
-      RestoreFormPosition(app_.paths.SettingsFile, kResultWindowForm,
-                          {results_->x(), results_->y(), results_->width(), results_->height()}, PrimaryScreen());
+  const WindowGeometry restored = RestoreFormPosition(
+      app_.paths.SettingsFile, kResultWindowForm,
+      {results_->x(), results_->y(), results_->width(), results_->height()}, PrimaryScreen());
   results_->resize(restored.width, restored.height);
   results_->move(restored.left, restored.top);
   for (int c = 0; c < 6; ++c) {
@@ -76,7 +76,8 @@ void DesktopSession::CreateSettingsDialog() {
   SettingsDialogFormCreate(app_);
   settings_->LoadFromModel();
   settings_->mainOptionsChanged = [this] { main_->LoadFromModel(); };
-  QObject::connect(settings_, &Teinstellungsformular::closed, settings_, [this] { SettingsDialogFormClose(app_); });
+  QObject::connect(settings_, &Teinstellungsformular::closed, settings_,
+                   [this] { SettingsDialogFormClose(app_); });
 }
 
 int DesktopSession::RunCommandLine() {

@@ -57,7 +57,9 @@ void GuiRunHost::ProcessEvents() {
   QCoreApplication::processEvents();
 }
 
-void GuiRunHost::ShowError(const std::string& message) { ShowMessage(&main_, MessageKind::Error, Q(message)); }
+void GuiRunHost::ShowError(const std::string& message) {
+  ShowMessage(&main_, MessageKind::Error, Q(message));
+}
 
 void GuiRunHost::ShowInformation(const std::string& message) {
   ShowMessage(&main_, MessageKind::Information, Q(message));

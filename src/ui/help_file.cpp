@@ -8,7 +8,8 @@ namespace zw::ui {
 QString HelpFilePath(const QString& programFolder) {
   const QString name = QString::fromLatin1(kHelpFileName);
   // This file lies in src/ui of the source tree; the help page in help/.
-  const QString sourceHelp = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../help");
+  const QString sourceHelp =
+      QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../help");
   const QString candidates[] = {
       programFolder + u'/' + name,
       programFolder + QStringLiteral("/../share/zwilling/") + name,

@@ -76,19 +76,25 @@ using M = MainWindowOptions;
 using K = ItemKind;
 
 const Menu kMenus[] = {
-    {"Datei1", "&Datei", true,
+    {"Datei1",
+     "&Datei",
+     true,
      {{"Neuescripdatei1", "&Neue Scripdatei", "Ctrl+N", &M::Neuescripdatei1, K::Command},
       {"Scripdateispeichern1", "&Scripdatei speichern", "Ctrl+S", &M::Scripdateispeichern1, K::Command},
       {"Srciptdateiffnen1", "Srciptdatei ö&ffnen", "Ctrl+O", &M::Srciptdateiffnen1, K::Command},
       {"Verknpfungen1", "&Verknüpfungen", "", &M::Verknpfungen1, K::Unavailable},
       {"Beenden1", "&Beenden", "Alt+F4", &M::Beenden1, K::Command}}},
-    {"Bearbeiten1", "&Bearbeiten", true,
+    {"Bearbeiten1",
+     "&Bearbeiten",
+     true,
      {{"Estohnekopieren1", "&Test ohne Kopieren", "Ctrl+T", &M::Estohnekopieren1, K::Command},
       {"Kopieren1", "&Kopieren", "Ctrl+K", &M::Kopieren1, K::Command},
       {"Kopierenabbrechen1", "Kopieren &abbrechen", "Ctrl+C", &M::Kopierenabbrechen1, K::Command},
       {"Jobanhngen1", "&Job anhängen", "Ctrl+A", &M::Jobanhngen1, K::Command},
       {"Scripdateiausfhren1", "&Scripdatei ausführen", "Ctrl+R", &M::Scripdateiausfhren1, K::Command}}},
-    {"Einstellungen1", "&Einstellungen", true,
+    {"Einstellungen1",
+     "&Einstellungen",
+     true,
      {{"Einstellungenmnu", "Globale Einstellungen...", "Ctrl+E", &M::Einstellungenmnu, K::Command},
       {"Netzerklaufwerk1", "Netzerklaufwerk....", "", &M::Netzerklaufwerk1, K::Unavailable},
       {"Fenstertauschen", "Quell- und Zielpfade ver&tauschen", "", &M::Fenstertauschen, K::Command},
@@ -98,17 +104,23 @@ const Menu kMenus[] = {
       {"Logspeichern1", "Log &speichern...", "", &M::Logspeichern1, K::Command},
       {"Keinergebnisfenster1", "Kein Ergebnisfenster", "", &M::Keinergebnisfenster1, K::Toggle},
       {"Shutdownmnu", "Nach Kopieren Computer herunterfahren", "", &M::Shutdownmnu, K::Toggle}}},
-    {"Profile1", "Profile", true,
+    {"Profile1",
+     "Profile",
+     true,
      {{"BackupErsterstellung1", "&Backup Ersterstellung", "", &M::BackupErsterstellung1, K::Command},
       {"BackupAktualisieren1", "Backup Aktualisieren", "", &M::BackupAktualisieren1, K::Command},
       {"FullSync1", "&Full Sync", "", &M::FullSync1, K::Command},
       {"NeueDateienanfgen1", "Neue Dateien anfügen", "", &M::NeueDateienanfgen1, K::Command},
       {"KopiedesQuellverzeichnisses1", "Kopie des Quellverzeichnisses", "", &M::KopiedesQuellverzeichnisses1,
        K::Command}}},
-    {"Skript1", "&Skript", false,
+    {"Skript1",
+     "&Skript",
+     false,
      {{"Editoraufrufen1", "&Editor aufrufen", "", &M::Editoraufrufen1, K::Command},
       {"SkriptausEinstellungen1", "Skript aus Einstellungen", "", &M::SkriptausEinstellungen1, K::Command}}},
-    {"Hilfe1", "&Hilfe", true,
+    {"Hilfe1",
+     "&Hilfe",
+     true,
      {{"Hilfe2", "&Hilfe", "F1", &M::Hilfe2, K::Command},
       {"Info1", "&Info", "F2", &M::Info1, K::Unavailable},
       {"Neueversionholen1", "Neue &Version holen", "", &M::Neueversionholen1, K::Unavailable}}},
@@ -150,7 +162,8 @@ void Guarded(QWidget* parent, F&& command) {
   try {
     command();
   } catch (const std::exception& e) {
-    ShowMessage(parent, MessageKind::Error, QStringLiteral("Unerwarteter Fehler: %1").arg(QString::fromUtf8(e.what())));
+    ShowMessage(parent, MessageKind::Error,
+                QStringLiteral("Unerwarteter Fehler: %1").arg(QString::fromUtf8(e.what())));
   }
 }
 
@@ -199,24 +212,22 @@ void Tanwendungsfenster::BuildControls() {
   layout->setSpacing(4);
 
   // The two trees side by side; the destination group takes half the window width.
-  Groupbox1 = new QGroupBox(QStringLiteral("Kopieren von ...."));
+  trees_ = new TreeRow(central);
+  trees_->place = [this] { PlaceTrees(); };
+  Groupbox1 = new QGroupBox(QStringLiteral("Kopieren von ...."), trees_);
   Source = new FolderTree(Groupbox1);
   Source->setObjectName(QStringLiteral("Source"));
   Source->setToolTip(QStringLiteral("Quellverzeichnis (Aus diesem werden die Dateien kopiert)"));
   auto* sourceLayout = new QVBoxLayout(Groupbox1);
   sourceLayout->setContentsMargins(3, 3, 3, 3);
   sourceLayout->addWidget(Source);
-  Groupbox2 = new QGroupBox(QStringLiteral("nach ...."));
+  Groupbox2 = new QGroupBox(QStringLiteral("nach ...."), trees_);
   Dest = new FolderTree(Groupbox2);
   Dest->setObjectName(QStringLiteral("Dest"));
   Dest->setToolTip(QStringLiteral("Zielverzeichnis (in dieses werden die Dateien kopiert)"));
   auto* destLayout = new QVBoxLayout(Groupbox2);
   destLayout->setContentsMargins(3, 3, 3, 3);
   destLayout->addWidget(Dest);
-  trees_ = new TreeRow(central);
-  Groupbox1->setParent(trees_);
-  Groupbox2->setParent(trees_);
-  trees_->place = [this] { PlaceTrees(); };
   layout->addWidget(trees_, 1);
 
   Groupbox3 = new QGroupBox(QStringLiteral("Optionen"), central);
@@ -262,14 +273,18 @@ void Tanwendungsfenster::BuildControls() {
       QStringLiteral("Wie ist mit Dateien zu verfahren, die es im zielverzeichnis nicht gibt ?"));
   right->addWidget(AuswahlBox);
   QStyle* st = style();
-  kopierenbut = new QPushButton(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Kopieren"), Groupbox3);
+  kopierenbut =
+      new QPushButton(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Kopieren"), Groupbox3);
   kopierenbut->setToolTip(QStringLiteral("Kopieren Starten"));
-  testbut = new QPushButton(st->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("&Test"), Groupbox3);
+  testbut = new QPushButton(st->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("&Test"),
+                            Groupbox3);
   testbut->setToolTip(QStringLiteral("Test ohne Kopieren starten"));
   testbut->setDefault(true);  // drawn as the default button; Enter is handled by the window
-  abbrechenbut = new QPushButton(st->standardIcon(QStyle::SP_BrowserStop), QStringLiteral("Abbrechen"), Groupbox3);
+  abbrechenbut =
+      new QPushButton(st->standardIcon(QStyle::SP_BrowserStop), QStringLiteral("Abbrechen"), Groupbox3);
   abbrechenbut->setToolTip(QStringLiteral("Kopieren abbrechen"));
-  rescambut = new QPushButton(st->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("&Rescan"), Groupbox3);
+  rescambut =
+      new QPushButton(st->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("&Rescan"), Groupbox3);
   auto* buttons = new QGridLayout;
   buttons->addWidget(kopierenbut, 0, 0);
   buttons->addWidget(testbut, 0, 1);
@@ -386,8 +401,8 @@ void Tanwendungsfenster::ConnectModel() {
     if (loading_ || !date.isValid()) return;
     // The picker shows the date; the time of day it holds stays as it was.
     const CalendarTime old = DecodeDateTime(app_.main.Dateedit);
-    app_.main.Dateedit =
-        EncodeDateTime(date.year(), date.month(), date.day(), old.hour, old.minute, old.second, old.millisecond);
+    app_.main.Dateedit = EncodeDateTime(date.year(), date.month(), date.day(), old.hour, old.minute,
+                                        old.second, old.millisecond);
   });
   const auto bind = [this](QCheckBox* box, bool MainWindowOptions::*field) {
     connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
@@ -443,9 +458,11 @@ void Tanwendungsfenster::LoadFromModel() {
 void Tanwendungsfenster::FormCreate() {
   MainWindowFormCreate(app_, *host_);
   LoadFromModel();
-  const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
-  const WindowGeometry restored = RestoreFormPosition(app_.paths.SettingsFile, kMainWindowForm,
-                                                      {x(), y(), width(), height()}, {screen.width(), screen.height()});
+  const QSize screen =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
+  const WindowGeometry restored =
+      RestoreFormPosition(app_.paths.SettingsFile, kMainWindowForm, {x(), y(), width(), height()},
+                          {screen.width(), screen.height()});
   resize(restored.width, restored.height);
   move(restored.left, restored.top);
   Optionenclick();
@@ -545,9 +562,13 @@ QString Tanwendungsfenster::ShortenedCaption(const QString& prefix, const Folder
   return prefix + ShortenPath(tree->SelectedPath(), available, metrics);
 }
 
-void Tanwendungsfenster::Sourceclick() { Groupbox1->setTitle(ShortenedCaption(QStringLiteral("Von : "), Source)); }
+void Tanwendungsfenster::Sourceclick() {
+  Groupbox1->setTitle(ShortenedCaption(QStringLiteral("Von : "), Source));
+}
 
-void Tanwendungsfenster::Destclick() { Groupbox2->setTitle(ShortenedCaption(QStringLiteral("Nach: "), Dest)); }
+void Tanwendungsfenster::Destclick() {
+  Groupbox2->setTitle(ShortenedCaption(QStringLiteral("Nach: "), Dest));
+}
 
 void Tanwendungsfenster::Optionenclick() { Dateedit->setEnabled(app_.main.Optionen > 5); }
 
@@ -563,8 +584,9 @@ void Tanwendungsfenster::Fenstertauschenclick() {
 void Tanwendungsfenster::Helpbutclick() {
   const QString help = HelpFilePath(QCoreApplication::applicationDirPath());
   if (help.isEmpty()) {
-    ShowMessage(this, MessageKind::Error,
-                QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.").arg(QString::fromLatin1(kHelpFileName)));
+    ShowMessage(
+        this, MessageKind::Error,
+        QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.").arg(QString::fromLatin1(kHelpFileName)));
     return;
   }
   Hooks().openUrl(HelpUrl(help));
@@ -619,7 +641,8 @@ void Tanwendungsfenster::ShowOptionsChanged() {
 void Tanwendungsfenster::Logspeichern1Click() {
   FileDialogRequest request;
   request.save = true;
-  request.initialPath = QString::fromStdString(app_.paths.DocumentsFolder) + QStringLiteral("zwillinglogfile.txt");
+  request.initialPath =
+      QString::fromStdString(app_.paths.DocumentsFolder) + QStringLiteral("zwillinglogfile.txt");
   const QString path = Hooks().fileDialog(this, request);
   if (path.isEmpty()) return;
   if (const std::error_code error = app_.log.SaveTo(path.toStdString())) {
@@ -641,7 +664,8 @@ FileDialogRequest ScriptDialog(bool save, const std::string& initial) {
   FileDialogRequest request;
   request.save = save;
   request.initialPath = QString::fromStdString(initial);
-  request.filter = QString::fromUtf8(kScriptFilterText.data(), static_cast<qsizetype>(kScriptFilterText.size()));
+  request.filter =
+      QString::fromUtf8(kScriptFilterText.data(), static_cast<qsizetype>(kScriptFilterText.size()));
   request.defaultSuffix =
       QString::fromUtf8(kScriptExtension.data(), static_cast<qsizetype>(kScriptExtension.size()));
   return request;
@@ -668,9 +692,10 @@ void Tanwendungsfenster::Srciptdateiffnen1Click() {
 
 void Tanwendungsfenster::Jobanhngen1Click() {
   if (const std::error_code error = zw::Jobanhngen1Click(app_, *host_)) {
-    ShowMessage(this, MessageKind::Error,
-                QStringLiteral("Der Job konnte nicht in %1 geschrieben werden:\n%2")
-                    .arg(QString::fromStdString(app_.script.Scriptname), QString::fromStdString(error.message())));
+    ShowMessage(
+        this, MessageKind::Error,
+        QStringLiteral("Der Job konnte nicht in %1 geschrieben werden:\n%2")
+            .arg(QString::fromStdString(app_.script.Scriptname), QString::fromStdString(error.message())));
   }
 }
 

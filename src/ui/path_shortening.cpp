@@ -26,7 +26,8 @@ QString ShortenPath(const QString& path, int maxWidth, const std::function<int(c
 }
 
 QString ShortenPath(const QString& path, int maxWidth, const QFontMetrics& metrics) {
-  return ShortenPath(path, maxWidth, [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
+  return ShortenPath(path, maxWidth,
+                     [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
 }
 
 }  // namespace zw::ui

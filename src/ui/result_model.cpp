@@ -12,12 +12,18 @@ namespace {
 
 const std::string& Cell(const ResultRow& row, int column) {
   switch (column) {
-    case 0: return row.sourceName;
-    case 1: return row.sourceDate;
-    case 2: return row.sourceSize;
-    case 3: return row.destName;
-    case 4: return row.destDate;
-    default: return row.destSize;
+    case 0:
+      return row.sourceName;
+    case 1:
+      return row.sourceDate;
+    case 2:
+      return row.sourceSize;
+    case 3:
+      return row.destName;
+    case 4:
+      return row.destDate;
+    default:
+      return row.destSize;
   }
 }
 
@@ -65,7 +71,7 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ColumnAlignment(section));
   if (role != Qt::DisplayRole) return {};
   static const char* const kHeaders[kColumns] = {"Quelldatei", "Datum", "Größe",
-                                                  "Zieldatei",  "Datum", "Größe"};
+                                                 "Zieldatei",  "Datum", "Größe"};
   return (section >= 0 && section < kColumns) ? QString::fromUtf8(kHeaders[section]) : QVariant();
 }
 

@@ -14,10 +14,10 @@ namespace zw::ui {
 enum class MessageKind { Error, Information, Question };
 
 struct FileDialogRequest {
-  bool save = true;         // save dialog, otherwise open dialog
-  QString initialPath;      // proposed file name (with folder)
-  QString filter;           // "Einstellungen (*.zwjob)", empty for none
-  QString defaultSuffix;    // appended to a name typed without extension
+  bool save = true;       // save dialog, otherwise open dialog
+  QString initialPath;    // proposed file name (with folder)
+  QString filter;         // "Einstellungen (*.zwjob)", empty for none
+  QString defaultSuffix;  // appended to a name typed without extension
 };
 
 struct UiHooks {

@@ -109,8 +109,9 @@ void DesktopTest::DuringRun(std::function<bool()> fn) {
 }
 
 std::string DesktopTest::SettingsFileText() const {
-  std::ifstream in(app ? app->paths.SettingsFile : home.Path(".config/Haselwerk/zwilling/Zwilling/zwilling.ini"),
-                   std::ios::binary);
+  std::ifstream in(
+      app ? app->paths.SettingsFile : home.Path(".config/Haselwerk/zwilling/Zwilling/zwilling.ini"),
+      std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

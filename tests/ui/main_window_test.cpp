@@ -1,5 +1,7 @@
 // The main window on a private home folder: start-up state, menu, trees, captions,
 // resizing, keys, and the commands that stay inside the window.
+#include "ui/main_window.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -17,7 +19,6 @@
 #include "common/date_time.h"
 #include "ui/desktop_fixture.h"
 #include "ui/folder_tree.h"
-#include "ui/main_window.h"
 #include "ui/settings_dialog.h"
 
 namespace zw::ui::test {

@@ -14,8 +14,8 @@ TEST(ShortenPath, ReplacesLeadingFoldersOneByOneAndNeverCutsTheName) {
     int width;
     const char* expected;
   } const cases[] = {
-      {"a/b/c/datei.txt", 15, "a/b/c/datei.txt"},       // fits
-      {"a/b/c/datei.txt", 14, ".../datei.txt"},         // "..." is wider than a one-letter folder
+      {"a/b/c/datei.txt", 15, "a/b/c/datei.txt"},  // fits
+      {"a/b/c/datei.txt", 14, ".../datei.txt"},    // "..." is wider than a one-letter folder
       {"eins/zwei/drei/datei.txt", 21, ".../drei/datei.txt"},
       {"eins/zwei/drei/datei.txt", 19, ".../drei/datei.txt"},
       {"eins/zwei/drei/datei.txt", 18, ".../drei/datei.txt"},
@@ -23,8 +23,8 @@ TEST(ShortenPath, ReplacesLeadingFoldersOneByOneAndNeverCutsTheName) {
       {"eins/zwei/drei/datei.txt", 3, ".../datei.txt"},  // the name stays whole
       {"/home/anna/Projekte/Zwilling", 24, ".../Projekte/Zwilling"},
       {"/home/anna/Projekte/Zwilling", 12, ".../Zwilling"},
-      {"/home/anna/", 8, ".../anna/"},                   // a trailing separator stays with the name
-      {"datei.txt", 2, "datei.txt"},                    // nothing to replace
+      {"/home/anna/", 8, ".../anna/"},  // a trailing separator stays with the name
+      {"datei.txt", 2, "datei.txt"},    // nothing to replace
       {"/", 0, "/"},
       {"", 0, ""},
   };

@@ -1,3 +1,5 @@
+#include "ui/result_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QTableView>
 
 #include "ui/result_model.h"
-#include "ui/result_window.h"
 
 namespace zw::ui {
 namespace {
@@ -29,7 +30,8 @@ TEST(ResultModel, EndsWithOneEmptyRowAndColoursEveryCellOfARow) {
   for (int r = 0; r < 6; ++r) {
     const Rgb rgb = RgbOf(colors[r]);
     for (int c = 0; c < 6; ++c) {
-      EXPECT_EQ(model.data(model.index(r, c), Qt::BackgroundRole).value<QColor>(), QColor(rgb.r, rgb.g, rgb.b))
+      EXPECT_EQ(model.data(model.index(r, c), Qt::BackgroundRole).value<QColor>(),
+                QColor(rgb.r, rgb.g, rgb.b))
           << r << "," << c;
     }
   }
@@ -99,7 +101,8 @@ TEST(ResultWindow, ShortensNamesToTheColumnWidthAtDisplayTime) {
 
   view.setColumnWidth(0, 700);
   EXPECT_EQ(painted.For(view, cell), "Projekte/Zwilling/Quellen/Oberflaeche/hauptfenster.cpp");
-  EXPECT_EQ(view.model()->index(0, 1).data().toString(), "01.03.2024 12:00:00") << "other columns as they are";
+  EXPECT_EQ(view.model()->index(0, 1).data().toString(), "01.03.2024 12:00:00")
+      << "other columns as they are";
 }
 
 TEST(ResultWindow, StaysResponsiveWithAMillionRows) {
@@ -123,7 +126,8 @@ TEST(ResultWindow, StaysResponsiveWithAMillionRows) {
   const qint64 scrollMs = timer.elapsed();
   ASSERT_EQ(view.model()->rowCount(), kRows + 1);
   std::printf("1,000,000 rows: add %lld ms, show %lld ms, scroll and paint %lld ms\n",
-              static_cast<long long>(addMs), static_cast<long long>(showMs), static_cast<long long>(scrollMs));
+              static_cast<long long>(addMs), static_cast<long long>(showMs),
+              static_cast<long long>(scrollMs));
   // Generous bounds (sanitizer builds are several times slower); what they catch is
   // per-row layout work, which costs minutes at this size.
   EXPECT_LT(showMs, 15000);

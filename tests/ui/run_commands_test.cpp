@@ -38,7 +38,8 @@ class RunCommandsTest : public DesktopTest {
   std::vector<ResultRow> Rows() {
     std::vector<ResultRow> rows;
     ResultModel& model = Results().Model();
-    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(model.rowCount()); ++i) rows.push_back(model.Row(i));
+    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(model.rowCount()); ++i)
+      rows.push_back(model.Row(i));
     return rows;
   }
 
@@ -67,8 +68,9 @@ TEST_F(RunCommandsTest, EnterStartsATestRunThatTouchesNothing) {
   ASSERT_TRUE(Results().isVisible());
   EXPECT_EQ(Results().windowTitle(), "Zwilling : 3 kopiert, 0 übersprungen, 1 gelöscht 0 Fehler");
   const auto rows = Rows();
-  EXPECT_EQ(Names(rows), (std::vector<std::string>{"quelle/a.txt|<nicht existent>", "quelle/c.txt|<nicht existent>",
-                                                   "quelle/unter/b.txt|<nicht existent>", "|quelle/waise.txt"}));
+  EXPECT_EQ(Names(rows),
+            (std::vector<std::string>{"quelle/a.txt|<nicht existent>", "quelle/c.txt|<nicht existent>",
+                                      "quelle/unter/b.txt|<nicht existent>", "|quelle/waise.txt"}));
   for (const ResultRow& r : rows)
     EXPECT_EQ(r.color, r.sourceName.empty() ? RowColor::RowWouldDelete : RowColor::RowWouldCopy);
   EXPECT_EQ(Results().Model().rowCount(), 5) << "always one empty row at the end";
@@ -129,7 +131,8 @@ TEST_F(RunCommandsTest, AbbrechenDuringTheCopyPassStopsTheRun) {
   EXPECT_EQ(Main().windowTitle(), "Zwilling : Aktion beendet.");
   EXPECT_TRUE(Results().isVisible());
   EXPECT_EQ(Results().windowTitle(), "Zwilling - Ergebnis") << "no summary caption after an abort";
-  for (const std::string& line : app->log.Entries()) EXPECT_EQ(line.find("Dateien kopiert,"), std::string::npos);
+  for (const std::string& line : app->log.Entries())
+    EXPECT_EQ(line.find("Dateien kopiert,"), std::string::npos);
   EXPECT_FALSE(Main().Progress()->isVisible());
 }
 
@@ -147,8 +150,8 @@ TEST_F(RunCommandsTest, EscapeAndARunCommandDuringARunDoNotStartASecondRun) {
   Main().Kopierenbutclick();
   EXPECT_EQ(nestedAttempts, 1);
   EXPECT_FALSE(work.Exists("ziel/quelle/f99.dat"));
-  const auto settingsBlocks = std::count(app->log.Entries().begin(), app->log.Entries().end(),
-                                         std::string("\r\nEinstellungen\r\n"));
+  const auto settingsBlocks =
+      std::count(app->log.Entries().begin(), app->log.Entries().end(), std::string("\r\nEinstellungen\r\n"));
   EXPECT_EQ(settingsBlocks, 1) << "the Test click inside the run started nothing";
 }
 

@@ -1,5 +1,7 @@
 // The settings dialog: a modal view of the settings model that saves on every
 // close, its two presets and the rules of its two number fields.
+#include "ui/settings_dialog.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -13,7 +15,6 @@
 
 #include "ui/desktop_fixture.h"
 #include "ui/main_window.h"
-#include "ui/settings_dialog.h"
 
 namespace zw::ui::test {
 namespace {
