@@ -8,14 +8,6 @@ namespace zw {
 
 namespace {
 
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string AsciiFold(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = AsciiLower(c);

@@ -9,6 +9,14 @@
 
 namespace zw {
 
+inline bool IsAscii(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string FoldCase(std::string_view text);
 // FoldCase(a) == FoldCase(b), without allocating for ASCII text.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);

@@ -13,14 +13,6 @@ namespace zw {
 
 namespace {
 
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
 // Pure ASCII text: every byte is one character, folded on the fly.
