@@ -43,7 +43,11 @@ void FolderTree::InstallModel() {
   setModel(model);
   for (int c = 1; c < model->columnCount(); ++c) hideColumn(c);
   sortByColumn(0, Qt::AscendingOrder);
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FolderTree::selectionMoved);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    reveal_ = SelectedPath();
+    revealClock_.start();
+    emit selectionMoved();
+  });
   // Folders are read and sorted in the background; rows that come in above the
   // selection push it out of sight, so it is brought back once they have settled.
   const auto keepInSight = [this] {
@@ -67,15 +71,12 @@ bool FolderTree::OpenPath(const QString& path) {
                                 ? model_->index(QDir::cleanPath(info.absoluteFilePath()))
                                 : QModelIndex();
   if (!index.isValid()) {
-    reveal_.clear();
     clearSelection();
     setCurrentIndex(QModelIndex());
     return false;
   }
   setCurrentIndex(index);             // selects it as well
   scrollTo(index, PositionAtCenter);  // expands its parents
-  reveal_ = model_->filePath(index);
-  revealClock_.start();
   return true;
 }
 

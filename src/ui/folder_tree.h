@@ -40,7 +40,7 @@ class FolderTree : public QTreeView {
   static constexpr qint64 kRevealWindowMs = 3000;
 
   QFileSystemModel* model_ = nullptr;
-  QString reveal_;  // the path OpenPath selected, kept in sight while folders load
+  QString reveal_;  // the selected folder, kept in sight while folders load
   QElapsedTimer revealClock_;
   QTimer revealTimer_;
 };

@@ -37,6 +37,13 @@ TEST_F(Screenshots, OfTheWindows) {
   QTest::qWait(400);  // the trees read their folders in the background
   Main().grab().save(out + "main_window.png");
 
+  // The status bar with its progress bar while the copy pass runs.
+  for (int i = 0; i < 400; ++i) work.Write("Projekte/viele/f" + std::to_string(i) + ".txt");
+  DuringRun([&] {
+    if (Main().StatusText(0) != "Bearbeite Datei 200 ...") return false;
+    Main().grab().save(out + "main_window_during_run.png");
+    return true;
+  });
   Main().Testbutclick();
   QTest::qWait(400);  // the trees read their folders in the background
   Main().grab().save(out + "main_window_after_test.png");
