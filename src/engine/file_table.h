@@ -36,6 +36,8 @@ class FileTable {
 
   void Append(std::string_view path, std::int64_t size, DateTime time, std::uint32_t attributes);
   void SetMark(std::size_t i, Mark mark);
+  // Replaces the attributes the scan recorded (when they are read afresh).
+  void SetAttributes(std::size_t i, std::uint32_t attributes) { attrs_[i] = attributes; }
 
   // Index of the first unmarked entry whose path equals path without regard to
   // case, or -1.

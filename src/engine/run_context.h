@@ -50,6 +50,9 @@ struct RunContext {
 
   // Outcome of the entry in hand.
   RowColor rowColor = RowColor::RowUntouched;
+  // Whether the last scan read each side's DOS bits (see SourceDosBitsNeeded).
+  platform::DosBits sourceDosBits = platform::DosBits::Read;
+  platform::DosBits destDosBits = platform::DosBits::Read;
   // Shared by the scan's and the folder listing's SecondsSinceLastVisit.
   DateTime lastVisit = 0;
   // BackupNumber as captured at run start, to tell whether the run advanced it.

@@ -7,6 +7,7 @@
 #include "engine/result_rows.h"
 #include "engine/scan.h"
 #include "engine/selection_rules.h"
+#include "engine/transfer.h"
 #include "log/table_dump.h"
 
 namespace zw {
@@ -54,6 +55,28 @@ void WriteSettingsBlock(RunContext& ctx) {
   log.Add("Sourcepfad: " + ctx.sourcepfad);
   log.Add("Zielpfad: " + ctx.host.SelectedPath(Side::Dest));
   log.Add("Filterliste: " + ctx.filterstring);
+}
+
+// A scan leaves out the DOS bits no option needs at that moment. Should the long log
+// have been ticked during the scan, the dump must still show every letter, so the
+// attributes are read now, as the scan would have read them.
+void CompleteDosBitsForDump(RunContext& ctx) {
+  if (!ctx.Verbose()) return;
+  RunState& state = ctx.state;
+  const auto complete = [&](FileTable& table, const std::string& root, platform::DosBits& read) {
+    if (read == platform::DosBits::Read) return;
+    read = platform::DosBits::Read;
+    std::string& path = ctx.sourcePathBuffer;
+    for (std::size_t i = 0; i < table.Count(); ++i) {
+      std::uint32_t attributes = 0;
+      if (table.IsMarked(i) || !JoinEntryPath(path, root, table.Path(i)) ||
+          ctx.fs.ReadAttributes(path, attributes))
+        continue;
+      table.SetAttributes(i, attributes);
+    }
+  };
+  complete(state.SourceFiles, state.SourceRoot, ctx.sourceDosBits);
+  complete(state.DestFiles, state.DestRoot, ctx.destDosBits);
 }
 
 // The copy pass; false when it ended by abort.
@@ -164,6 +187,7 @@ void StartRun(RunContext& ctx, bool realRun) {
     ctx.host.SetCursor(CursorShape::Default);
     return;
   }
+  CompleteDosBitsForDump(ctx);
   DumpFileTables(ctx);
   ctx.host.SetStatusColor(realRun ? kDarkRed : kNavy);
   if (!ctx.state.AbortRequested) ExecuteRun(ctx, realRun);

@@ -1,9 +1,14 @@
 #include "engine/scan.h"
 
+#include <memory>
+#include <optional>
+#include <thread>
+
 #include "common/strings.h"
 #include "common/wildcard.h"
 #include "engine/run_context.h"
 #include "engine/target_folders.h"
+#include "engine/tree_recording.h"
 
 namespace zw {
 
@@ -22,7 +27,8 @@ void SplitFilterList(std::string_view filterText, std::vector<std::string>& patt
 
 WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
                      const std::function<void(const std::string& folder)>& beforeVisit,
-                     const std::function<bool(std::string& path, const DirEntry& entry)>& onEntry) {
+                     const std::function<bool(std::string& path, const DirEntry& entry)>& onEntry,
+                     platform::DosBits dosBits) {
   // The subfolder names still to visit of every folder on the stack, back to back:
   // a frame's names follow those of the frame below it, so popping a frame only
   // truncates the two arrays and the walk allocates nothing per entry.
@@ -39,7 +45,7 @@ WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
   const auto visit = [&](bool top) {
     if (beforeVisit) beforeVisit(path);
     const std::size_t first = nameEnds.size();
-    const std::error_code ec = fs.ForEachEntry(path, [&](const DirEntry& entry) {
+    const std::error_code ec = fs.ForEachEntryWith(path, dosBits, [&](const DirEntry& entry) {
       if (onEntry(path, entry) && entry.kind == EntryKind::Directory) {
         names.append(entry.name);
         nameEnds.push_back(names.size());
@@ -71,29 +77,124 @@ WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
   return outcome;
 }
 
+namespace {
+
+// The polling point before each folder visit, live or replayed. The zero-length
+// sleep before each folder only hands the processor to other threads; nothing here
+// waits for one, so it is left out.
+void FolderVisited(RunContext& ctx) {
+  if (SecondsSinceLastVisit(ctx) > 0.5) ctx.host.ProcessEvents();
+}
+
+// Hands a file of the folder in path to perFile if its name matches; path is
+// restored afterwards.
+void FileFound(std::string& path, std::string_view name, std::uint32_t attributes,
+               std::int64_t size, const std::timespec& mtime, std::string_view pattern,
+               const PerFileStep& perFile) {
+  if (!MatchesWildcard(pattern, name)) return;
+  const std::size_t folderLength = path.size();
+  path.append(name);
+  const std::string_view full = path;
+  const ScanEntry entry{full.substr(folderLength), full, attributes, size, mtime};
+  perFile(full.substr(0, folderLength), entry);
+  path.resize(folderLength);
+}
+
+// Walks one tree on a worker thread into a recording, from construction on. The
+// destructor stops the walk and waits for the thread, however the scan ends.
+class TreeRecorder {
+ public:
+  TreeRecorder(platform::FileSystem& fs, const std::string& folder, platform::DosBits dosBits)
+      : thread_([this, &fs, folder, dosBits] { Record(fs, folder, dosBits); }) {}
+  ~TreeRecorder() {
+    recording_.Cancel();
+    thread_.join();
+  }
+  TreeRecorder(const TreeRecorder&) = delete;
+  TreeRecorder& operator=(const TreeRecorder&) = delete;
+
+  TreeRecording& Recording() { return recording_; }
+
+ private:
+  void Record(platform::FileSystem& fs, const std::string& folder, platform::DosBits dosBits) {
+    try {
+      if (folder.empty()) {
+        recording_.Finish(WalkOutcome::Complete);
+        return;
+      }
+      std::string path = IncludeTrailingChar(folder, '/');
+      const WalkOutcome outcome = WalkTree(
+          fs, path, [&](const std::string& current) { recording_.BeginFolder(current); },
+          [&](std::string&, const DirEntry& e) {
+            if (e.kind == EntryKind::Directory) return !recording_.Cancelled();
+            // FIFOs, sockets and devices: reading them would block or make no sense.
+            if (e.kind != EntryKind::Other) recording_.AddFile(e);
+            return false;
+          },
+          dosBits);
+      recording_.Finish(outcome);
+    } catch (...) {
+      recording_.Finish(WalkOutcome::Incomplete, std::current_exception());
+    }
+  }
+
+  TreeRecording recording_;  // declared before the thread, which uses it
+  std::thread thread_;
+};
+
+// A scan of one tree for one pattern from its recording: the same per-file steps and
+// polling points as ScanTree, in the same order. The last replay frees the recording
+// behind it.
+WalkOutcome ReplayTree(RunContext& ctx, TreeRecording& recording, bool last,
+                       std::string_view pattern, const PerFileStep& perFile) {
+  TreeRecording::Reader reader(recording, last);
+  TreeRecording::Item item;
+  std::string path;
+  while (reader.Next(item)) {
+    if (item.folder) {
+      path.assign(item.text);
+      FolderVisited(ctx);
+    } else {
+      FileFound(path, item.text, item.attributes, item.size, item.mtime, pattern, perFile);
+    }
+  }
+  return recording.Outcome();
+}
+
+}  // namespace
+
 WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
-                     const PerFileStep& perFile) {
+                     const PerFileStep& perFile, platform::DosBits dosBits) {
   if (folder.empty()) return WalkOutcome::Complete;
   std::string path = IncludeTrailingChar(folder, '/');
   return WalkTree(
-      ctx.fs, path,
-      [&](const std::string&) {
-        // The zero-length sleep before each folder only hands the processor to other
-        // threads; nothing here waits for one, so it is left out.
-        if (SecondsSinceLastVisit(ctx) > 0.5) ctx.host.ProcessEvents();
-      },
+      ctx.fs, path, [&](const std::string&) { FolderVisited(ctx); },
       [&](std::string& current, const DirEntry& e) {
         if (e.kind == EntryKind::Directory) return true;
         // FIFOs, sockets and devices: reading them would block or make no sense.
-        if (e.kind == EntryKind::Other || !MatchesWildcard(pattern, e.name)) return false;
-        const std::size_t folderLength = current.size();
-        current.append(e.name);
-        const std::string_view full = current;
-        const ScanEntry entry{full.substr(folderLength), full, e.attributes, e.size, e.mtime};
-        perFile(full.substr(0, folderLength), entry);
-        current.resize(folderLength);
+        if (e.kind != EntryKind::Other)
+          FileFound(current, e.name, e.attributes, e.size, e.mtime, pattern, perFile);
         return false;
-      });
+      },
+      dosBits);
+}
+
+platform::DosBits SourceDosBitsNeeded(const RunContext& ctx) {
+  // The system and DOS hidden bits decide which entries are taken; the archive bit
+  // serves the archive-only rule and the archive reset, which writes every DOS bit
+  // back (its box is read live, so ticked at scan time counts); the long log lists
+  // them all. Otherwise nothing looks at them: the stat gives read-only and the name
+  // the leading dot. Should the long log or the reset be ticked later, the run reads
+  // the attributes afresh where it needs them (dump, reset).
+  const RunState& s = ctx.state;
+  const bool needed = ctx.Verbose() || !s.IncludeSystem || !s.IncludeHidden ||
+                      ctx.archivbitset || ctx.settings.Archvbit;
+  return needed ? platform::DosBits::Read : platform::DosBits::Skip;
+}
+
+platform::DosBits DestDosBitsNeeded(const RunContext& ctx) {
+  // Only the table dump of the long log shows the destination's attributes.
+  return ctx.Verbose() ? platform::DosBits::Read : platform::DosBits::Skip;
 }
 
 namespace {
@@ -146,6 +247,8 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   state.DestFiles.Clear();
   state.SourceScanComplete = true;
   state.DestScanComplete = true;
+  ctx.sourceDosBits = SourceDosBitsNeeded(ctx);
+  ctx.destDosBits = DestDosBitsNeeded(ctx);
 
   const PerFileStep sourceStep = [&](std::string_view folder, const ScanEntry& entry) {
     SourceEntryFound(ctx, folder, entry);
@@ -153,21 +256,43 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   const PerFileStep destStep = [&](std::string_view folder, const ScanEntry& entry) {
     DestEntryFound(ctx, folder, entry);
   };
+
+  // Where the file system allows it, each tree is walked once, on a worker thread of
+  // its own, both at once, and every scan of a pattern replays that walk here: the
+  // same entries in the same order reach the same per-file steps, status texts and
+  // polling points as in walks of their own, one after another. Nothing writes to
+  // either tree during the scan (the backup folder was cleared above), so walking
+  // early sees what walking later would.
+  const std::size_t scansPerSide = patterns.size() + (negate ? 1 : 0);
+  const bool concurrent = scansPerSide > 0 && ctx.fs.SupportsConcurrentCalls();
+  std::optional<TreeRecorder> sourceRecorder, destRecorder;
+  if (concurrent) {
+    sourceRecorder.emplace(ctx.fs, sourcePath, ctx.sourceDosBits);
+    destRecorder.emplace(ctx.fs, state.DestRoot, ctx.destDosBits);
+  }
+  std::size_t sourceScans = 0, destScans = 0;
+
   // The destination side walks the run's own target folder: walking the chosen folder
   // would take files of other date or backup folders in under wrong relative paths.
   // A destination root that does not exist yet (a new date or backup folder) holds
   // nothing; a source that has vanished since the run began must not pass for empty,
   // or the destination deletion pass would take every file there for an orphan.
   const auto scanSource = [&](std::string_view pattern) {
-    if (ScanTree(ctx, sourcePath, pattern, sourceStep) != WalkOutcome::Complete)
-      state.SourceScanComplete = false;
+    const WalkOutcome outcome =
+        sourceRecorder ? ReplayTree(ctx, sourceRecorder->Recording(), ++sourceScans == scansPerSide,
+                                    pattern, sourceStep)
+                       : ScanTree(ctx, sourcePath, pattern, sourceStep, ctx.sourceDosBits);
+    if (outcome != WalkOutcome::Complete) state.SourceScanComplete = false;
   };
   const auto scanDest = [&](std::string_view pattern) {
-    if (ScanTree(ctx, state.DestRoot, pattern, destStep) == WalkOutcome::Incomplete)
-      state.DestScanComplete = false;
+    const WalkOutcome outcome =
+        destRecorder ? ReplayTree(ctx, destRecorder->Recording(), ++destScans == scansPerSide,
+                                  pattern, destStep)
+                     : ScanTree(ctx, state.DestRoot, pattern, destStep, ctx.destDosBits);
+    if (outcome == WalkOutcome::Incomplete) state.DestScanComplete = false;
   };
 
-  // One traversal per pattern and side, as the table order (all matches of the first
+  // One scan per pattern and side, as the table order (all matches of the first
   // pattern, then of the next) and the status texts and polling points between the
   // scans require.
   state.MarkMode = negate;

@@ -46,8 +46,10 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
 // whose name matches pattern: per folder its matching files in enumeration order,
 // then each subfolder with everything below it. Symbolic links are reported as files
 // and never descended into; FIFOs, sockets and devices are left out.
+// dosBits says whether the entries' DOS bits from extended attributes are needed.
 WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
-                     const PerFileStep& perFile);
+                     const PerFileStep& perFile,
+                     platform::DosBits dosBits = platform::DosBits::Read);
 
 // The per-file steps of the two sides: attribute selection (source only), then
 // recording in the table, or marking the entry when MarkMode is set.
@@ -63,7 +65,12 @@ void DestEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanE
 // followed below the top.
 WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
                      const std::function<void(const std::string& folder)>& beforeVisit,
-                     const std::function<bool(std::string& path, const platform::DirEntry& entry)>& onEntry);
+                     const std::function<bool(std::string& path, const platform::DirEntry& entry)>& onEntry,
+                     platform::DosBits dosBits = platform::DosBits::Read);
+
+// Which attributes the scan of each side must read, from the options at scan time.
+platform::DosBits SourceDosBitsNeeded(const RunContext& ctx);
+platform::DosBits DestDosBitsNeeded(const RunContext& ctx);
 
 // Seconds since the previous call (shared by the scan and the folder listing of the
 // backup clearing); the first call returns a very large number.

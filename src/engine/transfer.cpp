@@ -57,7 +57,7 @@ void TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
   std::string& dst = ctx.destPathBuffer;
   const bool plain = JoinEntryPath(src, state.SourceRoot, table.Path(j)) &&
                      JoinEntryPath(dst, state.DestRoot, table.Path(j));
-  const std::uint32_t scannedAttrs = table.Attributes(j);
+  std::uint32_t scannedAttrs = table.Attributes(j);
   const auto appendEntry = [&] {
     AppendDestEntry(ctx, table.Path(j), table.Size(j), table.Time(j), scannedAttrs);
   };
@@ -104,8 +104,12 @@ void TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
   // The archive bit is reset after a copy only; the attributes written are those the
   // scan saw, without the archive bit.
   if (ok && ctx.settings.Archvbit && !moving) {
+    // Ticked after the scan, which then left out the DOS bits: they are read now, or
+    // the reset would clear the system and hidden bits it writes back.
+    std::error_code ec;
+    if (ctx.sourceDosBits == platform::DosBits::Skip) ec = ctx.fs.ReadAttributes(src, scannedAttrs);
     const std::uint32_t reset = scannedAttrs & ~kArchiveBit;
-    const std::error_code ec = ctx.fs.WriteAttributes(src, reset);
+    if (!ec) ec = ctx.fs.WriteAttributes(src, reset);
     if (!ec) {
       if (ctx.Verbose()) {
         ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " + AttributeLetters(reset));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -21,6 +22,11 @@ enum Attribute : std::uint32_t {
 
 enum class EntryKind : std::uint8_t { File, Directory, Symlink, Other };
 
+// Whether an enumeration reads the DOS bits kept in an extended attribute (system,
+// archive and the hidden bit beyond a leading dot), one extra read per entry. Skipped,
+// an entry reports read-only and the leading-dot hidden bit only.
+enum class DosBits : std::uint8_t { Read, Skip };
+
 // Failures of this layer that have no errno of their own.
 enum class FileSystemError {
   // The source was written to while it was being copied; the target was left as it was.
@@ -28,6 +34,17 @@ enum class FileSystemError {
 };
 const std::error_category& FileSystemCategory();
 std::error_code make_error_code(FileSystemError error);
+
+// A copy written ahead but not yet visible under its target name (see PrepareCopy).
+class PreparedCopy {
+ public:
+  virtual ~PreparedCopy() = default;
+};
+
+struct PrepareResult {
+  std::error_code error;                  // the preparation failed; CommitCopy then copies
+  std::unique_ptr<PreparedCopy> prepared;  // null: nothing prepared, CommitCopy copies
+};
 
 // One entry of a folder, as enumeration reports it (links are not followed: a
 // symbolic link is reported with its own size and time).
@@ -48,6 +65,15 @@ class FileSystem {
   // (entries reported before a failure stay reported).
   virtual std::error_code ForEachEntry(const std::string& folder,
                                        const std::function<void(const DirEntry&)>& visit) = 0;
+  // ForEachEntry that may leave out the DOS bits. By default they are read anyway,
+  // which is always correct, only slower.
+  virtual std::error_code ForEachEntryWith(const std::string& folder, DosBits dosBits,
+                                           const std::function<void(const DirEntry&)>& visit) {
+    return ForEachEntry(folder, visit);
+  }
+  // Whether calls may come from several threads at once. Scans and copies run on
+  // worker threads only over a file system that allows it.
+  virtual bool SupportsConcurrentCalls() const;
 
   virtual std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) = 0;
   // Writes read-only, hidden, system and archive; other bits are ignored.
@@ -59,6 +85,19 @@ class FileSystem {
   virtual std::error_code CopyFile(const std::string& source, const std::string& target) = 0;
   // Renames, replacing target; across file systems copies as above and deletes the
   // source only after a complete copy. Refuses a read-only target.
+  // A copy in two steps, so that the content of later files can be written ahead on
+  // worker threads while the run makes each copy visible in its own order. PrepareCopy
+  // makes nothing visible and may fail or prepare nothing; CommitCopy must then act as
+  // CopyFile does at that moment, as it must when the source changed since the
+  // preparation or the target turned read-only. Dropping a prepared copy leaves no
+  // trace. By default nothing is prepared and CommitCopy is CopyFile.
+  virtual PrepareResult PrepareCopy(const std::string& source, const std::string& target) {
+    return {};
+  }
+  virtual std::error_code CommitCopy(std::unique_ptr<PreparedCopy> prepared,
+                                     const std::string& source, const std::string& target) {
+    return CopyFile(source, target);
+  }
   virtual std::error_code MoveFile(const std::string& source, const std::string& target) = 0;
   // Deletes a file (not a folder); refuses a read-only file.
   virtual std::error_code DeleteFile(const std::string& path) = 0;
