@@ -34,9 +34,16 @@ struct LineInfo {
   std::string_view value;  // stripped value of a key line
 };
 
+// Byte order marks at the start of a line: the file's own, or those of files joined
+// into one, which would otherwise hide the header or key behind them.
+std::string_view WithoutByteOrderMarks(std::string_view line) {
+  while (line.starts_with(kBom)) line.remove_prefix(kBom.size());
+  return line;
+}
+
 LineInfo Classify(std::string_view line) {
   LineInfo info;
-  const std::string_view t = Trim(line);
+  const std::string_view t = Trim(WithoutByteOrderMarks(line));
   if (t.empty()) return info;
   if (t.front() == ';') {
     info.kind = LineInfo::Comment;
@@ -60,9 +67,12 @@ std::string Unquote(std::string_view value) {
 }
 
 // The value as it goes into a line: a line break cannot be kept on one line, and a
-// value whose blanks the reader would strip (or that looks quoted) is quoted.
+// value whose blanks the reader would strip (or that looks quoted) is quoted. Bytes
+// that are not UTF-8 (a folder name from an old archive) are not written either:
+// they would make the reader take the whole file for Windows-1252 and garble every
+// other non-ASCII value in it.
 std::string EncodeValue(std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos) return {};
+  if (value.find_first_of("\r\n") != std::string_view::npos || !IsValidUtf8(value)) return {};
   if (value.empty()) return {};
   const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
   if (IsBlank(value.front()) || IsBlank(value.back()) || quoted)
@@ -147,9 +157,8 @@ IniReadResult ReadIniBytes(const std::string& path) {
 
 IniFile IniFile::Parse(std::string_view text) {
   IniFile ini;
-  if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
   ForEachLine(text, [&](std::size_t begin, std::size_t end, std::size_t) {
-    const std::string_view line = text.substr(begin, end - begin);
+    const std::string_view line = WithoutByteOrderMarks(text.substr(begin, end - begin));
     const LineInfo info = Classify(line);
     switch (info.kind) {
       case LineInfo::Empty:

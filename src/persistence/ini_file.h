@@ -52,7 +52,8 @@ class IniFile {
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   // Sets the value in place, or appends the key (and the section when new). A value
   // that holds a line break cannot be stored on one line and is stored empty, so that
-  // neither a truncated text nor injected keys are read back.
+  // neither a truncated text nor injected keys are read back; so is a value that is
+  // not UTF-8, which would make the whole file read as Windows-1252.
   void Set(std::string_view section, std::string_view key, std::string_view value);
   // Removes every matching key of the section; true when one was there.
   bool Remove(std::string_view section, std::string_view key);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "common/file_io.h"
@@ -40,10 +41,16 @@ class QuietHost : public zw::RunHost {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // One folder for the whole fuzzing run, in TMPDIR, removed at exit.
   static const std::string path = [] {
-    char dir[] = "/tmp/zwilling-fuzz-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    return std::string(dir) + "/job.zwjob";
+    const char* tmp = std::getenv("TMPDIR");
+    static std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zwilling-fuzz-XXXXXX";
+    if (!mkdtemp(dir.data())) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    });
+    return dir + "/job.zwjob";
   }();
   if (zw::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size)))
     return 0;
