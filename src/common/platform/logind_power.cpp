@@ -12,7 +12,7 @@ class LogindPowerControl final : public PowerControl {
   bool PowerOff() override {
     sd_bus* bus = nullptr;
     if (sd_bus_open_system(&bus) < 0) return false;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, whose compound literal is not C++
     sd_bus_message* reply = nullptr;
     // interactive = false: an unattended batch must not wait for an authentication prompt.
     const int result = sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1",

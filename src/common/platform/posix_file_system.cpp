@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -26,6 +27,9 @@
 #include <memory>
 #include <random>
 #include <utility>
+#include <vector>
+
+#include "common/platform/parallel_for.h"
 
 namespace zw::platform {
 
@@ -59,7 +63,7 @@ class TempGuard {
  public:
   explicit TempGuard(const std::string& path) : path_(path) {}
   ~TempGuard() {
-    if (armed_) ::unlink(path_.c_str());
+    if (armed_ && !path_.empty()) ::unlink(path_.c_str());
   }
   TempGuard(const TempGuard&) = delete;
   TempGuard& operator=(const TempGuard&) = delete;
@@ -123,15 +127,62 @@ struct StoredDos {
   std::uint32_t value = 0;
 };
 
-StoredDos ReadStoredDos(const char* path) {
+#if defined(SYS_getxattrat)
+constexpr long kGetxattratCall = SYS_getxattrat;
+#elif (defined(__x86_64__) && !defined(__ILP32__)) || defined(__aarch64__) || defined(__riscv)
+constexpr long kGetxattratCall = 464;  // calls added since Linux 5.1 share one number on all architectures
+#else
+constexpr long kGetxattratCall = -1;
+#endif
+
+// Off once the kernel (before 6.13) or a seccomp filter has refused getxattrat.
+std::atomic<bool> getxattratRefused{kGetxattratCall < 0};
+
+// Names an entry for the xattr reads: relative to its open folder where the kernel has
+// getxattrat (one name lookup, as for fstatat), else by the full path, which makes the
+// kernel walk every component again.
+class EntryPath {
+ public:
+  static EntryPath Full(const char* path) { return EntryPath(AT_FDCWD, path, nullptr, nullptr); }
+  // folder ends in "/"; scratch holds the full path when one is needed.
+  EntryPath(int dirFd, const char* name, const std::string* folder, std::string* scratch)
+      : dirFd_(dirFd), name_(name), folder_(folder), scratch_(scratch) {}
+
+  ssize_t GetXattr(const char* attribute, char* buffer, std::size_t size) const {
+    if (folder_ && !getxattratRefused.load(std::memory_order_relaxed)) {
+      struct {
+        std::uint64_t value;
+        std::uint32_t size;
+        std::uint32_t flags;
+      } args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
+      const long n = ::syscall(kGetxattratCall, dirFd_, name_, AT_SYMLINK_NOFOLLOW, attribute, &args, sizeof args);
+      if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return n;
+      getxattratRefused.store(true, std::memory_order_relaxed);
+    }
+    return ::lgetxattr(Path(), attribute, buffer, size);
+  }
+
+ private:
+  const char* Path() const {
+    if (!folder_) return name_;
+    scratch_->assign(*folder_);
+    scratch_->append(name_);
+    return scratch_->c_str();
+  }
+
+  int dirFd_;
+  const char* name_;
+  const std::string* folder_;
+  std::string* scratch_;
+};
+
+StoredDos ReadStoredDos(const EntryPath& entry) {
   char stack[256];
   std::string heap;
   std::string_view text;
   StoredDos stored;
   stored.error = ReadValue(
-      [path](char* buffer, std::size_t size) {
-        return ::lgetxattr(path, kDosAttribXattr, buffer, size);
-      },
+      [&entry](char* buffer, std::size_t size) { return entry.GetXattr(kDosAttribXattr, buffer, size); },
       stack, sizeof stack, heap, text);
   if (stored.error == 0 && !ParseDosAttrib(text, stored.value)) stored.error = ENODATA;
   return stored;
@@ -143,9 +194,9 @@ std::string FormatStamp(const struct stat& st) {
 }
 
 // Whether the archive stamp of path still describes the file; an unreadable stamp does not.
-bool StampMatches(const char* path, const struct stat& st) {
+bool StampMatches(const EntryPath& entry, const struct stat& st) {
   char value[64];
-  const ssize_t n = ::lgetxattr(path, kArchiveStampXattr, value, sizeof value);
+  const ssize_t n = entry.GetXattr(kArchiveStampXattr, value, sizeof value);
   if (n < 0) return errno == ENODATA;  // cleared by someone else (Samba): trust the bit
   return std::string_view(value, static_cast<std::size_t>(n)) == FormatStamp(st);
 }
@@ -155,30 +206,35 @@ std::uint32_t DefaultDos(const struct stat& st) { return S_ISDIR(st.st_mode) ? 0
 // Whether the user xattrs of the file system of an entry are worth asking for:
 // after one ENOTSUP, the rest of that folder's device is skipped.
 struct XattrProbe {
+  bool skipAll = false;
   bool unsupportedSeen = false;
   dev_t unsupportedDev = 0;
-  bool Skip(const struct stat& st) const { return unsupportedSeen && st.st_dev == unsupportedDev; }
+  bool Skip(const struct stat& st) const {
+    return skipAll || (unsupportedSeen && st.st_dev == unsupportedDev);
+  }
+  void SkipAll() { skipAll = true; }
   void Unsupported(const struct stat& st) {
     unsupportedSeen = true;
     unsupportedDev = st.st_dev;
   }
 };
 
-// Attributes of the entry at path (not followed when a link) named name, given its lstat.
+// Attributes of an entry (not followed when a link) named name, given its lstat.
 // Common case: one xattr read, none when DOSATTRIB is absent.
-std::uint32_t AttributesOf(const char* path, std::string_view name, const struct stat& st,
+std::uint32_t AttributesOf(const EntryPath& entry, std::string_view name, const struct stat& st,
                            XattrProbe& probe) {
   std::uint32_t attributes = 0;
   if (S_ISDIR(st.st_mode)) attributes |= kDirectory;
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) attributes |= kReadOnly;
   if (IsDotName(name)) attributes |= kHidden;
+  if (probe.skipAll) return attributes;
   if (probe.Skip(st)) return attributes | DefaultDos(st);
-  const StoredDos stored = ReadStoredDos(path);
+  const StoredDos stored = ReadStoredDos(entry);
   if (stored.error == ENOTSUP) probe.Unsupported(st);  // ENOTSUP == EOPNOTSUPP on Linux
   if (stored.error != 0) return attributes | DefaultDos(st);
   std::uint32_t dos = stored.value & kDosBits;
   // A folder's mtime moves with its entries, which is not a change of the folder itself.
-  if (!(dos & kArchive) && !S_ISDIR(st.st_mode) && !StampMatches(path, st)) dos |= kArchive;
+  if (!(dos & kArchive) && !S_ISDIR(st.st_mode) && !StampMatches(entry, st)) dos |= kArchive;
   return attributes | dos;
 }
 
@@ -242,12 +298,27 @@ std::error_code CreateTemp(const std::string& folder, Create create, std::string
   return Errno(EEXIST);
 }
 
-std::error_code CheckTargetReplaceable(const std::string& target) {
+// Whether target may be replaced: it is absent (exists false), or neither a folder nor
+// read-only.
+std::error_code CheckTargetReplaceable(const std::string& target, bool& exists) {
   struct stat st {};
+  exists = false;
   if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? std::error_code() : Errno();
+  exists = true;
   if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return Errno(EACCES);
   return {};
+}
+
+// Gives the anonymous file fd (O_TMPFILE) the name path; 0 or the errno (EEXIST when
+// the name is taken). /proc is the unprivileged way; AT_EMPTY_PATH needs privilege.
+int LinkAnonymous(int fd, const char* path) {
+  char procPath[40];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, procPath, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return errno;
+  if (::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+  return errno;
 }
 
 bool SameVersion(const struct stat& a, const struct stat& b) {
@@ -351,58 +422,100 @@ std::error_code CopyUserXattrs(int in, int out) {
   return {};
 }
 
-std::error_code CopyRegular(const std::string& source, const std::string& target,
-                            const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
-  // O_NONBLOCK: should a FIFO have taken the file's place, opening it must not hang.
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-  if (!in.Valid()) return Errno();
-  struct stat before {};
-  if (::fstat(in.Get(), &before) != 0) return Errno();
-  if (!S_ISREG(before.st_mode)) return Errno(EOPNOTSUPP);
-
-  std::string temp;
-  Fd out;
-  std::error_code ec = CreateTemp(
-      FolderOf(target),
-      [&out](const char* path) {
-        const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) return errno;
-        out.Reset(fd);
-        return 0;
-      },
-      temp);
-  if (ec) return ec;
-  TempGuard guard(temp);
-
+// Writes the copy of the source (open as in, as fstat saw it in before) into out:
+// content, user xattrs, mode and times; fails when the source changed meanwhile.
+// after receives the source's final stat.
+std::error_code WriteCopy(int in, const struct stat& before, int out, const PosixFileSystem::CopyFaults* faults,
+                          struct stat& after) {
   std::int64_t copied = 0;
-  if ((ec = CopyContent(in.Get(), out.Get(), before.st_size, faults, copied))) return ec;
+  if (std::error_code ec = CopyContent(in, out, before.st_size, faults, copied)) return ec;
   if (faults && faults->afterContent) faults->afterContent();
   // Extended attributes before the mode: writing user xattrs needs write permission.
-  if ((ec = CopyUserXattrs(in.Get(), out.Get()))) return ec;
+  if (std::error_code ec = CopyUserXattrs(in, out)) return ec;
   mode_t mode = before.st_mode & 07777;
   if (mode & (S_ISUID | S_ISGID)) {
     // The copy belongs to whoever runs the program; a set-id bit of another owner
     // must not come along (a copy made by root would become a set-uid-root program).
     struct stat made {};
-    if (::fstat(out.Get(), &made) != 0) return Errno();
+    if (::fstat(out, &made) != 0) return Errno();
     if (made.st_uid != before.st_uid) mode &= ~S_ISUID;
     if (made.st_gid != before.st_gid) mode &= ~S_ISGID;
   }
-  if (::fchmod(out.Get(), mode) != 0) return Errno();
+  if (::fchmod(out, mode) != 0) return Errno();
   const timespec times[2] = {before.st_atim, before.st_mtim};
-  if (::futimens(out.Get(), times) != 0) return Errno();
-
-  struct stat after {};
-  if (::fstat(in.Get(), &after) != 0) return Errno();
+  if (::futimens(out, times) != 0) return Errno();
+  if (::fstat(in, &after) != 0) return Errno();
   if (!SameVersion(before, after) || copied != before.st_size) return FileSystemError::SourceChanged;
+  return {};
+}
 
-  // No fsync: the promise is that a killed process leaves the target old or new, and
-  // rename gives that, since the page cache outlives the process. An fsync per file
-  // would only guard against a power cut and would cost a disk flush per file.
-  // close reports delayed write errors of some file systems (NFS, quota).
+// No fsync in publishing: the promise is that a killed process leaves the target old
+// or new, and the final link or rename gives that, since the page cache outlives the
+// process. An fsync per file would guard against a power cut only, at a disk flush
+// per file.
+
+// Gives the complete anonymous file out the name target: linked in directly when the
+// target is new (a target that appeared meanwhile is left alone: it was not checked),
+// else linked under a temporary name that is renamed over the target.
+std::error_code PublishAnonymous(Fd& out, const std::string& target, bool targetExists) {
+  if (!targetExists) {
+    if (const int error = LinkAnonymous(out.Get(), target.c_str())) return Errno(error);
+    // close reports delayed write errors of some file systems (NFS, quota).
+    if (::close(out.Release()) != 0) {
+      const std::error_code closeError = Errno();
+      ::unlink(target.c_str());
+      return closeError;
+    }
+    return {};
+  }
+  std::string temp;
+  if (std::error_code ec = CreateTemp(
+          FolderOf(target), [&out](const char* path) { return LinkAnonymous(out.Get(), path); }, temp))
+    return ec;
+  TempGuard guard(temp);
   if (::close(out.Release()) != 0) return Errno();
   if (::rename(temp.c_str(), target.c_str()) != 0) return Errno();
   guard.Disarm();
+  return {};
+}
+
+// The copy is written to a file without a name in the target's folder and gets its
+// name only when complete: a new target by linking the anonymous file (O_TMPFILE) in
+// under it, which leaves nothing behind should the process be killed; an existing
+// target by renaming a named temporary file over it (one directory operation fewer
+// than linking the anonymous file under a temporary name first). Where O_TMPFILE is
+// missing, the named temporary file serves new targets too.
+std::error_code CopyRegular(int in, const struct stat& before, const std::string& source,
+                            const std::string& target, bool targetExists,
+                            const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
+  const std::string folder = FolderOf(target);
+  std::string temp;
+  Fd out;
+  if (!targetExists) {
+    out.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!out.Valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Errno();
+  }
+  const bool anonymous = out.Valid();
+  if (!anonymous) {
+    if (std::error_code ec = CreateTemp(
+            folder,
+            [&out](const char* path) {
+              out.Reset(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+              return out.Valid() ? 0 : errno;
+            },
+            temp))
+      return ec;
+  }
+  TempGuard guard(temp);
+  struct stat after {};
+  if (std::error_code ec = WriteCopy(in, before, out.Get(), faults, after)) return ec;
+  if (anonymous) {
+    if (std::error_code ec = PublishAnonymous(out, target, false)) return ec;
+  } else {
+    if (::close(out.Release()) != 0) return Errno();
+    if (::rename(temp.c_str(), target.c_str()) != 0) return Errno();
+    guard.Disarm();
+  }
   return deleteSource ? DeleteMovedSource(source, after) : std::error_code();
 }
 
@@ -434,20 +547,64 @@ std::error_code CopyLink(const std::string& source, const struct stat& link, con
 
 std::error_code Transfer(const std::string& source, const std::string& target,
                          const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
-  if (std::error_code ec = CheckTargetReplaceable(target)) return ec;
+  bool targetExists = false;
+  if (std::error_code ec = CheckTargetReplaceable(target, targetExists)) return ec;
+  // Opened at once rather than after an lstat: O_NOFOLLOW turns a link into ELOOP, and
+  // O_NONBLOCK keeps a FIFO that took the file's place from hanging the open.
+  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!in.Valid()) {
+    if (errno != ELOOP) return Errno();
+    struct stat link {};
+    if (::lstat(source.c_str(), &link) != 0) return Errno();
+    if (!S_ISLNK(link.st_mode)) return Errno(ELOOP);
+    return CopyLink(source, link, target, deleteSource);
+  }
   struct stat st {};
-  if (::lstat(source.c_str(), &st) != 0) return Errno();
-  if (S_ISLNK(st.st_mode)) return CopyLink(source, st, target, deleteSource);
+  if (::fstat(in.Get(), &st) != 0) return Errno();
   if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
   // FIFOs, sockets and devices: reading them would block or make no sense.
   if (!S_ISREG(st.st_mode)) return Errno(EOPNOTSUPP);
-  return CopyRegular(source, target, faults, deleteSource);
+  return CopyRegular(in.Get(), st, source, target, targetExists, faults, deleteSource);
+}
+
+// A copy written ahead into an anonymous file, with the source as it was then.
+class PosixPreparedCopy final : public PreparedCopy {
+ public:
+  Fd out;
+  struct stat source {};
+};
+
+// Whether the file at path is still the one seen in then: the same inode, and no
+// change of content, size, mode or xattrs (each moves the ctime) since.
+bool Unchanged(const std::string& path, const struct stat& then) {
+  struct stat now {};
+  return ::lstat(path.c_str(), &now) == 0 && now.st_dev == then.st_dev && now.st_ino == then.st_ino &&
+         SameVersion(now, then) && now.st_ctim.tv_sec == then.st_ctim.tv_sec &&
+         now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
+}
+
+// An anonymous file in the target's folder or, while that does not exist yet, in its
+// nearest existing ancestor, which normally lies on the same file system.
+// Returns the descriptor, or -1.
+int OpenAnonymousNear(const std::string& target) {
+  std::string folder = FolderOf(target);
+  for (;;) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR) || folder.size() <= 1) return fd;
+    folder.pop_back();
+    folder.resize(folder.rfind('/') + 1);
+  }
 }
 
 }  // namespace
 
 std::error_code PosixFileSystem::ForEachEntry(const std::string& folder,
                                               const std::function<void(const DirEntry&)>& visit) {
+  return ForEachEntryWith(folder, DosBits::Read, visit);
+}
+
+std::error_code PosixFileSystem::ForEachEntryWith(const std::string& folder, DosBits dosBits,
+                                                  const std::function<void(const DirEntry&)>& visit) {
   Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.Valid()) return Errno();
   DIR* dir = ::fdopendir(fd.Get());
@@ -455,39 +612,67 @@ std::error_code PosixFileSystem::ForEachEntry(const std::string& folder,
   fd.Release();
   const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, &::closedir);
   const int dirFd = ::dirfd(dir);
+  std::string prefix = folder;  // for xattr reads by full path
+  if (prefix.empty() || prefix.back() != '/') prefix.push_back('/');
 
-  // One path buffer for the xattr reads, which need a path (there is no fd per entry).
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  const std::size_t base = path.size();
-  path.reserve(base + 256);
-
-  XattrProbe probe;
+  // Entries are taken in batches: names first, then their fstatat and xattr reads on
+  // a few threads at once (each is a wait on the kernel's caches or the disk), then
+  // the visits, in the order readdir gave.
+  struct Slot {
+    std::size_t nameOffset;
+    std::size_t nameLength;
+    int error;  // of fstatat
+    DirEntry entry;
+  };
+  constexpr std::size_t kBatch = 1024;
+  std::string names;
+  std::vector<Slot> slots;
   std::error_code firstError;
-  DirEntry entry;
-  for (;;) {
-    errno = 0;
-    const dirent* d = ::readdir(dir);
-    if (!d) {
-      if (errno != 0) return Errno();
-      break;
+  for (bool more = true; more;) {
+    names.clear();
+    slots.clear();
+    while (slots.size() < kBatch) {
+      errno = 0;
+      const dirent* d = ::readdir(dir);
+      if (!d) {
+        if (errno != 0) firstError = Errno();
+        more = false;
+        break;
+      }
+      const char* name = d->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      const std::size_t length = std::strlen(name);
+      slots.push_back(Slot{names.size(), length, 0, DirEntry{}});
+      names.append(name, length + 1);  // with its NUL, for the calls below
     }
-    const char* name = d->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    struct stat st {};
-    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      // Gone since it was listed: that is no failure of the folder.
-      if (errno != ENOENT && !firstError) firstError = Errno();
-      continue;
+    ParallelFor(slots.size(), 16, [&](std::size_t begin, std::size_t end) {
+      XattrProbe probe;
+      if (dosBits == DosBits::Skip) probe.SkipAll();
+      std::string scratch;
+      for (std::size_t i = begin; i < end; ++i) {
+        Slot& slot = slots[i];
+        const char* name = names.data() + slot.nameOffset;
+        struct stat st {};
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          slot.error = errno;
+          continue;
+        }
+        slot.entry.kind = KindOf(st.st_mode);
+        slot.entry.size = st.st_size;
+        slot.entry.mtime = st.st_mtim;
+        slot.entry.attributes = AttributesOf(EntryPath(dirFd, name, &prefix, &scratch),
+                                             std::string_view(name, slot.nameLength), st, probe);
+      }
+    });
+    for (Slot& slot : slots) {
+      if (slot.error != 0) {
+        // Gone since it was listed: that is no failure of the folder.
+        if (slot.error != ENOENT && !firstError) firstError = Errno(slot.error);
+        continue;
+      }
+      slot.entry.name = std::string_view(names.data() + slot.nameOffset, slot.nameLength);
+      visit(slot.entry);
     }
-    path.resize(base);
-    path.append(name);
-    entry.name = name;
-    entry.kind = KindOf(st.st_mode);
-    entry.size = st.st_size;
-    entry.mtime = st.st_mtim;
-    entry.attributes = AttributesOf(path.c_str(), entry.name, st, probe);
-    visit(entry);
   }
   return firstError;
 }
@@ -496,7 +681,7 @@ std::error_code PosixFileSystem::ReadAttributes(const std::string& path, std::ui
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return Errno();
   XattrProbe probe;
-  attributes = AttributesOf(path.c_str(), NameOf(path), st, probe);
+  attributes = AttributesOf(EntryPath::Full(path.c_str()), NameOf(path), st, probe);
   return {};
 }
 
@@ -511,7 +696,7 @@ std::error_code PosixFileSystem::WriteAttributes(const std::string& path, std::u
   if (isLink && wantReadOnly) return Errno(EOPNOTSUPP);
 
   const std::uint32_t wantDos = attributes & kDosBits;
-  const StoredDos stored = ReadStoredDos(p);
+  const StoredDos stored = ReadStoredDos(EntryPath::Full(p));
   std::uint32_t newValue = wantDos | (wantReadOnly ? std::uint32_t{kReadOnly} : 0u);
   bool writeDos;
   if (stored.error == 0) {
@@ -561,7 +746,8 @@ std::error_code PosixFileSystem::CopyFileWithFaults(const std::string& source, c
 
 std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::string& target) {
   // rename would replace a read-only target without asking (it needs only the folder's permission).
-  if (std::error_code ec = CheckTargetReplaceable(target)) return ec;
+  bool targetExists = false;
+  if (std::error_code ec = CheckTargetReplaceable(target, targetExists)) return ec;
   if (::rename(source.c_str(), target.c_str()) == 0) return {};
   if (errno != EXDEV) return Errno();
   return Transfer(source, target, nullptr, true);
@@ -570,6 +756,35 @@ std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::
 std::error_code PosixFileSystem::MoveByCopy(const std::string& source, const std::string& target,
                                             const CopyFaults* faults) {
   return Transfer(source, target, faults, true);
+}
+
+PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std::string& target) {
+  // Links and anything but a regular file are left to the commit, which copies them.
+  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!in.Valid()) return {errno == ELOOP ? std::error_code() : Errno(), nullptr};
+  auto prepared = std::make_unique<PosixPreparedCopy>();
+  struct stat before {};
+  if (::fstat(in.Get(), &before) != 0) return {Errno(), nullptr};
+  if (!S_ISREG(before.st_mode)) return {};
+  prepared->out.Reset(OpenAnonymousNear(target));
+  if (!prepared->out.Valid()) return {};  // no O_TMPFILE here: the commit copies
+  if (std::error_code ec = WriteCopy(in.Get(), before, prepared->out.Get(), nullptr, prepared->source))
+    return {ec, nullptr};
+  return {{}, std::move(prepared)};
+}
+
+std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepared, const std::string& source,
+                                            const std::string& target) {
+  auto* copy = dynamic_cast<PosixPreparedCopy*>(prepared.get());
+  // Whatever changed since the preparation, the commit does what CopyFile does now.
+  if (!copy || !Unchanged(source, copy->source)) return CopyFile(source, target);
+  bool targetExists = false;
+  if (std::error_code ec = CheckTargetReplaceable(target, targetExists)) return ec;
+  std::error_code ec = PublishAnonymous(copy->out, target, targetExists);
+  // The anonymous file lies on another file system than the target's folder (a mount
+  // point on the way), or the folder is gone.
+  if (ec == std::errc::cross_device_link) return CopyFile(source, target);
+  return ec;
 }
 
 std::error_code PosixFileSystem::DeleteFile(const std::string& path) {

@@ -35,9 +35,18 @@ class PosixFileSystem final : public FileSystem {
 
   std::error_code ForEachEntry(const std::string& folder,
                                const std::function<void(const DirEntry&)>& visit) override;
+  std::error_code ForEachEntryWith(const std::string& folder, DosBits dosBits,
+                                   const std::function<void(const DirEntry&)>& visit) override;
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
   std::error_code CopyFile(const std::string& source, const std::string& target) override;
+  // The copy is written into an anonymous file (O_TMPFILE) near the target and linked
+  // in under the target's name by the commit, which copies afresh when the source has
+  // changed since in any way (content, size, mode, xattrs) or no anonymous file could
+  // be made.
+  PrepareResult PrepareCopy(const std::string& source, const std::string& target) override;
+  std::error_code CommitCopy(std::unique_ptr<PreparedCopy> prepared, const std::string& source,
+                             const std::string& target) override;
   std::error_code MoveFile(const std::string& source, const std::string& target) override;
   std::error_code DeleteFile(const std::string& path) override;
   std::error_code RemoveFolder(const std::string& path) override;

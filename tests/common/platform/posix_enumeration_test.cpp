@@ -1,9 +1,11 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/platform/posix_file_system.h"
 #include "common/platform/platform_test_util.h"
@@ -95,6 +97,23 @@ TEST(PosixEnumeration, ReportsReadOnlyHiddenAndDosBitsForEitherFolderSpelling) {
   }
 }
 
+TEST(PosixEnumeration, SkippingDosBitsKeepsWhatStatAndNameTell) {
+  TempTree tree;
+  ZW_SKIP_WITHOUT_XATTRS(tree);
+  tree.Write("sys.dat");
+  test::SetXattr(tree.Path("sys.dat"), kDosAttribXattr, "0x26");
+  tree.Write(".dot");
+  tree.Write("ro.txt");
+  tree.SetReadOnly("ro.txt", true);
+  tree.MakeFolder("dir");
+  std::map<std::string, std::uint32_t> seen;
+  ASSERT_FALSE(RealFileSystem().ForEachEntryWith(tree.Root(), DosBits::Skip, [&](const DirEntry& e) {
+    seen[std::string(e.name)] = e.attributes;
+  }));
+  EXPECT_EQ(seen, (std::map<std::string, std::uint32_t>{
+                      {".dot", kHidden}, {"dir", kDirectory}, {"ro.txt", kReadOnly}, {"sys.dat", 0}}));
+}
+
 TEST(PosixEnumeration, FollowsTheChosenFolderWhenItIsALink) {
   TempTree tree;
   tree.Write("real/a.txt");
@@ -112,6 +131,27 @@ TEST(PosixEnumeration, AFolderThatCannotBeOpenedIsAnErrorAndReportsNothing) {
     EXPECT_TRUE(Enumerate(folder, &ec).empty());
     EXPECT_TRUE(ec) << folder;
   }
+}
+
+TEST(PosixEnumeration, KeepsTheOrderOfTheDirectoryInLargeFolders) {
+  // More entries than one batch, so that several batches with parallel reads happen.
+  TempTree tree;
+  for (int i = 0; i < 2500; ++i) tree.Write("big/" + std::to_string(i * 7919 % 10007) + (i % 3 ? ".txt" : ""));
+  std::vector<std::string> expected;
+  DIR* dir = ::opendir(tree.Path("big").c_str());
+  ASSERT_NE(dir, nullptr);
+  while (const dirent* d = ::readdir(dir))
+    if (d->d_name[0] != '.') expected.emplace_back(d->d_name);
+  ::closedir(dir);
+
+  std::vector<std::string> seen;
+  ASSERT_FALSE(RealFileSystem().ForEachEntry(tree.Path("big"), [&](const DirEntry& e) {
+    EXPECT_EQ(e.kind, EntryKind::File);
+    EXPECT_EQ(e.size, 1);
+    EXPECT_EQ(e.attributes, std::uint32_t{kArchive});
+    seen.emplace_back(e.name);
+  }));
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

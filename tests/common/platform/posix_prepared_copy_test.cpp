@@ -1,0 +1,113 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/platform/platform_test_util.h"
+#include "common/platform/posix_file_system.h"
+#include "support/temp_tree.h"
+
+namespace zw::platform {
+namespace {
+
+using test::GetXattr;
+using test::Lstat;
+using test::TempTree;
+
+// A copy prepared ahead becomes visible only at its commit, and the commit acts as
+// CopyFile would at that moment.
+TEST(PosixPreparedCopy, NothingIsVisibleUntilTheCommitAndADroppedCopyLeavesNoTrace) {
+  TempTree tree;
+  const bool xattrs = test::UserXattrsWork(tree.Root());
+  const std::string source = tree.Write("src/a.txt", "content", 1700000000, 77);
+  ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+  if (xattrs) test::SetXattr(source, kDosAttribXattr, "0x24");
+  tree.MakeFolder("dst");
+
+  // Into the folder, and into one that the run creates only later.
+  for (const char* rel : {"dst/a.txt", "dst/new/deeper/a.txt"}) {
+    PrepareResult result = RealFileSystem().PrepareCopy(source, tree.Path(rel));
+    ASSERT_FALSE(result.error) << rel;
+    ASSERT_TRUE(result.prepared) << rel;
+    EXPECT_EQ(tree.List(), (std::vector<std::string>{"dst/", "src/", "src/a.txt"})) << rel;
+    ASSERT_FALSE(RealFileSystem().CreateFolders(tree.Path(rel).substr(0, tree.Path(rel).rfind('/'))));
+    ASSERT_FALSE(RealFileSystem().CommitCopy(std::move(result.prepared), source, tree.Path(rel))) << rel;
+    EXPECT_EQ(tree.Read(rel), "content");
+    EXPECT_EQ(Lstat(tree.Path(rel)).st_mtim.tv_nsec, 77);
+    EXPECT_EQ(Lstat(tree.Path(rel)).st_mode & 07777, 0640u);
+    if (xattrs) {
+      EXPECT_EQ(GetXattr(tree.Path(rel), kDosAttribXattr), "0x24");
+    }
+    ASSERT_FALSE(RealFileSystem().DeleteFile(tree.Path(rel)));
+  }
+
+  { PrepareResult dropped = RealFileSystem().PrepareCopy(source, tree.Path("dst/b.txt")); }
+  EXPECT_EQ(tree.List(), (std::vector<std::string>{"dst/", "dst/new/", "dst/new/deeper/", "src/", "src/a.txt"}));
+}
+
+TEST(PosixPreparedCopy, TheCommitSeesChangesSinceThePreparation) {
+  TempTree tree;
+  const bool xattrs = test::UserXattrsWork(tree.Root());
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& source, const std::string& target)> change;
+    std::string expectedContent;
+    bool fails;
+  } const cases[] = {
+      {"nothing", [](const std::string&, const std::string&) {}, "v1", false},
+      {"source rewritten", [&](const std::string&, const std::string&) { tree.Write("src/f", "v2-longer"); },
+       "v2-longer", false},
+      {"source mode changed", [](const std::string& s, const std::string&) { ::chmod(s.c_str(), 0600); }, "v1",
+       false},
+      {"target turned read-only", [&](const std::string&, const std::string&) { tree.SetReadOnly("dst/f", true); },
+       "old", true},
+      {"target removed", [](const std::string&, const std::string& t) { ::unlink(t.c_str()); }, "v1", false},
+  };
+  for (const Case& c : cases) {
+    const std::string source = tree.Write("src/f", "v1", 1700000000, 1);
+    ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
+    const std::string target = tree.Write("dst/f", "old");
+    tree.SetReadOnly("dst/f", false);
+    PrepareResult result = RealFileSystem().PrepareCopy(source, target);
+    ASSERT_TRUE(result.prepared) << c.what;
+    c.change(source, target);
+    const std::error_code ec = RealFileSystem().CommitCopy(std::move(result.prepared), source, target);
+    EXPECT_EQ(static_cast<bool>(ec), c.fails) << c.what << ": " << ec.message();
+    EXPECT_EQ(tree.Read("dst/f"), c.expectedContent) << c.what;
+    if (!c.fails) {
+      EXPECT_EQ(Lstat(target).st_mode & 07777, Lstat(source).st_mode & 07777) << c.what;
+    }
+  }
+  if (xattrs) {
+    // An xattr written to the source after the preparation (an archive reset of an
+    // earlier occurrence of the same file) reaches the target, as in a plain copy.
+    const std::string source = tree.Write("src/g", "g");
+    PrepareResult result = RealFileSystem().PrepareCopy(source, tree.Path("dst/g"));
+    ASSERT_FALSE(RealFileSystem().WriteAttributes(source, 0));
+    ASSERT_FALSE(RealFileSystem().CommitCopy(std::move(result.prepared), source, tree.Path("dst/g")));
+    EXPECT_EQ(GetXattr(tree.Path("dst/g"), kDosAttribXattr), "0x0");
+  }
+}
+
+TEST(PosixPreparedCopy, LinksAndMissingSourcesAreLeftToTheCommit) {
+  TempTree tree;
+  tree.Write("target.txt");
+  ASSERT_EQ(::symlink("target.txt", tree.Path("link").c_str()), 0);
+  PrepareResult link = RealFileSystem().PrepareCopy(tree.Path("link"), tree.Path("copy"));
+  EXPECT_FALSE(link.error);
+  EXPECT_FALSE(link.prepared);
+  ASSERT_FALSE(RealFileSystem().CommitCopy(std::move(link.prepared), tree.Path("link"), tree.Path("copy")));
+  EXPECT_TRUE(S_ISLNK(Lstat(tree.Path("copy")).st_mode));
+
+  PrepareResult missing = RealFileSystem().PrepareCopy(tree.Path("missing"), tree.Path("copy2"));
+  EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(RealFileSystem().CommitCopy(nullptr, tree.Path("missing"), tree.Path("copy2")),
+            std::errc::no_such_file_or_directory);
+}
+
+}  // namespace
+}  // namespace zw::platform
