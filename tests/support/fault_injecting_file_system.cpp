@@ -89,6 +89,13 @@ std::error_code FaultInjectingFileSystem::ForEachEntry(
   return inner_.ForEachEntry(folder, visit);
 }
 
+std::error_code FaultInjectingFileSystem::ForEachEntryWith(
+    const std::string& folder, platform::DosBits dosBits,
+    const std::function<void(const platform::DirEntry&)>& visit) {
+  if (std::error_code ec = Check(FsOp::Enumerate, folder)) return ec;
+  return inner_.ForEachEntryWith(folder, dosBits, visit);
+}
+
 std::error_code FaultInjectingFileSystem::ReadAttributes(const std::string& path, std::uint32_t& attributes) {
   if (std::error_code ec = Check(FsOp::ReadAttributes, path)) return ec;
   return inner_.ReadAttributes(path, attributes);

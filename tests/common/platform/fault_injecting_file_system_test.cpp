@@ -58,13 +58,15 @@ TEST(FaultInjectingFileSystem, QueriesAndEnumerationsFailToo) {
   EXPECT_EQ(fs.ForEachEntry(tree.Path("dir"), [&](const platform::DirEntry&) { ++visited; }),
             std::errc::permission_denied);
   EXPECT_FALSE(fs.ForEachEntry(tree.Root(), [&](const platform::DirEntry&) { ++visited; }));
+  EXPECT_EQ(fs.ForEachEntryWith(tree.Path("dir"), platform::DosBits::Skip, [&](const platform::DirEntry&) { ++visited; }),
+            std::errc::permission_denied);
   EXPECT_EQ(visited, 1);
   EXPECT_FALSE(fs.FolderExists(tree.Path("dir")));
   EXPECT_TRUE(fs.FileExists(tree.Path("dir/file")));
   std::uint32_t attributes = 0;
   EXPECT_EQ(fs.ReadAttributes(tree.Path("dir/file"), attributes), kBusy);
   EXPECT_EQ(fs.ChangingCalls(), 0);
-  EXPECT_EQ(fs.Calls(FsOp::Enumerate), 2);
+  EXPECT_EQ(fs.Calls(FsOp::Enumerate), 3);
 }
 
 TEST(FaultInjectingFileSystem, AFullDiskMidwayLeavesTheOldTargetAndNoTemporaryFile) {
