@@ -1,0 +1,207 @@
+// Failures injected into whole runs, where the step tests of the transfer and the
+// deletion cannot show them: the run goes on after each, counts and logs it, keeps
+// the old target and the source, and leaves no temporary file behind; and the
+// clearing of a reused backup folder, whose failures are reported and not counted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "common/platform/posix_file_system.h"
+#include "engine/run_driver.h"
+#include "engine_fixture.h"
+#include "support/fault_injecting_file_system.h"
+#include "support/temp_tree.h"
+#include "support/tree_snapshot.h"
+
+namespace zw {
+namespace {
+
+using test::FaultInjectingFileSystem;
+using test::FsOp;
+using test::PathContains;
+
+constexpr const char* kSkippedDeletion = "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
+
+// The file system comes first, so that it exists before the run context refers to it.
+struct FaultingFileSystem {
+  FaultInjectingFileSystem fs;
+};
+
+struct FaultRunFixture : FaultingFileSystem, test::EngineFixture {
+  FaultRunFixture() : EngineFixture(fs) {
+    host.selected[0] = t.Path("src");
+    host.selected[1] = t.Path("dst");
+    settings.Uebergeordneterorder = false;
+    settings.Archvbit = false;
+    main.Archivbit = false;
+    main.Shortformat = true;
+  }
+  std::string S(const std::string& rel) const { return t.Path("src/" + rel); }
+  std::string D(const std::string& rel) const { return t.Path("dst/" + rel); }
+  // Entries below dst whose name marks a copy's temporary file.
+  long TemporaryFiles() const {
+    const test::TreeSnapshot dst = test::SnapshotTree(t.Path("dst"));
+    return std::count_if(dst.begin(), dst.end(), [](const auto& entry) {
+      return entry.first.find(platform::kTempFilePrefix) != std::string::npos;
+    });
+  }
+  // The line after the first that equals line, or "" when there is none.
+  std::string LineAfter(const std::string& line) const {
+    const auto it = std::find(Lines().begin(), Lines().end(), line);
+    return it == Lines().end() || it + 1 == Lines().end() ? std::string() : *(it + 1);
+  }
+
+  test::TempTree t;
+};
+
+// Three files in three folders, the middle one meets the fault: the run copies the
+// other two, logs and counts the one, and nothing of it is lost.
+TEST(FaultRows, EachFailureOfARunIsCountedLoggedAndLosesNothing) {
+  const std::string content(200 * 1024, 'n');  // larger than the point of a full disk
+  const auto io = std::make_error_code(std::errc::io_error);
+  struct Case {
+    const char* what;
+    bool moving, oldTarget, readOnlyTarget, archiveReset;
+    std::function<void(FaultInjectingFileSystem&)> inject;
+    const char* outcome;  // the line after "Kopiert wird"/"Bewegt wird"; null: not transferred
+    const char* extra;    // a further line expected in the log
+  };
+  const Case cases[] = {
+      {"disk full midway through a copy", false, true, false, false,
+       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein", nullptr},
+      {"disk full midway through a copy to a new target", false, false, false, false,
+       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein", nullptr},
+      {"disk full midway through a move", true, true, false, false,
+       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein", nullptr},
+      {"copy fails", false, true, false, false,
+       [&](auto& fs) { fs.Fail(FsOp::Copy, io, PathContains("b/2.bin")); }, "Gelungen? Nein", nullptr},
+      {"move fails", true, true, false, false,
+       [&](auto& fs) { fs.Fail(FsOp::Move, io, PathContains("b/2.bin")); }, "Gelungen? Nein", nullptr},
+      {"target folder cannot be made", false, false, false, false,
+       [&](auto& fs) { fs.Fail(FsOp::CreateFolders, io, PathContains("/dst/b")); }, "Gelungen? Nein", nullptr},
+      {"archive bit cannot be reset", false, true, false, true,
+       [&](auto& fs) { fs.Fail(FsOp::WriteAttributes, io, PathContains("/src/b/2.bin")); }, "Gelungen? Ja",
+       "Dabei trat ein Fehler auf"},
+      {"read-only target whose attributes cannot be read", false, true, true, true,
+       [&](auto& fs) { fs.Fail(FsOp::ReadAttributes, io, PathContains("/dst/b/2.bin")); }, "Gelungen? Nein",
+       nullptr},
+      {"read-only target whose attributes cannot be written", false, true, true, true,
+       [&](auto& fs) { fs.Fail(FsOp::WriteAttributes, io, PathContains("/dst/b/2.bin")); }, "Gelungen? Nein",
+       nullptr},
+      {"source folder cannot be read", false, true, false, false,
+       [&](auto& fs) { fs.Fail(FsOp::Enumerate, io, PathContains("/src/b")); }, nullptr, kSkippedDeletion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultRunFixture f;
+    f.t.Write("src/a/1.txt", "one");
+    f.t.Write("src/b/2.bin", content);
+    f.t.Write("src/c/3.txt", "three");
+    f.t.MakeFolder("dst");
+    if (c.oldTarget) f.t.Write("dst/b/2.bin", "old");
+    if (c.readOnlyTarget) f.t.SetReadOnly("dst/b/2.bin", true);
+    f.t.Write("dst/orphan.txt", "orphan");
+    f.main.Deletecheck = c.moving;
+    f.settings.Archvbit = c.archiveReset;
+    f.settings.Delziel = true;
+    c.inject(f.fs);
+    Kopierenbutclick(f.ctx);
+
+    EXPECT_GT(f.fs.InjectedFailures(), 0);
+    // The run went on: the other two files are there, moved or copied.
+    EXPECT_EQ(f.t.Read("dst/a/1.txt"), "one");
+    EXPECT_EQ(f.t.Read("dst/c/3.txt"), "three");
+    EXPECT_EQ(f.t.Exists("src/a/1.txt"), !c.moving);
+    // The faulted file: its source stays, its old target stays unless the copy itself
+    // succeeded, and no temporary file is left.
+    EXPECT_EQ(f.t.Read("src/b/2.bin"), content);
+    const bool copied = c.outcome && std::string(c.outcome) == "Gelungen? Ja";
+    if (copied) {
+      EXPECT_EQ(f.t.Read("dst/b/2.bin"), content);
+    } else if (c.oldTarget) {
+      EXPECT_EQ(f.t.Read("dst/b/2.bin"), "old");
+    } else {
+      EXPECT_FALSE(f.t.Exists("dst/b/2.bin"));
+    }
+    EXPECT_EQ(f.TemporaryFiles(), 0);
+
+    const std::string transfer =
+        (c.moving ? "Bewegt wird " : "Kopiert wird ") + f.S("b/2.bin") + " auf " + f.D("b/2.bin");
+    const auto row = std::find_if(f.host.rows.begin(), f.host.rows.end(),
+                                  [](const ResultRow& r) { return r.sourceName == "b/2.bin"; });
+    if (c.outcome) {
+      EXPECT_EQ(f.LineAfter(transfer), c.outcome);
+      ASSERT_NE(row, f.host.rows.end());
+      EXPECT_EQ(row->color, RowColor::RowFailed);
+      EXPECT_EQ(f.ctx.Fehler, 1u);
+      EXPECT_FALSE(f.t.Exists("dst/orphan.txt"));
+      EXPECT_TRUE(f.Logged("3 Dateien kopiert, 0 übersprungen, 1 gelöscht 1 Fehler"));
+    } else {
+      // An unreadable folder hides its files: none of them is transferred, and the
+      // destination keeps what might be their counterparts.
+      EXPECT_FALSE(f.Logged(transfer));
+      EXPECT_EQ(row, f.host.rows.end());
+      EXPECT_EQ(f.ctx.Fehler, 0u);
+      EXPECT_TRUE(f.t.Exists("dst/orphan.txt"));
+      EXPECT_TRUE(f.Logged("2 Dateien kopiert, 0 übersprungen, 0 gelöscht 0 Fehler"));
+    }
+    if (c.extra) {
+      EXPECT_TRUE(f.Logged(c.extra)) << c.extra;
+    }
+  }
+}
+
+// The clearing of a reused backup folder meets a file it cannot delete, a folder it
+// cannot remove, a folder it cannot read: each is reported with the "scheiterte"
+// line and left in place, the rest is cleared, the run copies into the folder all
+// the same, and none of it counts as a failure of the run.
+TEST(FaultRows, BackupFolderClearingReportsWhatItCannotRemove) {
+  const auto busy = std::make_error_code(std::errc::device_or_resource_busy);
+  struct Case {
+    const char* what;
+    std::function<void(FaultInjectingFileSystem&)> inject;
+    std::vector<std::string> failed;   // relative to the backup folder
+    std::vector<std::string> deleted;  // relative to the backup folder
+    std::vector<std::string> kept;     // relative to the backup folder
+  };
+  const Case cases[] = {
+      {"a file cannot be deleted", [&](auto& fs) { fs.Fail(FsOp::Delete, busy, PathContains("P/y.txt")); },
+       {"P/y.txt", "P"},
+       {"x.txt", "P/Q/z.txt", "P/Q"},
+       {"P/y.txt"}},
+      {"a folder cannot be removed", [&](auto& fs) { fs.Fail(FsOp::RemoveFolder, busy, PathContains("P/Q")); },
+       {"P/Q", "P"},
+       {"x.txt", "P/y.txt", "P/Q/z.txt"},
+       {"P/Q/"}},
+      {"a folder cannot be read", [&](auto& fs) { fs.Fail(FsOp::Enumerate, busy, PathContains("Backup1/P")); },
+       {"P"},
+       {"x.txt"},
+       {"P/y.txt", "P/Q/z.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultRunFixture f;
+    f.t.Write("src/new.txt", "new");
+    for (const char* old : {"x.txt", "P/y.txt", "P/Q/z.txt"}) f.t.Write(std::string("dst/Backup1/") + old, "old");
+    f.settings.Anzahlbackups = 1;
+    f.settings.Laufendenummer = 1;
+    c.inject(f.fs);
+    Kopierenbutclick(f.ctx);
+
+    const std::string backup = f.D("Backup1/");
+    for (const std::string& rel : c.failed) EXPECT_TRUE(f.Logged("Löschen von " + backup + rel + " scheiterte")) << rel;
+    for (const std::string& rel : c.deleted) {
+      EXPECT_TRUE(f.Logged("Gelöscht wurde " + backup + rel)) << rel;
+      EXPECT_FALSE(f.t.Exists("dst/Backup1/" + rel)) << rel;
+    }
+    for (const std::string& rel : c.kept) EXPECT_TRUE(f.t.Exists("dst/Backup1/" + rel)) << rel;
+    EXPECT_EQ(f.t.Read("dst/Backup1/new.txt"), "new");
+    EXPECT_EQ(f.ctx.Fehler, 0u);
+    EXPECT_EQ(f.settings.Laufendenummer, 1);  // a ring of one
+  }
+}
+
+}  // namespace
+}  // namespace zw
