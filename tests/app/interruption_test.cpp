@@ -35,22 +35,39 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kTempPrefix = ".zwilling-tmp-";
 
-// Version v of file i: a size of its own and bytes that tell every offset, file
-// and version apart, so that a partial or mixed target cannot pass for either.
+// Version v of file i: a size of its own, and 4 KiB blocks that each begin with
+// the file, the version and the block number, so that a partial or mixed target
+// cannot pass for either version.
+constexpr std::size_t kBlock = 4096;
+constexpr std::size_t kChunk = 256 * kBlock;
 std::int64_t VersionSize(int i, int v, std::int64_t base) { return v == 0 ? base / 2 + 17 * i : base + 31 * i; }
-char VersionByte(int i, int v, std::int64_t offset) {
-  return static_cast<char>((offset * 131 + (offset >> 12) * 7 + i * 29 + v * 101) & 0xFF);
+
+// Fills out with the bytes of the chunk of version v of file i that begins at offset
+// (a multiple of kChunk).
+void FillChunk(std::vector<char>& out, int i, int v, std::int64_t offset) {
+  static const auto patterns = [] {
+    std::vector<std::vector<char>> p(2, std::vector<char>(kBlock));
+    for (std::size_t k = 0; k < kBlock; ++k)
+      for (int version : {0, 1}) p[version][k] = static_cast<char>((k * 131 + version * 101) & 0xFF);
+    return p;
+  }();
+  out.resize(kChunk);
+  for (std::size_t at = 0; at < kChunk; at += kBlock) {
+    std::memcpy(out.data() + at, patterns[v].data(), kBlock);
+    const std::int64_t tag[3] = {i, v, (offset + static_cast<std::int64_t>(at)) / static_cast<std::int64_t>(kBlock)};
+    std::memcpy(out.data() + at, tag, sizeof tag);
+  }
 }
 
 void WriteVersion(const std::string& path, int i, int v, std::int64_t base) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0) << path;
-  std::vector<char> buffer(1 << 20);
+  std::vector<char> chunk;
   const std::int64_t size = VersionSize(i, v, base);
   for (std::int64_t done = 0; done < size;) {
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size - done, buffer.size()));
-    for (std::size_t k = 0; k < n; ++k) buffer[k] = VersionByte(i, v, done + static_cast<std::int64_t>(k));
-    ASSERT_EQ(::write(fd, buffer.data(), n), static_cast<ssize_t>(n));
+    FillChunk(chunk, i, v, done);
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size - done, kChunk));
+    ASSERT_EQ(::write(fd, chunk.data(), n), static_cast<ssize_t>(n));
     done += static_cast<std::int64_t>(n);
   }
   ::close(fd);
@@ -65,16 +82,18 @@ std::optional<int> VersionAt(const std::string& path, int i, std::int64_t base) 
   int version = -1;
   for (int v : {0, 1})
     if (st.st_size == VersionSize(i, v, base)) version = v;
-  std::vector<char> buffer(1 << 20);
-  for (std::int64_t done = 0; version >= 0;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n <= 0) break;
-    for (ssize_t k = 0; k < n; ++k)
-      if (buffer[static_cast<std::size_t>(k)] != VersionByte(i, version, done + k)) {
-        version = -1;
-        break;
-      }
-    done += n;
+  std::vector<char> expected, got(kChunk);
+  for (std::int64_t done = 0; version >= 0 && done < st.st_size;) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(st.st_size - done, kChunk));
+    std::size_t have = 0;
+    while (have < want) {
+      const ssize_t n = ::read(fd, got.data() + have, want - have);
+      if (n <= 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    FillChunk(expected, i, version, done);
+    if (have != want || std::memcmp(got.data(), expected.data(), want) != 0) version = -1;
+    done += static_cast<std::int64_t>(want);
   }
   ::close(fd);
   return version;
