@@ -2,11 +2,15 @@
 // deletion cannot show them: the run goes on after each, counts and logs it, keeps
 // the old target and the source, and leaves no temporary file behind; and the
 // clearing of a reused backup folder, whose failures are reported and not counted.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/platform/posix_file_system.h"
 #include "engine/run_driver.h"
@@ -151,6 +155,33 @@ TEST(FaultRows, EachFailureOfARunIsCountedLoggedAndLosesNothing) {
       EXPECT_TRUE(f.Logged(c.extra)) << c.extra;
     }
   }
+}
+
+// Deletions that fail on either side: each is logged and counted, and the pass goes
+// on with the next orphan.
+TEST(FaultRows, FailedDeletionsAreCountedAndThePassesGoOn) {
+  FaultRunFixture f;
+  for (const char* name : {"s1.txt", "s2.txt"}) f.t.Write(std::string("src/") + name);
+  for (const char* name : {"d1.txt", "d2.txt"}) f.t.Write(std::string("dst/") + name);
+  const auto busy = std::make_error_code(std::errc::device_or_resource_busy);
+  f.fs.Fail(FsOp::Delete, busy, PathContains("/src/s1.txt"));
+  f.fs.Fail(FsOp::Delete, busy, PathContains("/dst/d1.txt"));
+  f.main.Auswahl = 1;  // only files that exist there: nothing is copied, all are orphans
+  f.settings.Delquelle = f.settings.Delziel = true;
+  Kopierenbutclick(f.ctx);
+
+  for (const auto& [path, failed] : {std::pair{f.S("s1.txt"), true}, std::pair{f.S("s2.txt"), false},
+                                     std::pair{f.D("d1.txt"), true}, std::pair{f.D("d2.txt"), false}}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(f.Logged(failed ? "Löschen von " + path + " scheiterte" : "Gelöscht wurde " + path));
+    EXPECT_EQ(::access(path.c_str(), F_OK) == 0, failed);
+  }
+  std::vector<RowColor> colors;
+  for (const ResultRow& row : f.host.rows) colors.push_back(row.color);
+  EXPECT_EQ(std::count(colors.begin(), colors.end(), RowColor::RowFailed), 2);
+  EXPECT_EQ(std::count(colors.begin(), colors.end(), RowColor::RowDeleted), 2);
+  EXPECT_EQ(f.ctx.Fehler, 2u);
+  EXPECT_TRUE(f.Logged("0 Dateien kopiert, 2 übersprungen, 4 gelöscht 2 Fehler"));
 }
 
 // The clearing of a reused backup folder meets a file it cannot delete, a folder it
