@@ -12,31 +12,8 @@
 #include "engine/options.h"
 #include "engine/run_context.h"
 #include "engine/scan.h"
+#include "engine/quiet_host.h"
 #include "log/run_log.h"
-
-namespace {
-
-class QuietHost : public zw::RunHost {
- public:
-  void SetStatusText(int, const std::string&) override {}
-  void ResetStatusPanels() override {}
-  void SetStatusColor(zw::Rgb) override {}
-  void SetCaption(const std::string&) override {}
-  void SetCursor(zw::CursorShape) override {}
-  void ProcessEvents() override {}
-  void ShowError(const std::string&) override {}
-  void ShowInformation(const std::string&) override {}
-  bool AskYesNo(const std::string&) override { return false; }
-  void ResetResults() override {}
-  void AddResultRow(const zw::ResultRow&) override {}
-  void SetResultCaption(const std::string&) override {}
-  void ShowResults() override {}
-  std::string SelectedPath(zw::Side) override { return {}; }
-  void OpenPath(zw::Side, const std::string&) override {}
-  void ReloadTree(zw::Side) override {}
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -48,7 +25,7 @@ int main(int argc, char** argv) {
   zw::MainWindowOptions main;
   zw::SettingsOptions settings;
   zw::Logfile log;
-  QuietHost host;
+  zw::QuietHost host;
   zw::RunContext ctx(state, main, settings, log, host, zw::platform::RealFileSystem());
   state.IncludeHidden = state.IncludeSystem = state.IncludeReadOnly = true;
   state.CreateParentFolder = false;

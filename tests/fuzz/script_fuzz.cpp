@@ -11,34 +11,9 @@
 
 #include "common/file_io.h"
 #include "engine/options.h"
+#include "engine/quiet_host.h"
 #include "persistence/application.h"
 #include "persistence/script_files.h"
-
-namespace {
-
-// Holds the trees' selected paths; shows nothing.
-class QuietHost : public zw::RunHost {
- public:
-  void SetStatusText(int, const std::string&) override {}
-  void ResetStatusPanels() override {}
-  void SetStatusColor(zw::Rgb) override {}
-  void SetCaption(const std::string&) override {}
-  void SetCursor(zw::CursorShape) override {}
-  void ProcessEvents() override {}
-  void ShowError(const std::string&) override {}
-  void ShowInformation(const std::string&) override {}
-  bool AskYesNo(const std::string&) override { return false; }
-  void ResetResults() override {}
-  void AddResultRow(const zw::ResultRow&) override {}
-  void SetResultCaption(const std::string&) override {}
-  void ShowResults() override {}
-  std::string SelectedPath(zw::Side side) override { return paths[static_cast<int>(side)]; }
-  void OpenPath(zw::Side side, const std::string& path) override { paths[static_cast<int>(side)] = path; }
-  void ReloadTree(zw::Side) override {}
-  std::string paths[2];
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One folder for the whole fuzzing run, in TMPDIR, removed at exit.
@@ -58,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zw::Oeffnen(script, path);
   zw::MainWindowOptions main;
   zw::SettingsOptions settings;
-  QuietHost trees;
+  zw::QuietHost trees;
   const zw::FormatSettings format;
   for (std::int32_t n : zw::ExistingJobNumbers(script.Scriptname, script.Nummer)) {
     zw::Joblesen(script, n, main, trees, true, format);

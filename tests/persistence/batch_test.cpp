@@ -11,6 +11,7 @@
 #include "persistence/command_line.h"
 #include "persistence/ini_file.h"
 #include "persistence/script_files.h"
+#include "support/fake_power.h"
 #include "support/recording_host.h"
 #include "support/temp_tree.h"
 
@@ -18,16 +19,8 @@ namespace zw {
 namespace {
 
 using test::RecordingHost;
+using test::FakePower;
 using test::TempTree;
-
-class FakePower : public platform::PowerControl {
- public:
-  bool PowerOff() override {
-    ++calls;
-    return true;
-  }
-  int calls = 0;
-};
 
 struct JobSpec {
   std::string filter = "*.*";

@@ -12,6 +12,7 @@
 
 #include "common/platform/power.h"
 #include "persistence/application.h"
+#include "support/fake_power.h"
 #include "support/temp_tree.h"
 #include "ui/desktop_session.h"
 #include "ui/folder_tree.h"
@@ -19,14 +20,7 @@
 
 namespace zw::ui::test {
 
-class FakePower : public platform::PowerControl {
- public:
-  bool PowerOff() override {
-    ++requests;
-    return true;
-  }
-  int requests = 0;
-};
+using zw::test::FakePower;
 
 struct ShownMessage {
   MessageKind kind;

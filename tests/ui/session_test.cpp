@@ -154,7 +154,7 @@ TEST_F(SessionTest, ABuiltScriptRunsItsJobsAndPowersOffWhenTicked) {
   Main().Action("Scripdateiausfhren1")->trigger();
   EXPECT_EQ(work.Read("ziel1/fotos/bild.jpg"), "jpg");
   EXPECT_EQ(work.Read("ziel2/texte/brief.txt"), "txt");
-  EXPECT_EQ(power.requests, 1) << "the last job carries the power-off tick";
+  EXPECT_EQ(power.calls, 1) << "the last job carries the power-off tick";
   EXPECT_FALSE(Main().isVisible()) << "and the program ends";
   EXPECT_EQ(Main().Dest->SelectedPath().toStdString(), ziel2) << "the last job's folders stay";
 }
@@ -183,7 +183,7 @@ TEST_F(SessionTest, CommandLineModeRunsTheScriptWithoutShowingAWindow) {
   EXPECT_EQ(messages[0].kind, MessageKind::Error);
   EXPECT_EQ(messages[0].text, "Zielverzeichnis nicht angegeben !");
   EXPECT_TRUE(work.Exists("job.log"));
-  EXPECT_EQ(power.requests, 0) << "no power-off unless the job asks for it";
+  EXPECT_EQ(power.calls, 0) << "no power-off unless the job asks for it";
 }
 
 }  // namespace
