@@ -1,8 +1,10 @@
 #include "engine/run_driver.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "engine/copy_pipeline.h"
 #include "engine/deletion.h"
 #include "engine/result_rows.h"
 #include "engine/scan.h"
@@ -83,7 +85,17 @@ void CompleteDosBitsForDump(RunContext& ctx) {
 bool CopyPass(RunContext& ctx, bool realRun) {
   RunState& state = ctx.state;
   const std::size_t m = state.SourceFiles.Count();
+  // Copies written ahead become visible only at their own entries; on abort or error
+  // the pipeline drops what was not taken.
+  std::optional<CopyPipeline> pipeline;
+  if (CopyPipeline::Applies(ctx, realRun)) pipeline.emplace(ctx, CopyPipeline::WorkerCount(ctx));
+  struct Attach {
+    RunContext& ctx;
+    ~Attach() { ctx.copyPipeline = nullptr; }
+  } attach{ctx};
+  ctx.copyPipeline = pipeline ? &*pipeline : nullptr;
   for (std::size_t j = 0; j < m; ++j) {
+    if (pipeline) pipeline->Advance(j);
     if (state.AbortRequested) {
       ctx.host.ResetStatusPanels();
       ctx.host.SetStatusText(0, "Kopieren abgebrochen");

@@ -80,6 +80,14 @@ bool CheckDestRule(const RunContext& ctx, std::size_t j, std::uint8_t rule) {
   return DestRuleHolds(CounterpartOf(ctx, j), rule);
 }
 
+bool WouldTransfer(const RunContext& ctx, std::size_t j) {
+  if (ctx.state.SourceFiles.IsMarked(j)) return false;
+  const std::int64_t counterpart = CounterpartOf(ctx, j);
+  return SourceRuleHolds(ctx, j, counterpart, ctx.state.SourceRule, ctx.archivbitset,
+                         ctx.settings.Maxminutes) &&
+         DestRuleHolds(counterpart, ctx.state.DestRule);
+}
+
 void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun) {
   RunState& state = ctx.state;
   ctx.rowColor = RowColor::RowUntouched;

@@ -20,6 +20,11 @@ bool CheckSourceRule(const RunContext& ctx, std::size_t j, std::uint8_t rule, bo
 // Whether source entry j qualifies on the destination side under rule (0..2).
 bool CheckDestRule(const RunContext& ctx, std::size_t j, std::uint8_t rule);
 
+// Whether HandleSourceEntry would hand entry j to the transfer step if it came now:
+// a guess for copying ahead, since earlier entries and options read live can still
+// change the answer; the decision itself is made at the entry.
+bool WouldTransfer(const RunContext& ctx, std::size_t j);
+
 // Decides, logs the criteria, transfers a selected entry, adds its result row and,
 // in a moving run, marks the entry as done.
 void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun);

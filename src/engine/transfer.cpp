@@ -1,5 +1,6 @@
 #include "engine/transfer.h"
 
+#include "engine/copy_pipeline.h"
 #include "engine/run_context.h"
 #include "engine/target_folders.h"
 
@@ -113,7 +114,9 @@ void TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
     // RemoveReadOnly acts only under ResetArchiveBit; without it the test is saved.
     if (ctx.settings.Overwritero && state.ResetArchiveBit && ctx.fs.FileExists(dst))
       RemoveReadOnly(ctx, dst);
-    const std::error_code ec = moving ? ctx.fs.MoveFile(src, dst) : ctx.fs.CopyFile(src, dst);
+    const std::error_code ec = moving              ? ctx.fs.MoveFile(src, dst)
+                               : ctx.copyPipeline ? ctx.copyPipeline->Copy(j, src, dst)
+                                                  : ctx.fs.CopyFile(src, dst);
     ok = !ec;
   }
   appendEntry();

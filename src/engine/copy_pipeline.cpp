@@ -1,0 +1,160 @@
+#include "engine/copy_pipeline.h"
+
+#include <algorithm>
+
+#include "engine/run_context.h"
+#include "engine/selection_rules.h"
+#include "engine/transfer.h"
+
+namespace zw {
+
+namespace {
+
+// How far ahead the workers may be, in entries and in bytes of prepared content:
+// enough to hide the latency of small files, little enough that a copy ahead never
+// holds much disk space the sequential copy would not hold yet.
+constexpr std::size_t kEntriesAhead = 64;
+constexpr std::int64_t kBytesAhead = 64 << 20;
+
+bool Inside(const std::string& inner, const std::string& outer) {
+  return inner.size() >= outer.size() && inner.compare(0, outer.size(), outer) == 0;
+}
+
+}  // namespace
+
+unsigned CopyPipeline::WorkerCount(const RunContext& ctx) {
+  if (ctx.copyWorkers >= 0) return static_cast<unsigned>(ctx.copyWorkers);
+  // Measured on ext4 with 100,000 small files: two workers beat one on 2 and on 15
+  // processors; with more, the workers contend in the file system and lose again.
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors < 2 ? 0u : 2u;
+}
+
+bool CopyPipeline::Applies(const RunContext& ctx, bool realRun) {
+  const RunState& s = ctx.state;
+  return realRun && !ctx.Deleteaftercopy && ctx.fs.SupportsConcurrentCalls() &&
+         !Inside(s.SourceRoot, s.DestRoot) && !Inside(s.DestRoot, s.SourceRoot) &&
+         WorkerCount(ctx) > 0;
+}
+
+CopyPipeline::CopyPipeline(RunContext& ctx, unsigned workers) : ctx_(ctx), slots_(kEntriesAhead) {
+  workers_.reserve(workers);
+  try {
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  } catch (...) {
+    StopWorkers();
+    throw;
+  }
+}
+
+// The prepared copies still held are dropped with the slots.
+CopyPipeline::~CopyPipeline() { StopWorkers(); }
+
+void CopyPipeline::StopWorkers() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+void CopyPipeline::Release(Slot& slot, std::unique_ptr<platform::PreparedCopy>& drop) {
+  drop = std::move(slot.prepared);
+  bytesAhead_ -= slot.size;
+  slot.state = State::Free;
+  slot.abandoned = false;
+}
+
+void CopyPipeline::Work() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (stop_) return;
+    const std::size_t k = queue_.front();
+    queue_.pop_front();
+    Slot& slot = slots_[k % slots_.size()];
+    if (slot.state != State::Queued || slot.index != k) continue;  // taken or dropped meanwhile
+    slot.state = State::Running;
+    lock.unlock();
+    platform::PrepareResult result = ctx_.fs.PrepareCopy(slot.src, slot.dst);
+    std::unique_ptr<platform::PreparedCopy> drop = std::move(result.prepared);
+    lock.lock();
+    if (slot.abandoned) {
+      std::unique_ptr<platform::PreparedCopy> none;
+      Release(slot, none);
+    } else {
+      // A failed preparation leaves nothing: the entry then copies as usual.
+      if (!result.error) slot.prepared = std::move(drop);
+      slot.state = State::Done;
+    }
+    done_.notify_all();
+    if (drop) {
+      lock.unlock();
+      drop.reset();
+      lock.lock();
+    }
+  }
+}
+
+void CopyPipeline::Advance(std::size_t j) {
+  const FileTable& table = ctx_.state.SourceFiles;
+  std::vector<std::unique_ptr<platform::PreparedCopy>> dropped;
+  std::size_t queued = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    for (; retired_ < j; ++retired_) {
+      Slot& slot = slots_[retired_ % slots_.size()];
+      if (slot.index != retired_ || slot.state == State::Free) continue;
+      if (slot.state == State::Running) {
+        slot.abandoned = true;  // the worker frees it when done
+      } else {
+        dropped.emplace_back();
+        Release(slot, dropped.back());
+      }
+    }
+    queuedUpTo_ = std::max(queuedUpTo_, j);
+    const std::size_t end = std::min(table.Count(), j + slots_.size());
+    for (; queuedUpTo_ < end; ++queuedUpTo_) {
+      const std::size_t k = queuedUpTo_;
+      Slot& slot = slots_[k % slots_.size()];
+      if (slot.state != State::Free) break;  // still held by an abandoned preparation
+      if (!WouldTransfer(ctx_, k)) continue;
+      if (bytesAhead_ > 0 && bytesAhead_ + table.Size(k) > kBytesAhead) break;
+      // A path that must not reach a file operation is left to the entry itself.
+      if (!JoinEntryPath(src_, ctx_.state.SourceRoot, table.Path(k)) ||
+          !JoinEntryPath(dst_, ctx_.state.DestRoot, table.Path(k)))
+        continue;
+      slot.index = k;
+      slot.size = table.Size(k);
+      slot.src = src_;
+      slot.dst = dst_;
+      slot.state = State::Queued;
+      bytesAhead_ += slot.size;
+      queue_.push_back(k);
+      ++queued;
+    }
+  }
+  // One worker per new entry: waking them all for one entry only makes them contend.
+  for (; queued > 0; --queued) work_.notify_one();
+}
+
+std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const std::string& dst) {
+  std::unique_ptr<platform::PreparedCopy> prepared, drop;
+  {
+    std::unique_lock lock(mutex_);
+    Slot& slot = slots_[j % slots_.size()];
+    if (slot.index == j && slot.state != State::Free && !slot.abandoned) {
+      done_.wait(lock, [&] { return slot.state != State::Running; });
+      if (slot.state == State::Done && slot.src == src && slot.dst == dst)
+        prepared = std::move(slot.prepared);
+      Release(slot, drop);
+    }
+  }
+  drop.reset();
+  if (prepared) return ctx_.fs.CommitCopy(std::move(prepared), src, dst);
+  return ctx_.fs.CopyFile(src, dst);
+}
+
+}  // namespace zw

@@ -1,0 +1,219 @@
+// A real copy run whose copies are written ahead by workers must leave the same
+// trees, log, rows and counters as one that copies one file after another.
+#include "engine/copy_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "engine/engine_fixture.h"
+#include "engine/run_driver.h"
+#include "support/fault_injecting_file_system.h"
+#include "support/temp_tree.h"
+
+namespace zw {
+namespace {
+
+using platform::DirEntry;
+using test::EngineFixture;
+using test::TempTree;
+
+// The real file system, taken as concurrent, with copies failing for targets that
+// contain failFragment (in CopyFile and CommitCopy alike, as a full or broken disk
+// would) and, when prepareFails, every preparation failing. Stateless apart from
+// atomics.
+class PipelineFileSystem : public platform::FileSystem {
+ public:
+  std::string failFragment;
+  bool prepareFails = false;
+  std::atomic<int> prepared{0}, committed{0};
+
+  bool SupportsConcurrentCalls() const override { return true; }
+  std::error_code ForEachEntry(const std::string& f, const std::function<void(const DirEntry&)>& v) override {
+    return real_.ForEachEntry(f, v);
+  }
+  std::error_code ForEachEntryWith(const std::string& f, platform::DosBits d,
+                                   const std::function<void(const DirEntry&)>& v) override {
+    return real_.ForEachEntryWith(f, d, v);
+  }
+  std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override { return real_.ReadAttributes(p, a); }
+  std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override { return real_.WriteAttributes(p, a); }
+  std::error_code CopyFile(const std::string& s, const std::string& t) override {
+    if (Fails(t)) return std::make_error_code(std::errc::no_space_on_device);
+    return real_.CopyFile(s, t);
+  }
+  platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t) override {
+    if (prepareFails) return {std::make_error_code(std::errc::no_space_on_device), nullptr};
+    platform::PrepareResult r = real_.PrepareCopy(s, t);
+    if (r.prepared) ++prepared;
+    return r;
+  }
+  std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
+                             const std::string& t) override {
+    if (Fails(t)) return std::make_error_code(std::errc::no_space_on_device);
+    if (p) ++committed;
+    return real_.CommitCopy(std::move(p), s, t);
+  }
+  std::error_code MoveFile(const std::string& s, const std::string& t) override { return real_.MoveFile(s, t); }
+  std::error_code DeleteFile(const std::string& p) override { return real_.DeleteFile(p); }
+  std::error_code RemoveFolder(const std::string& p) override { return real_.RemoveFolder(p); }
+  std::error_code CreateFolders(const std::string& p) override { return real_.CreateFolders(p); }
+  bool FolderExists(const std::string& p) override { return real_.FolderExists(p); }
+  bool FileExists(const std::string& p) override { return real_.FileExists(p); }
+
+ private:
+  bool Fails(const std::string& target) const {
+    return !failFragment.empty() && target.find(failFragment) != std::string::npos;
+  }
+  platform::FileSystem& real_ = platform::RealFileSystem();
+};
+
+struct PipelineCase {
+  const char* what;
+  const char* filter = "*.*";
+  int optionen = 5;             // different size or time
+  bool archiveReset = false;
+  bool moving = false;
+  const char* failFragment = "";
+  bool prepareFails = false;
+  int abortAfterCopies = 0;     // 0: no abort
+};
+
+// Everything a run leaves behind or shows, with the tree's own folder taken out.
+struct Outcome {
+  std::vector<std::string> log, rows, status, tree;
+  std::uint32_t copied = 0, total = 0, fehler = 0, deleted = 0;
+  int polls = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome RunCase(const PipelineCase& c, int workers, int* committed = nullptr) {
+  TempTree t;
+  // Folders of files of several sizes, some with an older or equal counterpart, and
+  // orphans at the destination for the deletion pass.
+  for (int folder = 0; folder < 6; ++folder) {
+    const std::string dir = "g" + std::to_string(folder) + "/";
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = dir + (i % 2 ? "a" : "b") + std::to_string(i) + ".txt";
+      t.Write("src/" + name, std::string(static_cast<std::size_t>(1 + i * 97), 'x'), 1700000000 + i);
+      if (i % 4 == 0) t.Write("dst/" + name, "old", 1600000000);
+      if (i % 8 == 1) t.Write("dst/" + name, std::string(static_cast<std::size_t>(1 + i * 97), 'x'), 1700000000 + i);
+    }
+    t.Write("dst/" + dir + "orphan.txt", "o", 1600000000);
+  }
+  PipelineFileSystem fs;
+  fs.failFragment = c.failFragment;
+  fs.prepareFails = c.prepareFails;
+  EngineFixture f(fs);
+  f.ctx.copyWorkers = workers;
+  f.host.selected[0] = t.Path("src");
+  f.host.selected[1] = t.Path("dst");
+  f.settings.Uebergeordneterorder = false;
+  f.settings.Delziel = true;
+  f.settings.Archvbit = c.archiveReset;
+  f.main.Logfileerstellen1 = true;
+  f.main.Shortformat = false;
+  f.main.Optionen = c.optionen;
+  f.main.Filter = c.filter;
+  f.main.Deletecheck = c.moving;
+  f.host.onProcessEvents = [&] {
+    if (c.abortAfterCopies > 0 && f.LinesStartingWith("Kopiert wird ") >= c.abortAfterCopies)
+      Abbrechenbutclick(f.ctx);
+  };
+  Kopierenbutclick(f.ctx);
+
+  Outcome o;
+  const auto plain = [&](std::string text) {
+    for (std::size_t at; (at = text.find(t.Root())) != std::string::npos;) text.replace(at, t.Root().size(), "<root>/");
+    return text;
+  };
+  for (const std::string& line : f.Lines()) o.log.push_back(plain(line));
+  for (const ResultRow& r : f.host.rows)
+    o.rows.push_back(r.sourceName + '|' + r.destName + '|' + r.destDate + '|' + r.destSize + '|' +
+                     std::to_string(static_cast<int>(r.color)));
+  o.status = f.host.StatusHistory();
+  for (const std::string& file : t.List()) {
+    std::string entry = file;
+    if (!file.ends_with('/')) {
+      std::uint32_t attributes = 0;
+      (void)platform::RealFileSystem().ReadAttributes(t.Path(file), attributes);
+      entry += '|' + t.Read(file) + '|' + std::to_string(t.MTime(file)) + '|' + std::to_string(attributes);
+    }
+    o.tree.push_back(entry);
+  }
+  o.copied = f.ctx.Copied;
+  o.total = f.ctx.Total;
+  o.fehler = f.ctx.Fehler;
+  o.deleted = f.ctx.Deleted;
+  o.polls = f.host.eventPolls;
+  if (committed) *committed = fs.committed.load();
+  EXPECT_EQ(f.ctx.copyPipeline, nullptr) << "the pass leaves no pipeline behind";
+  return o;
+}
+
+TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
+  const PipelineCase cases[] = {
+      {"different files"},
+      {"every file", "*.*", 4},
+      // The same files twice, the archive bit reset after each copy: the second copy
+      // of a file must carry the attributes the first reset left.
+      {"two patterns with the archive reset", "*.txt;a*", 4, true},
+      {"a copy that fails", "*.*", 5, false, false, "g2/a"},
+      {"preparations that fail", "*.*", 5, false, false, "", true},
+      {"abort in the middle", "*.*", 4, false, false, "", false, 70},
+      {"abort with a failure", "*.*", 4, false, false, "g1/b", false, 30},
+      {"a moving run copies nothing ahead", "*.*", 5, false, true},
+  };
+  for (const PipelineCase& c : cases) {
+    int committed = 0;
+    const Outcome sequential = RunCase(c, 0);
+    const Outcome pipelined = RunCase(c, 2, &committed);
+    EXPECT_EQ(pipelined, sequential) << c.what;
+    EXPECT_GT(sequential.copied, 0u) << c.what;
+    // The comparison means something only where copies were really committed ahead.
+    if (!c.prepareFails && !c.moving) {
+      EXPECT_GT(committed, 0) << c.what;
+    } else {
+      EXPECT_EQ(committed, 0) << c.what;
+    }
+  }
+}
+
+TEST(CopyPipeline, AppliesOnlyToARealCopyRunBetweenSeparateTrees) {
+  const struct {
+    const char* what;
+    bool realRun, moving;
+    const char* sourceRoot;
+    const char* destRoot;
+    int workers;
+    bool applies;
+  } cases[] = {
+      {"real copy run", true, false, "/a/src/", "/a/dst/", 2, true},
+      {"test run", false, false, "/a/src/", "/a/dst/", 2, false},
+      {"moving run", true, true, "/a/src/", "/a/dst/", 2, false},
+      {"destination inside the source", true, false, "/a/", "/a/dst/", 2, false},
+      {"source inside the destination", true, false, "/a/dst/src/", "/a/dst/", 2, false},
+      {"names that only share a beginning", true, false, "/a/src/", "/a/src2/", 2, true},
+      {"no workers", true, false, "/a/src/", "/a/dst/", 0, false},
+  };
+  PipelineFileSystem fs;
+  for (const auto& c : cases) {
+    EngineFixture f(fs);
+    f.ctx.Deleteaftercopy = c.moving;
+    f.ctx.copyWorkers = c.workers;
+    f.state.SourceRoot = c.sourceRoot;
+    f.state.DestRoot = c.destRoot;
+    EXPECT_EQ(CopyPipeline::Applies(f.ctx, c.realRun), c.applies) << c.what;
+  }
+  // A file system that does not take concurrent calls (it counts them) gets none.
+  test::FaultInjectingFileSystem counting;
+  EngineFixture f(counting);
+  f.state.SourceRoot = "/a/src/";
+  f.state.DestRoot = "/a/dst/";
+  EXPECT_FALSE(CopyPipeline::Applies(f.ctx, true));
+}
+
+}  // namespace
+}  // namespace zw
