@@ -9,7 +9,7 @@ seconds=${ZW_FUZZ_SECONDS:-60}
 dir="$here/build-fuzz"
 targets=(ini wildcard script filter)
 cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS=-Wno-unknown-warning-option -DZW_FUZZ=ON -DZW_GUI=OFF >/dev/null
+  -DZW_FUZZ=ON -DZW_GUI=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 mkdir -p "$dir/artifacts"
 work=$(mktemp -d)
