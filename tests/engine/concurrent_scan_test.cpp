@@ -248,6 +248,7 @@ TEST(ScanDosBits, OptionsTickedDuringTheScanStillSeeEveryBit) {
       f.main.Optionen = 4;  // every file
       // System and hidden files taken, so that only the log or the reset needs the bits.
       f.settings.System = f.settings.Hidden = true;
+      f.main.Archivbit = false;
       f.main.Shortformat = !(tickLog && !tickedLate);
       f.settings.Archvbit = !tickLog && !tickedLate;
       f.host.onProcessEvents = [&] {
@@ -256,6 +257,8 @@ TEST(ScanDosBits, OptionsTickedDuringTheScanStillSeeEveryBit) {
         else f.settings.Archvbit = true;
       };
       Kopierenbutclick(f.ctx);
+      // Left out by the scan when ticked late; the dump then reads them all.
+      EXPECT_EQ(f.ctx.sourceDosBits, tickedLate && !tickLog ? DosBits::Skip : DosBits::Read);
       EXPECT_EQ(f.ctx.Fehler, 0u);
       EXPECT_EQ(f.ctx.Copied, 1u);
       // From the dump on, with the tree's own folder taken out.
