@@ -1,6 +1,7 @@
 #include "engine/copy_pipeline.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/run_context.h"
 #include "engine/selection_rules.h"
@@ -15,6 +16,11 @@ namespace {
 // holds much disk space the sequential copy would not hold yet.
 constexpr std::size_t kEntriesAhead = 64;
 constexpr std::int64_t kBytesAhead = 64 << 20;
+
+bool OutOfSpace(const std::error_code& ec) {
+  return ec == std::errc::no_space_on_device ||
+         (ec.category() == std::system_category() && ec.value() == EDQUOT);
+}
 
 bool Inside(const std::string& inner, const std::string& outer) {
   return inner.size() >= outer.size() && inner.compare(0, outer.size(), outer) == 0;
@@ -115,7 +121,7 @@ void CopyPipeline::Advance(std::size_t j) {
       }
     }
     queuedUpTo_ = std::max(queuedUpTo_, j);
-    const std::size_t end = std::min(table.Count(), j + slots_.size());
+    const std::size_t end = disabled_ ? 0 : std::min(table.Count(), j + slots_.size());
     for (; queuedUpTo_ < end; ++queuedUpTo_) {
       const std::size_t k = queuedUpTo_;
       Slot& slot = slots_[k % slots_.size()];
@@ -153,8 +159,35 @@ std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const 
     }
   }
   drop.reset();
-  if (prepared) return ctx_.fs.CommitCopy(std::move(prepared), src, dst);
-  return ctx_.fs.CopyFile(src, dst);
+  std::error_code ec = prepared ? ctx_.fs.CommitCopy(std::move(prepared), src, dst)
+                                : ctx_.fs.CopyFile(src, dst);
+  // The space that copies written ahead hold must not fail a copy that a run copying
+  // one file after another would make: they are dropped, the pass goes on without
+  // copying ahead, and the copy is tried once more (a failed copy leaves no trace).
+  if (OutOfSpace(ec) && DropAll()) ec = ctx_.fs.CopyFile(src, dst);
+  return ec;
+}
+
+bool CopyPipeline::DropAll() {
+  std::vector<std::unique_ptr<platform::PreparedCopy>> dropped;
+  bool held = false;
+  {
+    std::unique_lock lock(mutex_);
+    disabled_ = true;
+    queue_.clear();
+    held = std::any_of(slots_.begin(), slots_.end(),
+                       [](const Slot& slot) { return slot.state != State::Free; });
+    done_.wait(lock, [this] {
+      return std::none_of(slots_.begin(), slots_.end(),
+                          [](const Slot& slot) { return slot.state == State::Running; });
+    });
+    for (Slot& slot : slots_) {
+      if (slot.state == State::Free) continue;
+      dropped.emplace_back();
+      Release(slot, dropped.back());
+    }
+  }
+  return held;
 }
 
 }  // namespace zw

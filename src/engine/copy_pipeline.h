@@ -57,6 +57,8 @@ class CopyPipeline {
 
   void Work();
   void StopWorkers();
+  // Drops every copy written ahead and stops copying ahead; whether any was held.
+  bool DropAll();
   // Frees slot (under mutex_); what it held is handed to drop, to be destroyed
   // outside the lock.
   void Release(Slot& slot, std::unique_ptr<platform::PreparedCopy>& drop);
@@ -70,6 +72,7 @@ class CopyPipeline {
   std::mutex mutex_;
   std::condition_variable work_, done_;
   bool stop_ = false;
+  bool disabled_ = false;  // out of space once: the rest of the pass copies in turn
   std::string src_, dst_;  // path buffers for queuing
   std::vector<std::thread> workers_;
 };

@@ -22,13 +22,23 @@ using test::TempTree;
 
 // The real file system, taken as concurrent, with copies failing for targets that
 // contain failFragment (in CopyFile and CommitCopy alike, as a full or broken disk
-// would) and, when prepareFails, every preparation failing. Stateless apart from
-// atomics.
+// would) and preparations failing for targets that contain prepareFailFragment.
+// Stateless apart from atomics.
 class PipelineFileSystem : public platform::FileSystem {
  public:
   std::string failFragment;
-  bool prepareFails = false;
-  std::atomic<int> prepared{0}, committed{0};
+  std::string prepareFailFragment;  // preparations fail for matching targets
+  // A disk so full that a copy fails while any copy written ahead holds space.
+  bool spaceTight = false;
+  std::atomic<int> prepared{0}, committed{0}, alive{0};
+
+  // Counts the prepared copies alive.
+  struct Held : platform::PreparedCopy {
+    Held(std::unique_ptr<platform::PreparedCopy> c, std::atomic<int>& n) : inner(std::move(c)), alive(n) { ++alive; }
+    ~Held() override { --alive; }
+    std::unique_ptr<platform::PreparedCopy> inner;
+    std::atomic<int>& alive;
+  };
 
   bool SupportsConcurrentCalls() const override { return true; }
   std::error_code ForEachEntry(const std::string& f, const std::function<void(const DirEntry&)>& v) override {
@@ -41,20 +51,25 @@ class PipelineFileSystem : public platform::FileSystem {
   std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override { return real_.ReadAttributes(p, a); }
   std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override { return real_.WriteAttributes(p, a); }
   std::error_code CopyFile(const std::string& s, const std::string& t) override {
-    if (Fails(t)) return std::make_error_code(std::errc::no_space_on_device);
+    if (Fails(t) || (spaceTight && alive > 0)) return std::make_error_code(std::errc::no_space_on_device);
     return real_.CopyFile(s, t);
   }
   platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t) override {
-    if (prepareFails) return {std::make_error_code(std::errc::no_space_on_device), nullptr};
+    if (!prepareFailFragment.empty() && t.find(prepareFailFragment) != std::string::npos)
+      return {std::make_error_code(std::errc::no_space_on_device), nullptr};
     platform::PrepareResult r = real_.PrepareCopy(s, t);
-    if (r.prepared) ++prepared;
-    return r;
+    if (!r.prepared) return r;
+    ++prepared;
+    return {r.error, std::make_unique<Held>(std::move(r.prepared), alive)};
   }
   std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
                              const std::string& t) override {
     if (Fails(t)) return std::make_error_code(std::errc::no_space_on_device);
-    if (p) ++committed;
-    return real_.CommitCopy(std::move(p), s, t);
+    if (!p) return real_.CommitCopy(nullptr, s, t);
+    ++committed;
+    std::unique_ptr<platform::PreparedCopy> inner = std::move(static_cast<Held&>(*p).inner);
+    p.reset();
+    return real_.CommitCopy(std::move(inner), s, t);
   }
   std::error_code MoveFile(const std::string& s, const std::string& t) override { return real_.MoveFile(s, t); }
   std::error_code DeleteFile(const std::string& p) override { return real_.DeleteFile(p); }
@@ -77,8 +92,9 @@ struct PipelineCase {
   bool archiveReset = false;
   bool moving = false;
   const char* failFragment = "";
-  bool prepareFails = false;
+  const char* prepareFails = "";  // fragment of the targets whose preparation fails
   int abortAfterCopies = 0;     // 0: no abort
+  bool spaceTight = false;
 };
 
 // Everything a run leaves behind or shows, with the tree's own folder taken out.
@@ -105,7 +121,8 @@ Outcome RunCase(const PipelineCase& c, int workers, int* committed = nullptr) {
   }
   PipelineFileSystem fs;
   fs.failFragment = c.failFragment;
-  fs.prepareFails = c.prepareFails;
+  fs.prepareFailFragment = c.prepareFails;
+  fs.spaceTight = c.spaceTight;
   EngineFixture f(fs);
   f.ctx.copyWorkers = workers;
   f.host.selected[0] = t.Path("src");
@@ -161,10 +178,13 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
       // of a file must carry the attributes the first reset left.
       {"two patterns with the archive reset", "*.txt;a*", 4, true},
       {"a copy that fails", "*.*", 5, false, false, "g2/a"},
-      {"preparations that fail", "*.*", 5, false, false, "", true},
-      {"abort in the middle", "*.*", 4, false, false, "", false, 70},
-      {"abort with a failure", "*.*", 4, false, false, "g1/b", false, 30},
+      {"preparations that fail", "*.*", 5, false, false, "", "/"},
+      {"abort in the middle", "*.*", 4, false, false, "", "", 70},
+      {"abort with a failure", "*.*", 4, false, false, "g1/b", "", 30},
       {"a moving run copies nothing ahead", "*.*", 5, false, true},
+      // A copy that could not be prepared finds the disk full of copies written
+      // ahead: they are dropped and the rest of the pass copies in turn.
+      {"a disk too full to copy ahead", "*.*", 5, false, false, "", "g3/a1", 0, true},
   };
   for (const PipelineCase& c : cases) {
     int committed = 0;
@@ -173,7 +193,9 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
     EXPECT_EQ(pipelined, sequential) << c.what;
     EXPECT_GT(sequential.copied, 0u) << c.what;
     // The comparison means something only where copies were really committed ahead.
-    if (!c.prepareFails && !c.moving) {
+    if (c.spaceTight) {
+      EXPECT_EQ(sequential.fehler, 0u);
+    } else if (std::string(c.prepareFails) != "/" && !c.moving) {
       EXPECT_GT(committed, 0) << c.what;
     } else {
       EXPECT_EQ(committed, 0) << c.what;
