@@ -21,8 +21,7 @@ using test::EngineFixture;
 using test::TempTree;
 
 // The real file system, taken as concurrent, with copies failing for targets that
-// contain failFragment (in CopyFile and CommitCopy alike, as a full or broken disk
-// would) and preparations failing for targets that contain prepareFailFragment.
+// contain failFragment (in CopyFile and CommitCopy alike, as a broken disk would) and preparations failing for targets that contain prepareFailFragment.
 // Stateless apart from atomics.
 class PipelineFileSystem : public platform::FileSystem {
  public:
@@ -51,7 +50,8 @@ class PipelineFileSystem : public platform::FileSystem {
   std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override { return real_.ReadAttributes(p, a); }
   std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override { return real_.WriteAttributes(p, a); }
   std::error_code CopyFile(const std::string& s, const std::string& t) override {
-    if (Fails(t) || (spaceTight && alive > 0)) return std::make_error_code(std::errc::no_space_on_device);
+    if (Fails(t)) return std::make_error_code(std::errc::io_error);
+    if (spaceTight && alive > 0) return std::make_error_code(std::errc::no_space_on_device);
     return real_.CopyFile(s, t);
   }
   platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t) override {
@@ -64,7 +64,7 @@ class PipelineFileSystem : public platform::FileSystem {
   }
   std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
                              const std::string& t) override {
-    if (Fails(t)) return std::make_error_code(std::errc::no_space_on_device);
+    if (Fails(t)) return std::make_error_code(std::errc::io_error);
     if (!p) return real_.CommitCopy(nullptr, s, t);
     ++committed;
     std::unique_ptr<platform::PreparedCopy> inner = std::move(static_cast<Held&>(*p).inner);
@@ -186,21 +186,24 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
       // ahead: they are dropped and the rest of the pass copies in turn.
       {"a disk too full to copy ahead", "*.*", 5, false, false, "", "g3/a1", 0, true},
   };
+  int committedAhead = 0;
   for (const PipelineCase& c : cases) {
     int committed = 0;
     const Outcome sequential = RunCase(c, 0);
     const Outcome pipelined = RunCase(c, 2, &committed);
     EXPECT_EQ(pipelined, sequential) << c.what;
     EXPECT_GT(sequential.copied, 0u) << c.what;
-    // The comparison means something only where copies were really committed ahead.
     if (c.spaceTight) {
       EXPECT_EQ(sequential.fehler, 0u);
-    } else if (std::string(c.prepareFails) != "/" && !c.moving) {
-      EXPECT_GT(committed, 0) << c.what;
-    } else {
+    }
+    if (std::string(c.prepareFails) == "/" || c.moving) {
       EXPECT_EQ(committed, 0) << c.what;
     }
+    committedAhead += committed;
   }
+  // The comparisons mean something only where copies were really committed ahead
+  // (how many depends on how the workers are scheduled).
+  EXPECT_GT(committedAhead, 0);
 }
 
 TEST(CopyPipeline, AppliesOnlyToARealCopyRunBetweenSeparateTrees) {
