@@ -481,20 +481,18 @@ std::error_code PublishAnonymous(Fd& out, const std::string& target, bool target
 
 // The copy is written to a file without a name in the target's folder and gets its
 // name only when complete: a new target by linking the anonymous file (O_TMPFILE) in
-// under it, which leaves nothing behind should the process be killed; an existing
-// target by renaming a named temporary file over it (one directory operation fewer
-// than linking the anonymous file under a temporary name first). Where O_TMPFILE is
-// missing, the named temporary file serves new targets too.
+// under it, an existing target by linking it under a temporary name renamed over the
+// target at once. So a killed process leaves no half-written file behind, and at most
+// for the instant of a replacement a complete temporary one. Where O_TMPFILE is
+// missing, a named temporary file is written and renamed.
 std::error_code CopyRegular(int in, const struct stat& before, const std::string& source,
                             const std::string& target, bool targetExists,
                             const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
   const std::string folder = FolderOf(target);
   std::string temp;
   Fd out;
-  if (!targetExists) {
-    out.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (!out.Valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Errno();
-  }
+  out.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (!out.Valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Errno();
   const bool anonymous = out.Valid();
   if (!anonymous) {
     if (std::error_code ec = CreateTemp(
@@ -510,7 +508,7 @@ std::error_code CopyRegular(int in, const struct stat& before, const std::string
   struct stat after {};
   if (std::error_code ec = WriteCopy(in, before, out.Get(), faults, after)) return ec;
   if (anonymous) {
-    if (std::error_code ec = PublishAnonymous(out, target, false)) return ec;
+    if (std::error_code ec = PublishAnonymous(out, target, targetExists)) return ec;
   } else {
     if (::close(out.Release()) != 0) return Errno();
     if (::rename(temp.c_str(), target.c_str()) != 0) return Errno();
