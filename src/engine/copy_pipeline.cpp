@@ -43,13 +43,17 @@ bool CopyPipeline::Applies(const RunContext& ctx, bool realRun) {
          WorkerCount(ctx) > 0;
 }
 
-CopyPipeline::CopyPipeline(RunContext& ctx, unsigned workers) : ctx_(ctx), slots_(kEntriesAhead) {
-  workers_.reserve(workers);
+CopyPipeline::CopyPipeline(RunContext& ctx, unsigned workers)
+    : ctx_(ctx), slots_(kEntriesAhead), workerCount_(workers) {}
+
+void CopyPipeline::StartWorkers() {
+  // Started with the first copy ahead, so that a run that copies nothing starts no
+  // thread. Should the system refuse a thread, the entries copy without help.
+  started_ = true;
+  workers_.reserve(workerCount_);
   try {
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
-  } catch (...) {
-    StopWorkers();
-    throw;
+    while (workers_.size() < workerCount_) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
   }
 }
 
@@ -142,6 +146,7 @@ void CopyPipeline::Advance(std::size_t j) {
       ++queued;
     }
   }
+  if (queued > 0 && !started_) StartWorkers();
   // One worker per new entry: waking them all for one entry only makes them contend.
   for (; queued > 0; --queued) work_.notify_one();
 }

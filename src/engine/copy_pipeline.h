@@ -56,6 +56,7 @@ class CopyPipeline {
   };
 
   void Work();
+  void StartWorkers();
   void StopWorkers();
   // Drops every copy written ahead and stops copying ahead; whether any was held.
   bool DropAll();
@@ -74,6 +75,8 @@ class CopyPipeline {
   bool stop_ = false;
   bool disabled_ = false;  // out of space once: the rest of the pass copies in turn
   std::string src_, dst_;  // path buffers for queuing
+  unsigned workerCount_;
+  bool started_ = false;
   std::vector<std::thread> workers_;
 };
 
