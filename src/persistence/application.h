@@ -50,6 +50,9 @@ struct Application {
   std::function<DateTime()> now = CurrentDateTime;
   // The number of the script job whose run is in progress, 0 outside a batch.
   std::int32_t runningJob = 0;
+  // Whether the batch is to stop (a stop signal in command-line mode): no further job
+  // starts and the computer is not powered off.
+  std::function<bool()> stopRequested;
 
   bool CommandLineMode() const { return !arguments.empty(); }
 

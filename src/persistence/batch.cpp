@@ -69,7 +69,9 @@ BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host, platform::
   RunContext ctx = app.MakeRunContext(counting);
   // Only numbers whose job section exists can load; the others would be skipped
   // anyway, and a count of two billion must not mean two billion file reads.
+  const auto stopRequested = [&app] { return app.stopRequested && app.stopRequested(); };
   for (const std::int32_t n : ExistingJobNumbers(app.script.Scriptname, count)) {
+    if (stopRequested()) break;
     if (!Joblesen(app.script, n, app.main, host, app.CommandLineMode(), app.format)) continue;
     if (!Readfromfile(app.script.Scriptname, n, app.settings, app.format)) {
       result.jobsWithoutSettings.push_back(n);
@@ -90,7 +92,8 @@ BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host, platform::
     if (counting.errors != errorsBefore) result.inputCheckFailures.push_back(n);
     result.failedOperations += ctx.Fehler;
   }
-  if (app.main.Shutdownmnu) {
+  result.stopped = stopRequested();
+  if (app.main.Shutdownmnu && !result.stopped) {
     result.shutdownRequested = true;
     result.powerOffAccepted = PowerOffComputer(power);
   }

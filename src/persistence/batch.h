@@ -15,6 +15,7 @@ namespace zw {
 
 struct BatchResult {
   bool refused = false;  // a run was in progress: nothing done
+  bool stopped = false;  // a stop was requested: the jobs after it did not run
   std::int32_t jobsRun = 0;
   // Jobs whose run showed an error box (the input check failed).
   std::vector<std::int32_t> inputCheckFailures;
@@ -27,7 +28,7 @@ struct BatchResult {
   bool powerOffAccepted = false;
 
   bool Clean() const {
-    return !refused && inputCheckFailures.empty() && failedOperations == 0;
+    return !refused && !stopped && inputCheckFailures.empty() && failedOperations == 0;
   }
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/platform/file_system.h"
+#include "common/platform/stop_signal.h"
 #include "persistence/backup_number_rules.h"
 #include "persistence/batch.h"
 #include "persistence/headless_host.h"
@@ -79,6 +80,7 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
   if (status == kExitClean) {
     const BatchResult batch = Scripdateiausfhren1Click(app, host, power);
     if (!batch.Clean()) status = kExitFailures;
+    if (batch.stopped) host.ShowError("Skriptausführung abgebrochen: weitere Jobs wurden nicht ausgeführt");
     if (batch.shutdownRequested) {
       closeMainWindow();
       closed = true;
@@ -107,6 +109,9 @@ int RunHeadlessCommandLine(int argc, char** argv) {
     app.format = FormatSettings::FromCurrentLocale();
     for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
     app.paths = InitialSettingsPaths();
+    platform::InstallStopSignalHandlers();
+    host.onStopSignal = [&app] { app.state.AbortRequested = true; };
+    app.stopRequested = platform::StopSignalReceived;
     MainWindowFormCreate(app, host);
     SettingsDialogFormCreate(app);
     return RunCommandLineMode(app, host, platform::SystemPowerControl(),

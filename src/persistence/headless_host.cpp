@@ -1,6 +1,12 @@
 #include "persistence/headless_host.h"
 
+#include "common/platform/stop_signal.h"
+
 namespace zw {
+
+void HeadlessHost::ProcessEvents() {
+  if (onStopSignal && platform::StopSignalReceived()) onStopSignal();
+}
 
 void HeadlessHost::Write(const std::string& line) {
   // Folder names can hold control characters; none reaches the terminal raw.

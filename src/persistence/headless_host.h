@@ -3,6 +3,7 @@
 // on standard error and never wait, a question is answered "no", the trees are two
 // selected paths, everything else shows nothing.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "engine/run_host.h"
@@ -18,7 +19,9 @@ class HeadlessHost : public RunHost {
   void SetStatusColor(Rgb) override {}
   void SetCaption(const std::string&) override {}
   void SetCursor(CursorShape) override {}
-  void ProcessEvents() override {}
+  // The polling point: a stop signal received since makes onStopSignal run (it sets
+  // the run's abort flag), as the Abbrechen command would.
+  void ProcessEvents() override;
 
   void ShowError(const std::string& message) override;
   void ShowInformation(const std::string& message) override;
@@ -32,6 +35,8 @@ class HeadlessHost : public RunHost {
   std::string SelectedPath(Side side) override { return selected_[Index(side)]; }
   void OpenPath(Side side, const std::string& path) override { selected_[Index(side)] = path; }
   void ReloadTree(Side) override {}
+
+ std::function<void()> onStopSignal;
 
  private:
   static int Index(Side side) { return side == Side::Source ? 0 : 1; }

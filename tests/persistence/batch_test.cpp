@@ -278,5 +278,22 @@ TEST_F(BatchTest, NoBatchWhileARunIsInProgress) {
   EXPECT_FALSE(Copied("one"));
 }
 
+TEST_F(BatchTest, AStopRequestRunsNoFurtherJobAndNeverPowersOff) {
+  JobSpec one = Job("one");
+  one.shutdown = true;
+  WriteJob(1, one);
+  WriteJob(2, Job("two"));
+  SetCount("2");
+  app.stopRequested = [this] { return Copied("one"); };  // the stop arrives during job 1
+
+  EXPECT_EQ(RunCommandLine(), 1);
+  EXPECT_TRUE(Copied("one"));
+  EXPECT_FALSE(Copied("two"));
+  EXPECT_EQ(power.calls, 0) << "a stopped batch must not power the computer off";
+  ASSERT_FALSE(host.errors.empty());
+  EXPECT_EQ(host.errors.back(), "Skriptausführung abgebrochen: weitere Jobs wurden nicht ausgeführt");
+  EXPECT_TRUE(tree.Exists("jobs/Nacht.log")) << "the log is still saved";
+}
+
 }  // namespace
 }  // namespace zw

@@ -1,0 +1,27 @@
+#include "persistence/headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "common/platform/stop_signal.h"
+
+namespace zw {
+namespace {
+
+TEST(HeadlessHost, AStopSignalAbortsAtThePollingPointInsteadOfKilling) {
+  HeadlessHost host;
+  bool aborted = false;
+  host.onStopSignal = [&aborted] { aborted = true; };
+  platform::InstallStopSignalHandlers();
+  host.ProcessEvents();
+  EXPECT_FALSE(aborted);
+
+  std::raise(SIGTERM);  // handled: the test process lives on
+  EXPECT_TRUE(platform::StopSignalReceived());
+  host.ProcessEvents();
+  EXPECT_TRUE(aborted);
+}
+
+}  // namespace
+}  // namespace zw
