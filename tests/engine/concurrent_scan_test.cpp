@@ -12,6 +12,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/run_driver.h"
 #include "engine/scan.h"
+#include "support/forwarding_file_system.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -27,9 +28,9 @@ using test::TempTree;
 // DOS bits really left out when asked to (system and archive cleared, hidden only
 // for a leading dot), as the POSIX side does. Stateless apart from atomics, so it may
 // be called from several threads.
-class ForwardingFileSystem : public platform::FileSystem {
+class ScanFileSystem : public test::ForwardingFileSystem {
  public:
-  ForwardingFileSystem(bool concurrent, std::string failFragment = {})
+  ScanFileSystem(bool concurrent, std::string failFragment = {})
       : concurrent_(concurrent), fail_(std::move(failFragment)) {}
 
   bool SupportsConcurrentCalls() const override { return concurrent_; }
@@ -42,7 +43,7 @@ class ForwardingFileSystem : public platform::FileSystem {
     (dosBits == DosBits::Skip ? skipped : read).fetch_add(1);
     if (!fail_.empty() && folder.find(fail_) != std::string::npos)
       return std::make_error_code(std::errc::permission_denied);
-    return real_.ForEachEntry(folder, [&](const DirEntry& e) {
+    return inner_.ForEachEntry(folder, [&](const DirEntry& e) {
       if (dosBits == DosBits::Read) return visit(e);
       DirEntry lean = e;
       lean.attributes &= ~std::uint32_t{platform::kSystem | platform::kArchive | platform::kHidden};
@@ -50,24 +51,10 @@ class ForwardingFileSystem : public platform::FileSystem {
       visit(lean);
     });
   }
-  std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override {
-    return real_.ReadAttributes(p, a);
-  }
-  std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override {
-    return real_.WriteAttributes(p, a);
-  }
-  std::error_code CopyFile(const std::string& s, const std::string& t) override { return real_.CopyFile(s, t); }
-  std::error_code MoveFile(const std::string& s, const std::string& t) override { return real_.MoveFile(s, t); }
-  std::error_code DeleteFile(const std::string& p) override { return real_.DeleteFile(p); }
-  std::error_code RemoveFolder(const std::string& p) override { return real_.RemoveFolder(p); }
-  std::error_code CreateFolders(const std::string& p) override { return real_.CreateFolders(p); }
-  bool FolderExists(const std::string& p) override { return real_.FolderExists(p); }
-  bool FileExists(const std::string& p) override { return real_.FileExists(p); }
 
   std::atomic<int> read{0}, skipped{0};  // enumerations with and without DOS bits
 
  private:
-  platform::FileSystem& real_ = platform::RealFileSystem();
   bool concurrent_;
   std::string fail_;
 };
@@ -120,7 +107,7 @@ struct ScanCase {
 
 ScanResult RunScan(const GeneratedTrees& trees, const ScanCase& c, bool concurrent,
                    const std::string& failFragment = {}) {
-  ForwardingFileSystem fs(concurrent, failFragment);
+  ScanFileSystem fs(concurrent, failFragment);
   EngineFixture f(fs);
   f.state.CreateParentFolder = false;
   f.state.IncludeHidden = c.includeHidden;
@@ -177,7 +164,7 @@ TEST(ConcurrentScan, ASourceThatVanishedIsIncompleteAMissingDestinationEmpty) {
   TempTree tree;
   tree.Write("src/a.txt");
   for (bool concurrent : {false, true}) {
-    ForwardingFileSystem fs(concurrent);
+    ScanFileSystem fs(concurrent);
     EngineFixture f(fs);
     f.state.CreateParentFolder = false;
     ScanTrees(f.ctx, tree.Path("gone"), tree.Path("none"), "*.*", false, true);
@@ -207,7 +194,7 @@ TEST(ScanDosBits, ReadOnlyWhereAnOptionNeedsThem) {
   tree.Write("dst/sub/a.txt");
   for (const auto& c : cases) {
     for (bool concurrent : {false, true}) {
-      ForwardingFileSystem fs(concurrent);
+      ScanFileSystem fs(concurrent);
       EngineFixture f(fs);
       f.state.CreateParentFolder = false;
       f.main.Logfileerstellen1 = true;
@@ -239,7 +226,7 @@ TEST(ScanDosBits, OptionsTickedDuringTheScanStillSeeEveryBit) {
       tree.MakeFolder("dst");
       if (platform::RealFileSystem().WriteAttributes(file, platform::kSystem | platform::kArchive))
         GTEST_SKIP() << "no user extended attributes here";
-      ForwardingFileSystem fs(true);
+      ScanFileSystem fs(true);
       EngineFixture f(fs);
       f.settings.Uebergeordneterorder = false;
       f.host.selected[0] = tree.Path("src");

@@ -10,6 +10,7 @@
 
 #include "engine/engine_fixture.h"
 #include "engine/run_driver.h"
+#include "support/forwarding_file_system.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/temp_tree.h"
 
@@ -23,7 +24,7 @@ using test::TempTree;
 // The real file system, taken as concurrent, with copies failing for targets that
 // contain failFragment (in CopyFile and CommitCopy alike, as a broken disk would) and preparations failing for targets that contain prepareFailFragment.
 // Stateless apart from atomics.
-class PipelineFileSystem : public platform::FileSystem {
+class PipelineFileSystem : public test::ForwardingFileSystem {
  public:
   std::string failFragment;
   std::string prepareFailFragment;  // preparations fail for matching targets
@@ -40,24 +41,15 @@ class PipelineFileSystem : public platform::FileSystem {
   };
 
   bool SupportsConcurrentCalls() const override { return true; }
-  std::error_code ForEachEntry(const std::string& f, const std::function<void(const DirEntry&)>& v) override {
-    return real_.ForEachEntry(f, v);
-  }
-  std::error_code ForEachEntryWith(const std::string& f, platform::DosBits d,
-                                   const std::function<void(const DirEntry&)>& v) override {
-    return real_.ForEachEntryWith(f, d, v);
-  }
-  std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override { return real_.ReadAttributes(p, a); }
-  std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override { return real_.WriteAttributes(p, a); }
   std::error_code CopyFile(const std::string& s, const std::string& t) override {
     if (Fails(t)) return std::make_error_code(std::errc::io_error);
     if (spaceTight && alive > 0) return std::make_error_code(std::errc::no_space_on_device);
-    return real_.CopyFile(s, t);
+    return inner_.CopyFile(s, t);
   }
   platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t) override {
     if (!prepareFailFragment.empty() && t.find(prepareFailFragment) != std::string::npos)
       return {std::make_error_code(std::errc::no_space_on_device), nullptr};
-    platform::PrepareResult r = real_.PrepareCopy(s, t);
+    platform::PrepareResult r = inner_.PrepareCopy(s, t);
     if (!r.prepared) return r;
     ++prepared;
     return {r.error, std::make_unique<Held>(std::move(r.prepared), alive)};
@@ -65,24 +57,17 @@ class PipelineFileSystem : public platform::FileSystem {
   std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
                              const std::string& t) override {
     if (Fails(t)) return std::make_error_code(std::errc::io_error);
-    if (!p) return real_.CommitCopy(nullptr, s, t);
+    if (!p) return inner_.CommitCopy(nullptr, s, t);
     ++committed;
     std::unique_ptr<platform::PreparedCopy> inner = std::move(static_cast<Held&>(*p).inner);
     p.reset();
-    return real_.CommitCopy(std::move(inner), s, t);
+    return inner_.CommitCopy(std::move(inner), s, t);
   }
-  std::error_code MoveFile(const std::string& s, const std::string& t) override { return real_.MoveFile(s, t); }
-  std::error_code DeleteFile(const std::string& p) override { return real_.DeleteFile(p); }
-  std::error_code RemoveFolder(const std::string& p) override { return real_.RemoveFolder(p); }
-  std::error_code CreateFolders(const std::string& p) override { return real_.CreateFolders(p); }
-  bool FolderExists(const std::string& p) override { return real_.FolderExists(p); }
-  bool FileExists(const std::string& p) override { return real_.FileExists(p); }
 
  private:
   bool Fails(const std::string& target) const {
     return !failFragment.empty() && target.find(failFragment) != std::string::npos;
   }
-  platform::FileSystem& real_ = platform::RealFileSystem();
 };
 
 struct PipelineCase {

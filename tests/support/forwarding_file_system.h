@@ -1,0 +1,45 @@
+#pragma once
+// A file system that hands every call to another one (the real one by default): the
+// base of test doubles that change only the calls they are about.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/platform/file_system.h"
+
+namespace zw::test {
+
+class ForwardingFileSystem : public platform::FileSystem {
+ public:
+  explicit ForwardingFileSystem(platform::FileSystem& inner = platform::RealFileSystem()) : inner_(inner) {}
+
+  std::error_code ForEachEntry(const std::string& f, const std::function<void(const platform::DirEntry&)>& v) override {
+    return inner_.ForEachEntry(f, v);
+  }
+  std::error_code ForEachEntryWith(const std::string& f, platform::DosBits d,
+                                   const std::function<void(const platform::DirEntry&)>& v) override {
+    return inner_.ForEachEntryWith(f, d, v);
+  }
+  bool SupportsConcurrentCalls() const override { return inner_.SupportsConcurrentCalls(); }
+  std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override { return inner_.ReadAttributes(p, a); }
+  std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override { return inner_.WriteAttributes(p, a); }
+  std::error_code CopyFile(const std::string& s, const std::string& t) override { return inner_.CopyFile(s, t); }
+  platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t) override {
+    return inner_.PrepareCopy(s, t);
+  }
+  std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
+                             const std::string& t) override {
+    return inner_.CommitCopy(std::move(p), s, t);
+  }
+  std::error_code MoveFile(const std::string& s, const std::string& t) override { return inner_.MoveFile(s, t); }
+  std::error_code DeleteFile(const std::string& p) override { return inner_.DeleteFile(p); }
+  std::error_code RemoveFolder(const std::string& p) override { return inner_.RemoveFolder(p); }
+  std::error_code CreateFolders(const std::string& p) override { return inner_.CreateFolders(p); }
+  bool FolderExists(const std::string& p) override { return inner_.FolderExists(p); }
+  bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
+
+ protected:
+  platform::FileSystem& inner_;
+};
+
+}  // namespace zw::test
