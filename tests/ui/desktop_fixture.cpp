@@ -103,7 +103,12 @@ void DesktopTest::DuringRun(std::function<bool()> fn) {
   auto* timer = new QTimer(&Main());
   timer->setInterval(0);
   QObject::connect(timer, &QTimer::timeout, timer, [this, timer, fn = std::move(fn)] {
-    if (app && app->state.Running && fn()) timer->deleteLater();
+    // Stopped at once: inside a run, events are processed in nested loops, where a
+    // deleteLater takes effect only after the run, and the timer would fire again.
+    if (app && app->state.Running && fn()) {
+      timer->stop();
+      timer->deleteLater();
+    }
   });
   timer->start();
 }
