@@ -33,6 +33,8 @@
 #include "persistence/script_files.h"
 #include "ui/folder_tree.h"
 #include "ui/help_file.h"
+#include "ui/info_dialog.h"
+#include "ui/shortcuts_dialog.h"
 #include "ui/path_shortening.h"
 #include "ui/profiles.h"
 #include "ui/result_window.h"
@@ -82,7 +84,7 @@ const Menu kMenus[] = {
      {{"Neuescripdatei1", "&Neue Scripdatei", "Ctrl+N", &M::Neuescripdatei1, K::Command},
       {"Scripdateispeichern1", "&Scripdatei speichern", "Ctrl+S", &M::Scripdateispeichern1, K::Command},
       {"Srciptdateiffnen1", "Srciptdatei ö&ffnen", "Ctrl+O", &M::Srciptdateiffnen1, K::Command},
-      {"Verknpfungen1", "&Verknüpfungen", "", &M::Verknpfungen1, K::Unavailable},
+      {"Verknpfungen1", "&Verknüpfungen", "", &M::Verknpfungen1, K::Command},
       {"Beenden1", "&Beenden", "Alt+F4", &M::Beenden1, K::Command}}},
     {"Bearbeiten1",
      "&Bearbeiten",
@@ -122,8 +124,8 @@ const Menu kMenus[] = {
      "&Hilfe",
      true,
      {{"Hilfe2", "&Hilfe", "F1", &M::Hilfe2, K::Command},
-      {"Info1", "&Info", "F2", &M::Info1, K::Unavailable},
-      {"Neueversionholen1", "Neue &Version holen", "", &M::Neueversionholen1, K::Unavailable}}},
+      {"Info1", "&Info", "F2", &M::Info1, K::Command},
+      {"Neueversionholen1", "Neue &Version holen", "", &M::Neueversionholen1, K::Command}}},
 };
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -377,6 +379,9 @@ void Tanwendungsfenster::BuildMenu() {
   on("Logspeichern1", &W::Logspeichern1Click);
   on("Editoraufrufen1", &W::Editoraufrufen1Click);
   on("Hilfe2", &W::Helpbutclick);
+  on("Verknpfungen1", &W::Verknpfungen1Click);
+  on("Info1", &W::Info1Click);
+  on("Neueversionholen1", &W::Neueversionholen1Click);
   const std::pair<const char*, Profile> profiles[] = {
       {"BackupErsterstellung1", Profile::BackupErsterstellung},
       {"BackupAktualisieren1", Profile::BackupAktualisieren},
@@ -469,6 +474,8 @@ void Tanwendungsfenster::FormCreate() {
   ResetStatusPanels();
   Sourceclick();
   Destclick();
+  // Last step: never fails the start.
+  if (Hooks().registerFileAssociation) Hooks().registerFileAssociation();
 }
 
 void Tanwendungsfenster::Formclose() {
@@ -580,6 +587,12 @@ void Tanwendungsfenster::Fenstertauschenclick() {
   Sourceclick();
   Destclick();
 }
+
+void Tanwendungsfenster::Verknpfungen1Click() { zw::ui::Verknpfungen1Click(this); }
+
+void Tanwendungsfenster::Info1Click() { zw::ui::Info1Click(this, app_.format); }
+
+void Tanwendungsfenster::Neueversionholen1Click() { zw::ui::Neueversionholen1Click(this, app_.format); }
 
 void Tanwendungsfenster::Helpbutclick() {
   const QString help = HelpFilePath(QCoreApplication::applicationDirPath());

@@ -90,6 +90,11 @@ class Tanwendungsfenster : public QMainWindow {
 
   void Einstellungenmnuclick();
 
+  // Extras: shortcuts dialog, info dialog, update check.
+  void Verknpfungen1Click();
+  void Info1Click();
+  void Neueversionholen1Click();
+
   // A menu item by its design name ("Kopieren1", "Shutdownmnu", ...).
   QAction* Action(const QString& name) const;
 

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "ui/shortcuts_dialog.h"
+
 namespace zw::ui {
 
 namespace {
@@ -37,7 +39,8 @@ QString DefaultFileDialog(QWidget* parent, const FileDialogRequest& request) {
 }
 
 UiHooks Defaults() {
-  return UiHooks{DefaultMessage, DefaultFileDialog, [](const QUrl& url) { QDesktopServices::openUrl(url); }};
+  return UiHooks{DefaultMessage, DefaultFileDialog, [](const QUrl& url) { QDesktopServices::openUrl(url); },
+                 RegisterProgramFileAssociation};
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ struct UiHooks {
   std::function<QString(QWidget* parent, const FileDialogRequest& request)> fileDialog;
   // Opens a file or URL with the desktop's default program.
   std::function<void(const QUrl& url)> openUrl;
+  // Registers the program as the opener of its job scripts (at every start); it
+  // writes into the user's desktop folders.
+  std::function<void()> registerFileAssociation;
 };
 
 // The hooks in use; the defaults show Qt's dialogs and use QDesktopServices.

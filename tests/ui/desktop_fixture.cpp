@@ -50,6 +50,7 @@ void DesktopTest::SetUp() {
     return fileDialogAnswer;
   };
   hooks.openUrl = [this](const QUrl& url) { openedUrls.push_back(url); };
+  hooks.registerFileAssociation = [this] { ++fileAssociationRegistrations; };
 }
 
 void DesktopTest::TearDown() {

@@ -58,6 +58,7 @@ class DesktopTest : public ::testing::Test {
   std::unique_ptr<DesktopSession> session;
 
   std::vector<ShownMessage> messages;
+  int fileAssociationRegistrations = 0;  // the start's registrations, recorded instead of done
   bool answerYes = true;
   std::vector<FileDialogRequest> fileDialogs;
   QString fileDialogAnswer;  // empty: the user cancels

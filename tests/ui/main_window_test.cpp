@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, MenuHasEveryItemWithItsCaptionShortcutAndTick) {
       {"&Datei", "Neuescripdatei1", "&Neue Scripdatei", "Ctrl+N", false, true},
       {"&Datei", "Scripdateispeichern1", "&Scripdatei speichern", "Ctrl+S", false, true},
       {"&Datei", "Srciptdateiffnen1", "Srciptdatei ö&ffnen", "Ctrl+O", false, true},
-      {"&Datei", "Verknpfungen1", "&Verknüpfungen", "", false, false},
+      {"&Datei", "Verknpfungen1", "&Verknüpfungen", "", false, true},
       {"&Datei", "Beenden1", "&Beenden", "Alt+F4", false, true},
       {"&Bearbeiten", "Estohnekopieren1", "&Test ohne Kopieren", "Ctrl+T", false, true},
       {"&Bearbeiten", "Kopieren1", "&Kopieren", "Ctrl+K", false, true},
@@ -91,8 +91,8 @@ TEST_F(MainWindowTest, MenuHasEveryItemWithItsCaptionShortcutAndTick) {
       {"&Skript", "Editoraufrufen1", "&Editor aufrufen", "", false, true},
       {"&Skript", "SkriptausEinstellungen1", "Skript aus Einstellungen", "", false, true},
       {"&Hilfe", "Hilfe2", "&Hilfe", "F1", false, true},
-      {"&Hilfe", "Info1", "&Info", "F2", false, false},
-      {"&Hilfe", "Neueversionholen1", "Neue &Version holen", "", false, false},
+      {"&Hilfe", "Info1", "&Info", "F2", false, true},
+      {"&Hilfe", "Neueversionholen1", "Neue &Version holen", "", false, true},
   };
   // Menus in order, the script menu hidden.
   QStringList titles;

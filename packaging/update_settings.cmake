@@ -1,0 +1,13 @@
+# The maker's addresses used by the info dialog and the update check. Packagers may
+# set other values (-DZW_UPDATE_BASE_URL=...); tests pass their own settings.
+set(ZW_HOMEPAGE_URL "https://www.haselwerk.de" CACHE STRING "Homepage shown and opened by the info dialog")
+set(ZW_UPDATE_BASE_URL "https://www.haselwerk.de/download/" CACHE STRING
+  "Folder of the update server holding zwilling.ver and zwilling.zip, ending in /")
+set(ZW_CONTACT_NAME "Haselwerk Zwilling" CACHE STRING "Display name of the contact address")
+set(ZW_CONTACT_ADDRESS "zwilling@haselwerk.de" CACHE STRING "Mail address of the maker")
+set(ZW_UPDATE_USER_AGENT "Zwilling/${PROJECT_VERSION} (Haselwerk)" CACHE STRING
+  "User-Agent sent by the update check")
+target_compile_definitions(zw_ui PRIVATE
+  ZW_HOMEPAGE_URL="${ZW_HOMEPAGE_URL}" ZW_UPDATE_BASE_URL="${ZW_UPDATE_BASE_URL}"
+  ZW_CONTACT_NAME="${ZW_CONTACT_NAME}" ZW_CONTACT_ADDRESS="${ZW_CONTACT_ADDRESS}"
+  ZW_UPDATE_USER_AGENT="${ZW_UPDATE_USER_AGENT}")

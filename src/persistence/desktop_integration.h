@@ -1,0 +1,49 @@
+#pragma once
+// The program's place on the freedesktop desktop: the association of the job
+// scripts with the program (written at every start, only where something
+// changed), the desktop icon and the "Haselwerk" folder of the program menu.
+#include <string>
+#include <system_error>
+
+#include "persistence/settings_paths.h"
+
+namespace zw {
+namespace platform {
+class DesktopTools;
+}
+
+struct DesktopPlaces {
+  std::string dataHome;    // $XDG_DATA_HOME or ~/.local/share, ends in "/"; empty: unknown
+  std::string configHome;  // $XDG_CONFIG_HOME or ~/.config, ends in "/"
+  std::string home;        // ends in "/"
+  std::string desktop;     // the user's desktop folder as the desktop names it
+};
+
+// The places of the environment; only absolute paths count (the base directory
+// rules), so an unset or relative HOME leaves dataHome empty.
+DesktopPlaces DesktopPlacesFrom(const EnvironmentLookup& env, std::string desktopFolder);
+
+// Writes the MIME package, the icon and the application entry where they differ
+// from what is there, updates the MIME and desktop databases after a change, and
+// makes the entry the default for job scripts unless it is already. Goes on after
+// a failed step; the first failure is returned.
+std::error_code RegisterFileAssociation(const DesktopPlaces& places, const std::string& programPath,
+                                        platform::DesktopTools& tools);
+
+// The desktop icon: <desktop>/<program file name>.desktop, starting in the
+// program's folder, executable and marked trusted. Nothing is created, and no
+// failure returned, when there is no desktop folder (the desktop path is the home
+// folder or not an existing folder).
+std::error_code CreateDesktopLink(const DesktopPlaces& places, const std::string& programPath,
+                                  platform::DesktopTools& tools);
+
+// The program menu: the "Haselwerk" folder with the program's entry in it; a
+// second call replaces what the first wrote.
+std::error_code CreateProgramMenuLink(const DesktopPlaces& places, const std::string& programPath,
+                                      platform::DesktopTools& tools);
+
+// Writes content to path (creating its folders) unless the file already holds
+// exactly that; written tells whether it did.
+std::error_code WriteFileIfDifferent(const std::string& path, const std::string& content, bool& written);
+
+}  // namespace zw

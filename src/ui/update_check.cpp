@@ -1,0 +1,91 @@
+// The update check of the info dialog: the server's version file, the question,
+// the download of the archive, storing and opening it.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "common/file_io.h"
+#include "common/version.h"
+#include "persistence/settings_paths.h"
+#include "ui/desktop_opener.h"
+#include "ui/http_client.h"
+#include "ui/info_dialog.h"
+#include "ui/ui_hooks.h"
+#include "ui/update_settings.h"
+
+namespace zw::ui {
+
+namespace {
+
+// The failure value of the server's version.
+constexpr double kNoServerVersion = 1.0;
+// A second check started from a progress step while one runs does nothing.
+bool checkRunning = false;
+
+QString ChangeExtension(const QString& path, const char* ext) {
+  return QString::fromStdString(ChangeFileExt(path.toStdString(), ext));
+}
+
+}  // namespace
+
+double Tinfodialog::ServerVersion() {
+  const UpdateSettings& settings = CurrentUpdateSettings();
+  HttpClient http(settings);
+  http.onProgress = [this](qint64 count) { HttpWork(count); };
+  const QUrl url(settings.UpdateBaseUrl + ChangeExtension(Zipname, ".ver"));
+  const HttpResult head = http.Head(url);
+  if (!head.ok) return kNoServerVersion;
+  Filelen = head.contentLength;
+  const HttpResult get = http.Get(url);
+  if (!get.ok) return kNoServerVersion;
+  return ParseServerVersion(get.body.toStdString()).value_or(kNoServerVersion);
+}
+
+void Tinfodialog::Getnewversionclick() {
+  if (checkRunning) return;
+  checkRunning = true;
+  struct Done {
+    ~Done() { checkRunning = false; }
+  } done;
+  const double server = ServerVersion();
+  double installed = 0;
+  if (!GetVersionNumber(installed)) return;
+  if (installed == server) {
+    ShowMessage(this, MessageKind::Information, texts_->noUpdate);
+    return;
+  }
+  if (!AskYesNo(this, Formatted(texts_->question, installed, server))) return;
+  if (!DownloadUpdate(installed, server)) ShowMessage(this, MessageKind::Information, texts_->connectionProblem);
+}
+
+bool Tinfodialog::DownloadUpdate(double installed, double server) {
+  const UpdateSettings& settings = CurrentUpdateSettings();
+  HttpClient http(settings);
+  http.onProgress = [this](qint64 count) { HttpWork(count); };
+  const QUrl url(settings.UpdateBaseUrl + Zipname);
+  const HttpResult head = http.Head(url);
+  if (!head.ok) return false;
+  Filelen = head.contentLength;
+  const HttpResult get = http.Get(url);
+  if (!get.ok) return false;
+
+  const QString program = QCoreApplication::applicationFilePath();
+  FileDialogRequest request;
+  request.save = true;
+  request.filter = texts_->saveFilter;
+  request.defaultSuffix = QStringLiteral("zip");
+  request.initialPath = ChangeExtension(program, ".zip");
+  const QString chosen = Hooks().fileDialog(this, request);
+  if (chosen.isEmpty()) return true;
+  // Through a temporary file renamed into place: a failed write leaves no partial
+  // archive and an existing file of that name intact.
+  const QString target = ChangeExtension(chosen, ".zip");
+  if (WriteFileAtomically(target.toStdString(), std::string_view(get.body.constData(), get.body.size()))) {
+    return false;
+  }
+  if (!OpenWithDesktop(target)) ShowMessage(this, MessageKind::Information, texts_->openerFailure);
+  ShowMessage(this, MessageKind::Information, Formatted(texts_->instructions, installed, server));
+  return true;
+}
+
+}  // namespace zw::ui
