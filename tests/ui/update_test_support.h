@@ -50,7 +50,7 @@ class UpdateHooks {
   int openerExitCode = 0;
 
  private:
-  test::TempTree bin_;
+  zw::test::TempTree bin_;
   std::string oldPath_;
 };
 
