@@ -46,7 +46,7 @@ add_custom_command(OUTPUT ${zw_changelog}
   COMMAND ${ZW_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/changelog.Debian > ${zw_changelog}
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog.Debian VERBATIM)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${zw_changelog}
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zwilling)
 add_custom_target(zw_packaging_files ALL DEPENDS ${zw_pngs} ${zw_man} ${zw_changelog})
 
 set(CPACK_GENERATOR DEB)
@@ -54,9 +54,9 @@ set(CPACK_PACKAGE_NAME zwilling)
 set(CPACK_PACKAGE_VENDOR Haselwerk)
 set(CPACK_PACKAGE_CONTACT "${ZW_CONTACT_NAME} <${ZW_CONTACT_ADDRESS}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copies and synchronises folder trees")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Zwilling copies and synchronises a source folder tree into a destination tree,\n with selection rules, incremental backups into dated or numbered folders,\n jobs stored in script files and unattended runs from the command line.\n The user interface and the run log are German.")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n ${CPACK_PACKAGE_DESCRIPTION}")
+# The extended description; CPack puts the summary line before it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Zwilling copies and synchronises a source folder tree into a destination tree,\nwith selection rules, incremental backups into dated or numbered folders,\njobs stored in script files and unattended runs from the command line.\nThe user interface and the run log are German.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
