@@ -1,6 +1,10 @@
 # Installation into the FHS places, and the Debian package built from it.
 install(TARGETS zwilling RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/help/zwilling-hilfe.html DESTINATION ${CMAKE_INSTALL_DATADIR}/zwilling)
+# The help beside the program in the build folder too, where the program looks first.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/zwilling-hilfe.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/help/zwilling-hilfe.html ${CMAKE_BINARY_DIR}/zwilling-hilfe.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/help/zwilling-hilfe.html VERBATIM)
 
 # The desktop entry of the installed program.
 # By name: the package installs into /usr/bin, which every session has on PATH.
@@ -47,7 +51,7 @@ add_custom_command(OUTPUT ${zw_changelog}
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog.Debian VERBATIM)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${zw_changelog}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zwilling)
-add_custom_target(zw_packaging_files ALL DEPENDS ${zw_pngs} ${zw_man} ${zw_changelog})
+add_custom_target(zw_packaging_files ALL DEPENDS ${zw_pngs} ${zw_man} ${zw_changelog} ${CMAKE_BINARY_DIR}/zwilling-hilfe.html)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zwilling)
