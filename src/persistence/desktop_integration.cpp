@@ -8,6 +8,7 @@
 #include "common/file_io.h"
 #include "common/platform/desktop_tools.h"
 #include "persistence/desktop_entries.h"
+#include "persistence/ini_file.h"
 
 namespace zw {
 
@@ -45,6 +46,13 @@ std::error_code WriteApplicationEntry(const DesktopPlaces& places, const std::st
     tools.Run({"update-desktop-database", "--quiet", folder});
   }
   return error;
+}
+
+// The first entry the user's mimeapps.list names as the type's default. (GIO's own
+// answer falls back to any entry that handles the type, which is no choice.)
+std::string ExplicitDefault(const DesktopPlaces& places, const std::string& mimeType) {
+  const auto value = ReadIniKey(places.configHome + "mimeapps.list", "Default Applications", mimeType);
+  return value ? value->substr(0, value->find(';')) : std::string();
 }
 
 }  // namespace
@@ -88,7 +96,7 @@ std::error_code RegisterFileAssociation(const DesktopPlaces& places, const std::
   const std::error_code entryError = WriteApplicationEntry(places, programPath, tools);
   Note(first, entryError);
   const std::string type(kJobMimeType), id(kDesktopEntryId);
-  if (!entryError && tools.DefaultApplication(type) != id && !tools.SetDefaultApplication(type, id)) {
+  if (!entryError && ExplicitDefault(places, type) != id && !tools.SetDefaultApplication(type, id)) {
     Note(first, std::make_error_code(std::errc::io_error));
   }
   return first;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "common/file_io.h"
 #include "common/platform/desktop_tools.h"
 #include "persistence/desktop_entries.h"
 #include "support/child_process.h"
@@ -21,25 +22,27 @@ using test::RunInChild;
 using test::RunProgram;
 using test::TempTree;
 
-// Records the calls instead of running anything.
+// Records the calls instead of running anything; the default goes into
+// mimeapps.list as GIO writes it.
 class RecordingTools : public platform::DesktopTools {
  public:
+  explicit RecordingTools(std::string mimeapps) : mimeapps_(std::move(mimeapps)) {}
   int Run(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
     return 0;
   }
-  std::string DefaultApplication(const std::string& mimeType) override { return defaults[mimeType]; }
   bool SetDefaultApplication(const std::string& mimeType, const std::string& desktopId) override {
-    defaults[mimeType] = desktopId;
     ++setDefaults;
-    return true;
+    return !WriteFileAtomically(mimeapps_, "[Default Applications]\n" + mimeType + "=" + desktopId + ";\n");
   }
   void MarkTrusted(const std::string& path) override { trusted.push_back(path); }
 
   std::vector<std::vector<std::string>> runs;
-  std::map<std::string, std::string> defaults;
   int setDefaults = 0;
   std::vector<std::string> trusted;
+
+ private:
+  std::string mimeapps_;
 };
 
 ino_t Inode(const std::string& path) {
@@ -55,6 +58,7 @@ class DesktopIntegrationTest : public ::testing::Test {
     places.dataHome = home + ".local/share/";
     places.configHome = home + ".config/";
     places.desktop = tree.MakeFolder("home/Schreibtisch");
+    tree.MakeFolder("home/.config");
   }
 
   // The environment of the clients: only the private folders, no display, no bus.
@@ -93,6 +97,7 @@ class DesktopIntegrationTest : public ::testing::Test {
     return program;
   }
 
+  std::string Mimeapps() const { return places.configHome + "mimeapps.list"; }
   std::string Entry() const { return places.dataHome + "applications/" + std::string(kDesktopEntryId); }
 
   TempTree tree;
@@ -144,7 +149,7 @@ TEST_F(DesktopIntegrationTest, OpeningAJobRunsTheRealProgramHeadless) {
 }
 
 TEST_F(DesktopIntegrationTest, ASecondStartWritesNothingAndRunsNothing) {
-  RecordingTools tools;
+  RecordingTools tools(Mimeapps());
   ASSERT_FALSE(RegisterFileAssociation(places, "/opt/zwilling", tools));
   EXPECT_EQ(tools.runs.size(), 2u);  // the MIME and the desktop database
   EXPECT_EQ(tools.setDefaults, 1);
@@ -173,13 +178,16 @@ TEST_F(DesktopIntegrationTest, ASecondStartWritesNothingAndRunsNothing) {
             std::string::npos);
 
   // Another program made the default: taken back.
-  tools.defaults[std::string(kJobMimeType)] = "other.desktop";
+  tree.Write("home/.config/mimeapps.list",
+             "[Default Applications]\napplication/x-zwilling-job=other.desktop;haselwerk-zwilling.desktop;\n");
   ASSERT_FALSE(RegisterFileAssociation(places, "/usr/bin/zwilling", tools));
-  EXPECT_EQ(tools.defaults[std::string(kJobMimeType)], "haselwerk-zwilling.desktop");
+  EXPECT_EQ(tools.setDefaults, 2);
+  EXPECT_EQ(tree.Read("home/.config/mimeapps.list"),
+            "[Default Applications]\napplication/x-zwilling-job=haselwerk-zwilling.desktop;\n");
 }
 
 TEST_F(DesktopIntegrationTest, AnUnwritableFolderIsReportedAndTheOtherStepsStillRun) {
-  RecordingTools tools;
+  RecordingTools tools(Mimeapps());
   tree.Write("home/.local/share/mime", "a file where the folder belongs");
   EXPECT_TRUE(RegisterFileAssociation(places, "/opt/zwilling", tools));
   EXPECT_TRUE(tree.Exists("home/.local/share/applications/haselwerk-zwilling.desktop"));
@@ -189,7 +197,7 @@ TEST_F(DesktopIntegrationTest, AnUnwritableFolderIsReportedAndTheOtherStepsStill
 }
 
 TEST_F(DesktopIntegrationTest, DesktopIconIsAnExecutableTrustedEntryStartingInTheProgramFolder) {
-  RecordingTools tools;
+  RecordingTools tools(Mimeapps());
   ASSERT_FALSE(CreateDesktopLink(places, "/opt/z w/zwilling", tools));
   const std::string icon = places.desktop + "/zwilling.desktop";
   EXPECT_EQ(tree.Read("home/Schreibtisch/zwilling.desktop"), DesktopEntryText("/opt/z w/zwilling", "/opt/z w/"));
@@ -202,7 +210,7 @@ TEST_F(DesktopIntegrationTest, DesktopIconIsAnExecutableTrustedEntryStartingInTh
 }
 
 TEST_F(DesktopIntegrationTest, NoDesktopFolderCreatesNothingAndIsNoFailure) {
-  RecordingTools tools;
+  RecordingTools tools(Mimeapps());
   for (const std::string& desktop : {std::string(), home, home + "Desktop", home.substr(0, home.size() - 1)}) {
     places.desktop = desktop;
     EXPECT_FALSE(CreateDesktopLink(places, "/opt/zwilling", tools)) << desktop;
@@ -217,7 +225,7 @@ TEST_F(DesktopIntegrationTest, NoDesktopFolderCreatesNothingAndIsNoFailure) {
 }
 
 TEST_F(DesktopIntegrationTest, ProgramMenuFolderHoldsTheEntryAndASecondPressReplacesIt) {
-  RecordingTools tools;
+  RecordingTools tools(Mimeapps());
   ASSERT_FALSE(CreateProgramMenuLink(places, "/opt/zwilling", tools));
   ASSERT_FALSE(CreateProgramMenuLink(places, "/usr/bin/zwilling", tools));
   EXPECT_EQ(tree.Read("home/.config/menus/applications-merged/haselwerk-programme.menu"), MenuMergeText());

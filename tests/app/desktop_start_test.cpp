@@ -1,0 +1,65 @@
+// The real program on the desktop (offscreen) registers its file association at
+// start, before it runs a job given on the command line, and a second start
+// rewrites nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "support/child_process.h"
+#include "support/temp_tree.h"
+
+namespace zw {
+namespace {
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(DesktopStartTest, EveryStartRegistersTheJobTypeWritingOnlyWhatChanged) {
+  const char* binary = std::getenv("ZW_BINARY");
+  ASSERT_TRUE(binary && *binary);
+  test::TempTree tree;
+  const std::string home = tree.MakeFolder("home") + "/";
+  tree.Write("src/a.txt", "content");
+  tree.MakeFolder("dst");
+  const std::string job = tree.Write(
+      "Nacht.zwjob",
+      "[Check]\r\nWroteSuccesful=1\r\n\r\n[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=4\r\n"
+      "auswahl=0\r\nKeinErgebnisfenster1=1\r\nSource=" + tree.Path("src") + "\r\nDestination=" + tree.Path("dst") +
+          "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\n\r\n[Allgemein]\r\nAnzahl=1\r\n");
+  const std::vector<std::string> env = {"HOME=" + home, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
+                                        "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + tree.MakeFolder("run"),
+                                        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "no-bus",
+                                        "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + home + "no-bus"};
+  ::chmod(tree.Path("run").c_str(), 0700);
+
+  const auto first = test::RunProgram({binary, job}, env);
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_EQ(tree.Read("dst/a.txt"), "content");
+  const std::string entry = tree.Read("home/.local/share/applications/haselwerk-zwilling.desktop");
+  EXPECT_NE(entry.find(std::string("\nExec=\"") + binary + "\" %f\n"), std::string::npos) << entry;
+  EXPECT_TRUE(tree.Exists("home/.local/share/mime/packages/zwilling.xml"));
+  EXPECT_TRUE(tree.Exists("home/.local/share/mime/mime.cache"));
+  const std::string mimeapps = tree.Read("home/.config/mimeapps.list");
+  EXPECT_NE(mimeapps.find("[Default Applications]\napplication/x-zwilling-job=haselwerk-zwilling.desktop\n"),
+            std::string::npos)
+      << mimeapps;
+  EXPECT_NE(mimeapps.find("[Added Associations]\napplication/x-zwilling-job=haselwerk-zwilling.desktop;\n"),
+            std::string::npos)
+      << mimeapps;
+
+  const std::vector<std::string> files = {"home/.local/share/applications/haselwerk-zwilling.desktop",
+                                          "home/.local/share/applications/mimeinfo.cache",
+                                          "home/.local/share/mime/packages/zwilling.xml",
+                                          "home/.local/share/mime/mime.cache", "home/.config/mimeapps.list"};
+  std::vector<ino_t> before;
+  for (const std::string& f : files) before.push_back(Inode(tree.Path(f)));
+  const auto second = test::RunProgram({binary, job}, env);
+  ASSERT_EQ(second.status, 0) << second.output;
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Inode(tree.Path(files[i])), before[i]) << files[i];
+}
+
+}  // namespace
+}  // namespace zw
