@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "support/child_process.h"
+#include "support/job_script.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -24,11 +25,7 @@ TEST(DesktopStartTest, EveryStartRegistersTheJobTypeWritingOnlyWhatChanged) {
   const std::string home = tree.MakeFolder("home") + "/";
   tree.Write("src/a.txt", "content");
   tree.MakeFolder("dst");
-  const std::string job = tree.Write(
-      "Nacht.zwjob",
-      "[Check]\r\nWroteSuccesful=1\r\n\r\n[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=4\r\n"
-      "auswahl=0\r\nKeinErgebnisfenster1=1\r\nSource=" + tree.Path("src") + "\r\nDestination=" + tree.Path("dst") +
-          "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\n\r\n[Allgemein]\r\nAnzahl=1\r\n");
+  const std::string job = tree.Write("Nacht.zwjob", test::SingleJobScript(tree.Path("src"), tree.Path("dst")));
   const std::vector<std::string> env = {"HOME=" + home, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
                                         "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + tree.MakeFolder("run"),
                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "no-bus",

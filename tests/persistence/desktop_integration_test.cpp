@@ -13,6 +13,7 @@
 #include "common/platform/desktop_tools.h"
 #include "persistence/desktop_entries.h"
 #include "support/child_process.h"
+#include "support/job_script.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -136,12 +137,7 @@ TEST_F(DesktopIntegrationTest, OpeningAJobRunsTheRealProgramHeadless) {
   ASSERT_EQ(RegisterInChild(binary), 0);
   tree.Write("src/a.txt", "content");
   tree.MakeFolder("dst");
-  const std::string job = tree.Write(
-      "jobs/Nacht.zwjob",
-      "[Check]\r\nWroteSuccesful=1\r\n\r\n[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=4\r\n"
-      "auswahl=0\r\nKeinErgebnisfenster1=1\r\nSource=" + tree.Path("src") + "\r\nDestination=" + tree.Path("dst") +
-          "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\n\r\n"
-          "[Allgemein]\r\nAnzahl=1\r\n");
+  const std::string job = tree.Write("jobs/Nacht.zwjob", test::SingleJobScript(tree.Path("src"), tree.Path("dst")));
   const auto open = RunProgram({"gio", "open", job}, ClientEnv());
   EXPECT_EQ(open.status, 0) << open.output;
   ASSERT_TRUE(test::WaitForFile(tree.Path("jobs/Nacht.log"), 60)) << "no log beside the script";
