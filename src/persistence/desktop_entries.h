@@ -16,10 +16,11 @@ inline constexpr std::string_view kMenuMergeFile = "haselwerk-programme.menu";
 inline constexpr std::string_view kMimePackageFile = "zwilling.xml";
 
 // A path as one argument of an Exec key: in double quotes with the quote, the
-// backquote, the dollar sign and the backslash escaped by a backslash, then escaped once more as a string value (backslashes
-// doubled, line breaks as \n), and % doubled, so that every client hands the
-// program exactly this path. (GIO still refuses an entry whose program path holds
-// a %: it looks for the program before it undoubles.)
+// backquote, the dollar sign and the backslash escaped by a backslash, then
+// escaped once more as a string value (backslashes doubled, line breaks as \n),
+// and % doubled, so that every client hands the program exactly this path. (GIO
+// still refuses an entry whose program path holds a %: it looks for the program
+// before it undoubles.)
 std::string QuoteExecArgument(std::string_view path);
 // A string value of a desktop entry (backslash, line break, tab, carriage return).
 std::string EscapeDesktopValue(std::string_view value);

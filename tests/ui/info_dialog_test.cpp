@@ -45,14 +45,16 @@ TEST_F(InfoDialogTest, GermanDialogShowsVersionDateAndHomepage) {
   EXPECT_EQ(dialog.Homepagelabel->text(), QStringLiteral("Homepage: https://www.haselwerk.de"));
   struct stat st {};
   ASSERT_EQ(::stat(QCoreApplication::applicationFilePath().toLocal8Bit().constData(), &st), 0);
-  EXPECT_EQ(dialog.Datumlabel->text().toStdString(),
-            "vom " + DateTimeText(DateTimeFromFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec), FormatSettings::German()));
+  EXPECT_EQ(
+      dialog.Datumlabel->text().toStdString(),
+      "vom " + DateTimeText(DateTimeFromFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec), FormatSettings::German()));
   EXPECT_EQ(dialog.Getnewversion->text(), QStringLiteral("&Neue Version"));
   EXPECT_EQ(dialog.Homepagebut->text(), QStringLiteral("&Homepage"));
   EXPECT_EQ(dialog.Emailbut->text(), QStringLiteral("&Mail schreiben"));
   EXPECT_EQ(dialog.Okbut->text(), QStringLiteral("&OK"));
   EXPECT_TRUE(dialog.Okbut->isDefault());
-  EXPECT_EQ(dialog.Getnewversion->toolTip(), QStringLiteral("Holt eine neue Version dieses Programmes über das Internet"));
+  EXPECT_EQ(dialog.Getnewversion->toolTip(),
+            QStringLiteral("Holt eine neue Version dieses Programmes über das Internet"));
   Screenshot(dialog, "info-de");
 }
 
@@ -68,9 +70,11 @@ TEST_F(InfoDialogTest, TextSetFollowsThePrimaryLanguage) {
     dialog.FormShow();
     const InfoTexts& texts = c.german ? GermanInfoTexts() : EnglishInfoTexts();
     EXPECT_EQ(&dialog.Texts(), &texts) << c.locale;
-    EXPECT_EQ(dialog.windowTitle(), c.german ? QStringLiteral("Info über Zwilling") : QStringLiteral("Info about Zwilling"));
+    EXPECT_EQ(dialog.windowTitle(),
+              c.german ? QStringLiteral("Info über Zwilling") : QStringLiteral("Info about Zwilling"));
     EXPECT_TRUE(dialog.Datumlabel->text().startsWith(c.german ? QStringLiteral("vom ") : QStringLiteral("from : ")));
-    EXPECT_EQ(dialog.Getnewversion->text(), c.german ? QStringLiteral("&Neue Version") : QStringLiteral("&Get new version"));
+    EXPECT_EQ(dialog.Getnewversion->text(),
+              c.german ? QStringLiteral("&Neue Version") : QStringLiteral("&Get new version"));
     EXPECT_EQ(dialog.Homepagebut->text(), c.german ? QStringLiteral("&Homepage") : QStringLiteral("Visit &homepage"));
     EXPECT_EQ(dialog.Emailbut->text(), c.german ? QStringLiteral("&Mail schreiben") : QStringLiteral("Send &email"));
     EXPECT_EQ(dialog.Versionlabel->text(), QStringLiteral("Version : 3.2.1 Build: " ZW_BUILD_NUMBER));

@@ -82,8 +82,10 @@ TEST_F(UpdateCheckTest, SameVersionOnTheServerIsNoUpdate) {
   EXPECT_EQ(hooks.messages[0].text, QStringLiteral("Derzeit befindet sich keine aktuellere Version auf dem Server"));
   // HEAD, then GET of the version file, with the check's headers.
   const std::string agent = DefaultUpdateSettings().UpdateUserAgent.toStdString();
-  EXPECT_EQ(server->root.Read("requests.log"), "HEAD\t/files/zwilling.ver\t" + agent + "\ttext/html, */*\n"
-                                               "GET\t/files/zwilling.ver\t" + agent + "\ttext/html, */*\n");
+  EXPECT_EQ(server->root.Read("requests.log"), "HEAD\t/files/zwilling.ver\t" + agent +
+                                                   "\ttext/html, */*\n"
+                                                   "GET\t/files/zwilling.ver\t" +
+                                                   agent + "\ttext/html, */*\n");
   EXPECT_EQ(lastStatus, QStringLiteral("Heruntergeladen 6 von 6 Bytes"));
 }
 
@@ -246,7 +248,8 @@ TEST(HttpClientTest, OnlyHttpsOrLoopbackHttp) {
       {"file:///etc/passwd", false},
       {"https:///x", false},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(HttpClient::Allowed(QUrl(QString::fromLatin1(url))), allowed) << url;
+  for (const auto& [url, allowed] : cases)
+    EXPECT_EQ(HttpClient::Allowed(QUrl(QString::fromLatin1(url))), allowed) << url;
 }
 
 }  // namespace
