@@ -19,6 +19,7 @@ ino_t Inode(const std::string& path) {
 }
 
 TEST(DesktopStartTest, EveryStartRegistersTheJobTypeWritingOnlyWhatChanged) {
+  if (!ZW_TEST_DESKTOP) GTEST_SKIP() << "built without the desktop program";
   const char* binary = std::getenv("ZW_BINARY");
   ASSERT_TRUE(binary && *binary);
   test::TempTree tree;
