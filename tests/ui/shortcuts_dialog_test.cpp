@@ -7,11 +7,14 @@
 #include <optional>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 
 #include "support/temp_tree.h"
 #include "ui/desktop_fixture.h"
+#include "ui/info_dialog.h"
 #include "ui/main_window.h"
+#include "ui/update_settings.h"
 #include "ui/update_test_support.h"
 
 namespace zw::ui {
@@ -145,6 +148,30 @@ TEST_F(ExtrasMenuTest, StartRegistersOnceAndEachShortcutsCommandOpensANewDialog)
   }
   DeletePending();
   EXPECT_TRUE(Main().findChildren<Tverknuepfungsform*>().isEmpty());
+}
+
+TEST_F(ExtrasMenuTest, InfoAndUpdateCommandsUseTheirDialog) {
+  zw::test::LanguageScope german("de_DE.UTF-8");
+  Start();
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<Tinfodialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown = true;
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Info über Zwilling"));
+    dialog->Okbut->click();
+  });
+  Main().Action(QStringLiteral("Info1"))->trigger();
+  EXPECT_TRUE(shown);
+
+  // Nothing listens there: the server's version counts as 1.0.
+  CurrentUpdateSettings().UpdateBaseUrl = QStringLiteral("https://127.0.0.1:1/download/");
+  answerYes = false;
+  Main().Action(QStringLiteral("Neueversionholen1"))->trigger();
+  CurrentUpdateSettings() = DefaultUpdateSettings();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, QStringLiteral("Version 3,02, auf dem Server ist 1,00.\nAktualisieren?"));
+  EXPECT_TRUE(Main().findChildren<Tinfodialog*>().isEmpty());
 }
 
 }  // namespace
