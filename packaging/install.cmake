@@ -18,7 +18,11 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/haselwerk-zwilling.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zwilling-mime.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME zwilling.xml)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/de.haselwerk.zwilling.metainfo.xml
+# The files that name the version take it from the project.
+foreach(f zwilling.1 de.haselwerk.zwilling.metainfo.xml changelog.Debian)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/${f}.in ${CMAKE_BINARY_DIR}/packaging/${f} @ONLY)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/packaging/de.haselwerk.zwilling.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Icons: the SVG and PNG renderings of it.
@@ -40,15 +44,15 @@ endforeach()
 find_program(ZW_GZIP gzip REQUIRED)
 set(zw_man ${CMAKE_BINARY_DIR}/packaging/zwilling.1.gz)
 add_custom_command(OUTPUT ${zw_man}
-  COMMAND ${ZW_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/zwilling.1 > ${zw_man}
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/zwilling.1 VERBATIM)
+  COMMAND ${ZW_GZIP} -9 -n -c ${CMAKE_BINARY_DIR}/packaging/zwilling.1 > ${zw_man}
+  DEPENDS ${CMAKE_BINARY_DIR}/packaging/zwilling.1 VERBATIM)
 install(FILES ${zw_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 
 # Debian documentation files.
 set(zw_changelog ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
 add_custom_command(OUTPUT ${zw_changelog}
-  COMMAND ${ZW_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/changelog.Debian > ${zw_changelog}
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog.Debian VERBATIM)
+  COMMAND ${ZW_GZIP} -9 -n -c ${CMAKE_BINARY_DIR}/packaging/changelog.Debian > ${zw_changelog}
+  DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.Debian VERBATIM)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${zw_changelog}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zwilling)
 add_custom_target(zw_packaging_files ALL DEPENDS ${zw_pngs} ${zw_man} ${zw_changelog} ${CMAKE_BINARY_DIR}/zwilling-hilfe.html)

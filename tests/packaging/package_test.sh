@@ -34,6 +34,9 @@ desktop-file-validate "$root/usr/share/applications/haselwerk-zwilling.desktop" 
 appstreamcli validate --no-net "$root/usr/share/metainfo/de.haselwerk.zwilling.metainfo.xml" >/dev/null \
   || fail "metainfo"
 zcat "$root/usr/share/man/de/man1/zwilling.1.gz" | grep -q '^\.SH EXIT-STATUS' || fail "man page"
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"${version%-*}\"" "$root/usr/share/metainfo/de.haselwerk.zwilling.metainfo.xml" \
+  || fail "metainfo names another version than $version"
 
 # A job run by the installed program, headless.
 home=$work/home
