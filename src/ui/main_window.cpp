@@ -34,10 +34,10 @@
 #include "ui/folder_tree.h"
 #include "ui/help_file.h"
 #include "ui/info_dialog.h"
-#include "ui/shortcuts_dialog.h"
 #include "ui/path_shortening.h"
 #include "ui/profiles.h"
 #include "ui/result_window.h"
+#include "ui/shortcuts_dialog.h"
 #include "ui/settings_dialog.h"
 #include "ui/ui_hooks.h"
 
