@@ -37,8 +37,8 @@
 #include "ui/path_shortening.h"
 #include "ui/profiles.h"
 #include "ui/result_window.h"
-#include "ui/shortcuts_dialog.h"
 #include "ui/settings_dialog.h"
+#include "ui/shortcuts_dialog.h"
 #include "ui/ui_hooks.h"
 
 namespace zw::ui {
