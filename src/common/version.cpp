@@ -33,7 +33,16 @@ std::string VersionString(const ProgramVersion& v) {
          " Build: " + std::to_string(v.build);
 }
 
-double VersionNumber(const ProgramVersion& v) { return v.major + v.minor / 100.0; }
+double VersionNumber(const ProgramVersion& v) {
+  // Through the decimal text, so that the number equals the one read from a
+  // version file with the same digits (3 + 14 / 100.0 is not the double of 3.14).
+  const unsigned long hundredths = v.major * 100ul + v.minor;
+  const std::string text = std::to_string(hundredths / 100) + '.' + char('0' + hundredths % 100 / 10) +
+                           char('0' + hundredths % 10);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
 
 bool GetVersionString(std::string& text) {
   const auto v = ParseProgramVersion(ZW_VERSION, ZW_BUILD_NUMBER);

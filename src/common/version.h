@@ -18,7 +18,8 @@ std::optional<ProgramVersion> ParseProgramVersion(std::string_view version, std:
 
 // "3.2.1 Build: 57".
 std::string VersionString(const ProgramVersion& version);
-// major + minor / 100: 3.2 gives 3.02, 3.100 gives 4.0.
+// major + minor / 100: 3.2 gives 3.02, 3.100 gives 4.0; equal to
+// ParseServerVersion of the same number written with a comma.
 double VersionNumber(const ProgramVersion& version);
 
 // The running program's version; false (text or number unchanged) when the

@@ -14,6 +14,17 @@ TEST(VersionTest, StringAndNumberOfTheParts) {
   EXPECT_EQ(VersionString(ProgramVersion{}), "1.0.0 Build: 0");
 }
 
+TEST(VersionTest, InstalledNumberEqualsTheServerNumberOfTheSameDigits) {
+  // 1 + 14 / 100.0 differs from 1.14 in the last bit; the check compares exactly.
+  for (unsigned major : {0u, 1u, 3u, 17u, 255u}) {
+    for (unsigned minor = 0; minor < 100; ++minor) {
+      const std::string text = std::to_string(major) + ',' + (minor < 10 ? "0" : "") + std::to_string(minor);
+      EXPECT_EQ(VersionNumber({major, minor, 0, 0}), ParseServerVersion(text).value()) << text;
+    }
+  }
+  EXPECT_EQ(VersionNumber({3, 10, 0, 0}), ParseServerVersion("3,1").value());
+}
+
 TEST(VersionTest, CompiledInVersionIsTheProjectVersion) {
   std::string text = "unchanged";
   ASSERT_TRUE(GetVersionString(text));
