@@ -67,7 +67,7 @@ std::optional<double> ParseServerVersion(std::string_view body) {
   // from_chars reads the point whatever the locale says.
   const std::string text = std::string(whole.empty() ? "0" : whole) + '.' + std::string(fraction) + '0';
   double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
   return value;
 }
 

@@ -46,6 +46,7 @@ TEST(VersionTest, ParsesOnlyWellFormedVersions) {
 }
 
 TEST(VersionTest, ServerVersionFileIsReadWithTheComma) {
+  const std::string kTooLarge(400, '9');
   struct Case {
     const char* body;
     std::optional<double> version;
@@ -54,6 +55,7 @@ TEST(VersionTest, ServerVersionFileIsReadWithTheComma) {
       {"3,02\r\n", 3.02}, {"3,02\n", 3.02}, {"3,02", 3.02},   {"3.02", 3.0},   {"4", 4.0},
       {"3,", 3.0},        {",5", 0.5},      {"3,15abc", 3.15}, {" 3,02", std::nullopt},
       {"", std::nullopt}, {",", std::nullopt}, {"3,0,2", std::nullopt}, {"v3", std::nullopt},
+      {kTooLarge.c_str(), std::nullopt},
   };
   for (const Case& c : cases) {
     const auto read = ParseServerVersion(c.body);
