@@ -18,8 +18,8 @@
 namespace zw::ui {
 namespace {
 
-using test::HttpsTestServer;
-using test::TestCertificates;
+using zw::test::HttpsTestServer;
+using zw::test::TestCertificates;
 
 class UpdateCheckTest : public ::testing::Test {
  protected:
@@ -65,7 +65,7 @@ class UpdateCheckTest : public ::testing::Test {
   static TestCertificates* certificates;
   static HttpsTestServer* server;
   static HttpsTestServer* wrongHost;
-  test::LanguageScope german{"de_DE.UTF-8"};
+  zw::test::LanguageScope german{"de_DE.UTF-8"};
   UpdateHooks hooks;
   QString lastStatus;
 };
@@ -159,7 +159,7 @@ TEST_F(UpdateCheckTest, YesDownloadsTheArchiveStoresItAsZipOpensItAndInstructs) 
   const std::string archive("PK\x03\x04\x00\xff binary \r\n archive", 25);
   server->root.Write("zwilling.ver", "3,10\n");
   server->root.Write("zwilling.zip", archive);
-  test::TempTree target;
+  zw::test::TempTree target;
   for (const char* chosen : {"update.txt", "update"}) {
     target.Write("update.zip", "an older archive");
     hooks.Reset();
@@ -187,7 +187,7 @@ TEST_F(UpdateCheckTest, YesDownloadsTheArchiveStoresItAsZipOpensItAndInstructs) 
 TEST_F(UpdateCheckTest, OpenerFailureIsShownBeforeTheInstructions) {
   server->root.Write("zwilling.ver", "3,10\n");
   server->root.Write("zwilling.zip", "PK");
-  test::TempTree target;
+  zw::test::TempTree target;
   hooks.fileDialogAnswer = QString::fromStdString(target.Path("z.zip"));
   hooks.openerExitCode = 3;
   Check();
@@ -204,7 +204,7 @@ TEST_F(UpdateCheckTest, CancelledSaveEndsSilentlyAndFailuresAfterYesAreConnectio
   EXPECT_EQ(hooks.messages.size(), 1u);
   EXPECT_EQ(hooks.fileDialogs.size(), 1u);
 
-  test::TempTree target;
+  zw::test::TempTree target;
   hooks.Reset();
   hooks.fileDialogAnswer = QString::fromStdString(target.Path("missing folder/update.zip"));
   Check();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/temp_tree.h"
+#include "ui/desktop_fixture.h"
 #include "ui/ui_hooks.h"
 
 namespace zw::test {
@@ -27,11 +28,6 @@ class LanguageScope {
 
 namespace zw::ui {
 
-struct ShownBox {
-  MessageKind kind;
-  QString text;
-};
-
 class UpdateHooks {
  public:
   UpdateHooks();
@@ -43,7 +39,7 @@ class UpdateHooks {
   // What xdg-open was started with, one argument per line, in order.
   std::string Opened() const;
 
-  std::vector<ShownBox> messages;
+  std::vector<test::ShownMessage> messages;
   std::vector<FileDialogRequest> fileDialogs;
   bool answerYes = true;
   QString fileDialogAnswer;
