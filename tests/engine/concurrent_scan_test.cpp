@@ -222,7 +222,8 @@ TEST(ScanDosBits, OptionsTickedDuringTheScanStillSeeEveryBit) {
     std::uint32_t sourceAttrs[2] = {};
     for (const bool tickedLate : {false, true}) {
       TempTree tree;
-      const std::string file = tree.Write("src/a.txt");
+      // A fixed time, so that the two runs' dumps cannot differ by a second boundary.
+      const std::string file = tree.Write("src/a.txt", "x", 1700000000);
       tree.MakeFolder("dst");
       if (platform::RealFileSystem().WriteAttributes(file, platform::kSystem | platform::kArchive))
         GTEST_SKIP() << "no user extended attributes here";
