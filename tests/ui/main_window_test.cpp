@@ -14,7 +14,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSet>
 #include <QTest>
+#include <set>
 
 #include "common/date_time.h"
 #include "ui/desktop_fixture.h"
@@ -114,6 +116,26 @@ TEST_F(MainWindowTest, MenuHasEveryItemWithItsCaptionShortcutAndTick) {
     EXPECT_EQ(a->isChecked(), item.checked);
     EXPECT_EQ(a->isEnabled(), item.enabled);
   }
+  // Alt+letter reaches one item per menu and one menu on the bar; a shortcut one item.
+  const auto accelerator = [](const QString& caption) {
+    const qsizetype at = caption.indexOf(u'&');
+    return at < 0 || at + 1 >= caption.size() ? QString() : caption.mid(at + 1, 1).toLower();
+  };
+  QStringList barKeys;
+  std::set<QKeySequence> shortcuts;
+  for (QAction* m : Main().menuBar()->actions()) {
+    SCOPED_TRACE(m->text().toStdString());
+    if (!accelerator(m->text()).isEmpty()) barKeys << accelerator(m->text());
+    QStringList keys;
+    for (QAction* a : m->menu()->actions()) {
+      if (!accelerator(a->text()).isEmpty()) keys << accelerator(a->text());
+      if (!a->shortcut().isEmpty()) {
+        EXPECT_TRUE(shortcuts.insert(a->shortcut()).second) << a->objectName().toStdString();
+      }
+    }
+    EXPECT_EQ(keys.size(), QSet<QString>(keys.begin(), keys.end()).size()) << keys.join(",").toStdString();
+  }
+  EXPECT_EQ(barKeys.size(), QSet<QString>(barKeys.begin(), barKeys.end()).size());
 }
 
 TEST_F(MainWindowTest, TicksToggleTheModelAndTheEngineReadsThem) {
