@@ -44,6 +44,7 @@ void FolderTree::InstallModel() {
   for (int c = 1; c < model->columnCount(); ++c) hideColumn(c);
   sortByColumn(0, Qt::AscendingOrder);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    jobPath_ = QString();
     reveal_ = SelectedPath();
     revealClock_.start();
     emit selectionMoved();
@@ -59,7 +60,14 @@ void FolderTree::InstallModel() {
   if (old) old->deleteLater();
 }
 
-QString FolderTree::SelectedPath() const {
+QString FolderTree::SelectedPath() const { return jobPath_.isNull() ? HighlightedPath() : jobPath_; }
+
+void FolderTree::SetSelectedPath(const QString& path) {
+  jobPath_ = path.isNull() ? QStringLiteral("") : path;
+  emit selectionMoved();
+}
+
+QString FolderTree::HighlightedPath() const {
   const QModelIndexList selected = selectionModel()->selectedRows(0);
   if (selected.isEmpty()) return {};
   return model_->filePath(selected.first());
@@ -71,10 +79,13 @@ bool FolderTree::OpenPath(const QString& path) {
                                 ? model_->index(QDir::cleanPath(info.absoluteFilePath()))
                                 : QModelIndex();
   if (!index.isValid()) {
+    if (!jobPath_.isNull() && path == jobPath_) return false;
+    jobPath_ = QString();
     clearSelection();
     setCurrentIndex(QModelIndex());
     return false;
   }
+  jobPath_ = QString();
   setCurrentIndex(index);             // selects it as well
   scrollTo(index, PositionAtCenter);  // expands its parents
   return true;
@@ -91,7 +102,8 @@ void FolderTree::CollectExpanded(const QModelIndex& parent, QStringList& paths) 
 }
 
 void FolderTree::Reload() {
-  const QString selected = SelectedPath();
+  const QString selected = HighlightedPath();
+  const QString jobPath = jobPath_;
   QStringList expanded;
   CollectExpanded(QModelIndex(), expanded);
   InstallModel();
@@ -100,6 +112,7 @@ void FolderTree::Reload() {
     if (index.isValid()) expand(index);
   }
   if (!selected.isEmpty()) OpenPath(selected);
+  jobPath_ = jobPath;
 }
 
 void FolderTree::resizeEvent(QResizeEvent* event) {

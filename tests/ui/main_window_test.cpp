@@ -201,6 +201,29 @@ TEST_F(MainWindowTest, AFolderThatCannotBeOpenedLeavesNothingSelected) {
   EXPECT_EQ(Main().Source->SelectedPath(), "") << "a run must not fall back on the previous folder";
 }
 
+TEST_F(MainWindowTest, AJobsFolderIsTheSelectedPathWithoutMovingTheHighlight) {
+  const std::string a = work.MakeFolder("a"), b = work.MakeFolder("b");
+  const QString missing = QString::fromStdString(work.Path("neu"));
+  Start();
+  FolderTree* tree = Main().Source;
+  tree->OpenPath(QString::fromStdString(a));
+  const QModelIndex highlighted = tree->currentIndex();
+  tree->SetSelectedPath(missing);
+  EXPECT_EQ(tree->SelectedPath(), missing) << "a folder that does not exist yet";
+  EXPECT_TRUE(Main().Groupbox1->title().endsWith("/neu"));
+  // The closing steps of a run reload the tree and reveal the selected path.
+  tree->Reload();
+  tree->OpenPath(tree->SelectedPath());
+  EXPECT_EQ(tree->SelectedPath(), missing);
+  EXPECT_EQ(tree->currentIndex().data().toString(), highlighted.data().toString());
+  // An existing folder of a job is taken the same way; the user's click ends it.
+  tree->SetSelectedPath(QString::fromStdString(b));
+  EXPECT_EQ(tree->SelectedPath().toStdString(), b);
+  EXPECT_EQ(tree->currentIndex().data().toString(), "a");
+  tree->OpenPath(QString::fromStdString(a));
+  EXPECT_EQ(tree->SelectedPath().toStdString(), a);
+}
+
 TEST_F(MainWindowTest, TheTwoTreesShareTheWidthWhenResized) {
   Start();
   session->Show();
