@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/error_text.h"
 #include "common/platform/file_system.h"
 #include "common/platform/stop_signal.h"
 #include "persistence/backup_number_rules.h"
@@ -38,7 +39,7 @@ std::string ReasonText(const std::error_code& error) {
   if (error == std::errc::file_too_large) return "die Datei ist zu groß";
   if (error == std::errc::permission_denied) return "Zugriff verweigert";
   if (error == std::errc::invalid_argument) return "es ist keine gewöhnliche Datei";
-  return "Fehlercode " + std::to_string(error.value());
+  return GermanErrorText(error);
 }
 
 // Why the script cannot be run as a script, or nullopt when it can.

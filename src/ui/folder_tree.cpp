@@ -29,8 +29,13 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent) {
   });
   InstallModel();
   // Start at the home folder, revealed but not selected: a run needs a deliberate choice.
+  // The folders load in the background, so it is revealed again as they come in.
   const QModelIndex home = model_->index(QDir::homePath());
-  if (home.isValid()) scrollTo(home);
+  if (home.isValid()) {
+    scrollTo(home);
+    reveal_ = QDir::homePath();
+    revealClock_.start();
+  }
 }
 
 void FolderTree::InstallModel() {

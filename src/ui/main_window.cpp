@@ -26,6 +26,7 @@
 #include <functional>
 
 #include "common/date_time.h"
+#include "common/error_text.h"
 #include "engine/run_driver.h"
 #include "persistence/application.h"
 #include "persistence/batch.h"
@@ -467,7 +468,12 @@ void Tanwendungsfenster::Helpbutclick() {
         QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.").arg(QString::fromLatin1(kHelpFileName)));
     return;
   }
-  Hooks().openUrl(HelpUrl(help));
+  if (!Hooks().openUrl(HelpUrl(help))) {
+    ShowMessage(this, MessageKind::Error,
+                QStringLiteral("Die Hilfedatei %1 konnte nicht geöffnet werden: kein Browser oder "
+                               "Hilfeprogramm gefunden.")
+                    .arg(help));
+  }
 }
 
 void Tanwendungsfenster::Beenden1Click() { close(); }
@@ -526,7 +532,7 @@ void Tanwendungsfenster::Logspeichern1Click() {
   if (const std::error_code error = app_.log.SaveTo(path.toStdString())) {
     ShowMessage(this, MessageKind::Error,
                 QStringLiteral("Das Log konnte nicht gespeichert werden:\n%1\n%2")
-                    .arg(path, QString::fromStdString(error.message())));
+                    .arg(path, QString::fromStdString(GermanErrorText(error))));
     return;
   }
   Hooks().openUrl(QUrl::fromLocalFile(path));
@@ -559,7 +565,7 @@ void Tanwendungsfenster::Scripdateispeichern1Click() {
   if (const std::error_code error = SaveScriptAs(app_, path.toStdString())) {
     ShowMessage(this, MessageKind::Error,
                 QStringLiteral("Die Scripdatei konnte nicht gespeichert werden:\n%1\n%2")
-                    .arg(path, QString::fromStdString(error.message())));
+                    .arg(path, QString::fromStdString(GermanErrorText(error))));
   }
 }
 
@@ -573,7 +579,7 @@ void Tanwendungsfenster::Jobanhngen1Click() {
     ShowMessage(
         this, MessageKind::Error,
         QStringLiteral("Der Job konnte nicht in %1 geschrieben werden:\n%2")
-            .arg(QString::fromStdString(app_.script.Scriptname), QString::fromStdString(error.message())));
+            .arg(QString::fromStdString(app_.script.Scriptname), QString::fromStdString(GermanErrorText(error))));
   }
 }
 

@@ -37,7 +37,7 @@ QString DefaultFileDialog(QWidget* parent, const FileDialogRequest& request) {
 }
 
 UiHooks Defaults() {
-  return UiHooks{DefaultMessage, DefaultFileDialog, [](const QUrl& url) { QDesktopServices::openUrl(url); }};
+  return UiHooks{DefaultMessage, DefaultFileDialog, [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
 }
 
 }  // namespace

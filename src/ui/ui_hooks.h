@@ -25,8 +25,9 @@ struct UiHooks {
   std::function<bool(QWidget* parent, MessageKind kind, const QString& text)> message;
   // Shows a file dialog; an empty result means the user cancelled.
   std::function<QString(QWidget* parent, const FileDialogRequest& request)> fileDialog;
-  // Opens a file or URL with the desktop's default program.
-  std::function<void(const QUrl& url)> openUrl;
+  // Opens a file or URL with the desktop's default program; false when no program
+  // could be started for it.
+  std::function<bool(const QUrl& url)> openUrl;
 };
 
 // The hooks in use; the defaults show Qt's dialogs and use QDesktopServices.

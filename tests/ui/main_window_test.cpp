@@ -7,6 +7,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <QSpinBox>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <set>
 
 #include "common/date_time.h"
@@ -237,6 +240,41 @@ TEST_F(MainWindowTest, TheTwoTreesShareTheWidthWhenResized) {
   }
 }
 
+TEST_F(MainWindowTest, TheTreesTakeAllTheHeightTheWindowGains) {
+  Start();
+  session->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+  Main().resize(825, 480);
+  QApplication::processEvents();
+  const int tree = Main().Source->height(), options = Main().Groupbox3->height();
+  Main().resize(825, 780);
+  QApplication::processEvents();
+  EXPECT_EQ(Main().Source->height(), tree + 300);
+  EXPECT_EQ(Main().Dest->height(), tree + 300);
+  EXPECT_EQ(Main().Groupbox3->height(), options);
+}
+
+TEST_F(MainWindowTest, FirstStartRevealsTheHomeFolderInBothTreesWithNothingSelected) {
+  // A home folder a few levels down, below many other folders, as /home/name is.
+  for (int i = 0; i < 60; ++i) home.MakeFolder("home/a" + std::to_string(i));
+  const std::string user = home.MakeFolder("home/nutzer");
+  setenv("HOME", user.c_str(), 1);
+  Start();
+  session->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+  for (FolderTree* tree : {Main().Source, Main().Dest}) {
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    const QModelIndex homeIndex = model->index(QDir::homePath());
+    ASSERT_TRUE(homeIndex.isValid());
+    // The folders are read in the background; the home row comes into sight once they are.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      const QRect rect = tree->visualRect(homeIndex);
+      return !rect.isEmpty() && tree->viewport()->rect().contains(rect.center());
+    }, 10000)) << tree->objectName().toStdString();
+    EXPECT_EQ(tree->SelectedPath(), "");
+  }
+}
+
 TEST_F(MainWindowTest, TheSourceRuleEnablesTheDatePickerOnlyForTheDateRules) {
   Start();
   for (int rule = 0; rule < 8; ++rule) {
@@ -294,6 +332,39 @@ TEST_F(MainWindowTest, HelpOpensTheInstalledPageAtTheMainTopic) {
   QFile page(url.toLocalFile());
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   EXPECT_TRUE(page.readAll().contains("id=\"thema-100\""));
+}
+
+TEST_F(MainWindowTest, HelpThatNoProgramCanOpenIsReportedWithTheFileName) {
+  Start();
+  openUrlAnswer = false;
+  Main().Action("Hilfe2")->trigger();
+  ASSERT_EQ(openedUrls.size(), 1u);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].kind, MessageKind::Error);
+  EXPECT_TRUE(messages[0].text.startsWith("Die Hilfedatei " + openedUrls[0].toLocalFile() +
+                                          " konnte nicht geöffnet werden"))
+      << messages[0].text.toStdString();
+}
+
+TEST_F(MainWindowTest, TheSettingsDialogOpensWhereItWasLeft) {
+  Start();
+  session->Show();
+  QPoint first;
+  QTimer::singleShot(0, &Settings(), [&] {
+    Settings().move(300, 200);
+    first = Settings().pos();
+    Settings().close();
+  });
+  Main().Einstellungenmnuclick();
+  for (int opening = 0; opening < 2; ++opening) {
+    QPoint again;
+    QTimer::singleShot(0, &Settings(), [&] {
+      again = Settings().pos();
+      Settings().close();
+    });
+    Main().Einstellungenmnuclick();
+    EXPECT_EQ(again, first) << opening;
+  }
 }
 
 TEST_F(MainWindowTest, EditorCommandOfTheHiddenMenuClearsTheAbortFlag) {
