@@ -15,6 +15,7 @@
 #include "persistence/headless_host.h"
 #include "persistence/ini_file.h"
 #include "persistence/script_files.h"
+#include "persistence/terminal_progress.h"
 #include "persistence/value_codec.h"
 
 namespace zw {
@@ -110,6 +111,13 @@ int RunHeadlessCommandLine(int argc, char** argv) {
     app.format = FormatSettings::FromCurrentLocale();
     for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
     app.paths = InitialSettingsPaths();
+    // The progress line of a terminal; it is removed at the end, however the run ends.
+    TerminalProgress progress(app.state);
+    host.progress = &progress;
+    const struct Detach {
+      HeadlessHost& host;
+      ~Detach() { host.progress = nullptr; }
+    } detach{host};
     platform::InstallStopSignalHandlers();
     host.onStopSignal = [&app] { app.state.AbortRequested = true; };
     app.stopRequested = platform::StopSignalReceived;
