@@ -30,6 +30,14 @@ class SessionTest : public DesktopTest {
   }
 };
 
+TEST_F(SessionTest, AtFirstStartTheResultWindowIsNoWiderThanTheMainWindowAndCentredOnIt) {
+  Start();
+  EXPECT_LE(Results().frameGeometry().width(), Main().frameGeometry().width());
+  EXPECT_LE(std::abs(Results().frameGeometry().center().x() - Main().frameGeometry().center().x()), 1);
+  // With a narrow font the design width is kept.
+  EXPECT_GE(Results().width(), std::min(692, Main().width()));
+}
+
 TEST_F(SessionTest, EverythingIsAsTheUserLeftItAtTheNextStart) {
   const std::string source = work.MakeFolder("quelle"), dest = work.MakeFolder("ziel");
   Start();
