@@ -120,6 +120,16 @@ void FolderTree::Reload() {
   jobPath_ = jobPath;
 }
 
+void FolderTree::showEvent(QShowEvent* event) {
+  QTreeView::showEvent(event);
+  // A hidden view has no scroll range yet, so what it was to reveal is brought into
+  // sight once it is shown, and kept there while the folders load.
+  if (!reveal_.isEmpty()) {
+    revealClock_.start();
+    revealTimer_.start();
+  }
+}
+
 void FolderTree::resizeEvent(QResizeEvent* event) {
   QTreeView::resizeEvent(event);
   if (event->size().width() != event->oldSize().width()) emit widthChanged();

@@ -37,6 +37,7 @@ class FolderTree : public QTreeView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void InstallModel();
