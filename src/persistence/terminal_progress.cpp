@@ -92,17 +92,20 @@ std::string TerminalProgress::Line(std::size_t columns) const {
   // The copy pass appends to the destination table; what was scanned is fixed then.
   const std::size_t scanned =
       inPass_ ? scannedAtPass_ : state_.SourceFiles.Count() + state_.DestFiles.Count();
-  std::string line = std::to_string(scanned) + " Dateien durchsucht";
+  // Short enough for 80 columns, and plain ASCII so that cutting it to a narrower
+  // terminal cuts no character: "20000 durchsucht, 11602/20000 kopiert, 27,6/47,7 MB,
+  // Zeit 0:01, Rest ~0:02".
+  std::string line = std::to_string(scanned) + " durchsucht";
   if (inPass_) {
-    line += ", " + std::to_string(copied_) + " kopiert, " + std::to_string(done_) + "/" +
-            std::to_string(total_) + ", " + Megabytes(bytesDone_) + "/" + Megabytes(bytesTotal_) + " MB";
+    line += ", " + std::to_string(copied_) + "/" + std::to_string(total_) + " kopiert, " +
+            Megabytes(bytesDone_) + "/" + Megabytes(bytesTotal_) + " MB";
   }
-  line += ", " + Duration(Seconds(now - start_)) + " vergangen";
+  line += ", Zeit " + Duration(Seconds(now - start_));
   if (inPass_ && done_ > 0) {
     // By bytes where there are any, else by entries.
     const double part = bytesTotal_ > 0 ? static_cast<double>(bytesDone_) / static_cast<double>(bytesTotal_)
                                         : static_cast<double>(done_) / static_cast<double>(total_);
-    if (part > 0) line += ", noch ~" + Duration(Seconds(now - passStart_) * (1.0 - part) / part);
+    if (part > 0) line += ", Rest ~" + Duration(Seconds(now - passStart_) * (1.0 - part) / part);
   }
   if (columns > 1 && line.size() > columns - 1) line.resize(columns - 1);
   return line;

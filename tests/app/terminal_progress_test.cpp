@@ -110,8 +110,8 @@ TEST_F(TerminalProgressTest, OneLineIsRedrawnInPlaceAndRemovedAtTheEnd) {
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_TRUE(tree.Exists("dst/src/d3/f3.txt"));
   EXPECT_TRUE(run.output.starts_with("\r")) << run.output;
-  EXPECT_NE(run.output.find(" Dateien durchsucht"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find(" vergangen"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" durchsucht, "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(", Zeit 0:"), std::string::npos) << run.output;
   // One line: never a line feed, and at the end the line is gone.
   EXPECT_EQ(run.output.find('\n'), std::string::npos) << run.output;
   EXPECT_TRUE(run.output.ends_with("\r\033[K")) << run.output;

@@ -1,6 +1,7 @@
 // A script from the command line does the same in the desktop session, headless, and
 // with a display that cannot be reached: same folders, log, messages, exit status.
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <QString>
 #include <algorithm>
@@ -124,6 +125,9 @@ class DisplayParityTest : public DesktopTest, public ::testing::WithParamInterfa
 const std::vector<std::string> kGerman = {"LC_ALL=de_DE.UTF-8"};
 
 TEST_P(DisplayParityTest, DesktopHeadlessAndUnreachableDisplayAgree) {
+  const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t{});
+  if (!german) GTEST_SKIP() << "the German locale is not installed (scripts/install-deps.sh makes it)";
+  freelocale(german);
   const Outcome desktop = Desktop();
   {
     SCOPED_TRACE("headless");
