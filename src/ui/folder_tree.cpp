@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QResizeEvent>
 
 namespace zw::ui {
@@ -44,12 +45,21 @@ void FolderTree::InstallModel() {
   model->setReadOnly(true);
   model->setRootPath(QStringLiteral("/"));
   QFileSystemModel* old = model_;
+  QItemSelectionModel* oldSelection = selectionModel();
   model_ = model;
   setModel(model);
+  // The view leaves the old selection model alive; it would report the old model's
+  // end as a selection change, which ends the path a job set.
+  if (oldSelection) {
+    oldSelection->disconnect(this);
+    oldSelection->deleteLater();
+  }
   for (int c = 1; c < model->columnCount(); ++c) hideColumn(c);
   sortByColumn(0, Qt::AscendingOrder);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-    jobPath_ = QString();
+    // The model's own re-sorting moves the selection too; only the user's choice
+    // (or OpenPath) ends the path a job set.
+    if (userSelecting_) jobPath_ = QString();
     reveal_ = SelectedPath();
     revealClock_.start();
     emit selectionMoved();
@@ -118,6 +128,18 @@ void FolderTree::Reload() {
   }
   if (!selected.isEmpty()) OpenPath(selected);
   jobPath_ = jobPath;
+}
+
+void FolderTree::mousePressEvent(QMouseEvent* event) {
+  userSelecting_ = true;
+  QTreeView::mousePressEvent(event);
+  userSelecting_ = false;
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event) {
+  userSelecting_ = true;
+  QTreeView::keyPressEvent(event);
+  userSelecting_ = false;
 }
 
 void FolderTree::showEvent(QShowEvent* event) {

@@ -38,6 +38,8 @@ class FolderTree : public QTreeView {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void InstallModel();
@@ -47,6 +49,7 @@ class FolderTree : public QTreeView {
   static constexpr qint64 kRevealWindowMs = 3000;
 
   QFileSystemModel* model_ = nullptr;
+  bool userSelecting_ = false;  // inside a click or key press of the user
   QString jobPath_;  // set by SetSelectedPath; null when the highlight is the selection
   QString reveal_;  // the selected folder, kept in sight while folders load
   QElapsedTimer revealClock_;

@@ -225,6 +225,11 @@ TEST_F(MainWindowTest, AJobsFolderIsTheSelectedPathWithoutMovingTheHighlight) {
   EXPECT_EQ(tree->currentIndex().data().toString(), "a");
   tree->OpenPath(QString::fromStdString(a));
   EXPECT_EQ(tree->SelectedPath().toStdString(), a);
+  tree->SetSelectedPath(missing);
+  session->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+  ClickFolder(tree, b);
+  EXPECT_EQ(tree->SelectedPath().toStdString(), b);
 }
 
 TEST_F(MainWindowTest, TheTwoTreesShareTheWidthWhenResized) {
