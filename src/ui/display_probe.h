@@ -9,7 +9,7 @@ namespace zw::ui {
 
 struct DisplayProbe {
   bool reachable = false;
-  std::string display;  // what was tried, for the message ("DISPLAY=:55"); empty if nothing
+  std::string display;       // what was tried, for the message ("DISPLAY=:55"); empty if nothing
   bool waylandOnly = false;  // reachable through Wayland only: Qt has to be told to use it
 };
 

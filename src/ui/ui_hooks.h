@@ -26,8 +26,11 @@ struct UiHooks {
   // Shows a file dialog; an empty result means the user cancelled.
   std::function<QString(QWidget* parent, const FileDialogRequest& request)> fileDialog;
   // Opens a file or URL with the desktop's default program; false when no program
-  // could be started for it.
+  // could be started for it. The default reports a local file that the opener could
+  // not find a program for in an error box when it has given up.
   std::function<bool(const QUrl& url)> openUrl;
+  // The program the default openUrl starts for local files (found on PATH).
+  QString localOpener = QStringLiteral("xdg-open");
 };
 
 // The hooks in use; the defaults show Qt's dialogs and use QDesktopServices.

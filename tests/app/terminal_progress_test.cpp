@@ -2,12 +2,11 @@
 // error, redrawn in place and removed at the end; with standard error in a file or
 // pipe (a cron job's log) nothing of it appears.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -42,7 +41,10 @@ TerminalRun RunOnTerminal(const std::string& script, const std::string& home, co
   }
   const std::string slave = ::ptsname(master);
   std::vector<std::string> argStore{binary, script};
-  std::vector<std::string> envStore{"HOME=" + home, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "TERM=xterm",
+  std::vector<std::string> envStore{"HOME=" + home,
+                                    "PATH=/usr/bin:/bin",
+                                    "LC_ALL=C.UTF-8",
+                                    "TERM=xterm",
                                     "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + home + "/no-system-bus",
                                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/no-session-bus"};
   std::vector<char*> argv, envp;
@@ -95,11 +97,13 @@ class TerminalProgressTest : public ::testing::Test {
  protected:
   TerminalProgressTest() {
     home = tree.MakeFolder("home") + "/";
-    for (int i = 0; i < 300; ++i) tree.Write("src/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt");
+    for (int i = 0; i < 300; ++i)
+      tree.Write("src/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt");
     tree.MakeFolder("dst");
-    tree.Write("job.zwjob", "[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=4\r\nauswahl=0\r\nSource=" +
-                                tree.Path("src") + "\r\nDestination=" + tree.Path("dst") +
-                                "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\n\r\n[Allgemein]\r\nAnzahl=1\r\n");
+    tree.Write("job.zwjob",
+               "[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=4\r\nauswahl=0\r\nSource=" +
+                   tree.Path("src") + "\r\nDestination=" + tree.Path("dst") +
+                   "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\n\r\n[Allgemein]\r\nAnzahl=1\r\n");
   }
   TempTree tree;
   std::string home;

@@ -154,15 +154,16 @@ TEST_P(DisplayParityTest, DesktopHeadlessAndUnreachableDisplayAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, DisplayParityTest,
-                         ::testing::Values(Layout{"Normal", true, true}, Layout{"MissingDestination", true, false},
+                         ::testing::Values(Layout{"Normal", true, true},
+                                           Layout{"MissingDestination", true, false},
                                            Layout{"MissingSource", false, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DesktopWithoutDisplay, EndsWithAGermanMessageAndStatusTwo) {
   TempTree tree;
   const std::string home = tree.MakeFolder("home") + "/";
-  for (const std::vector<std::string>& env : {std::vector<std::string>{"DISPLAY=:55"},
-                                              std::vector<std::string>{}}) {
+  for (const std::vector<std::string>& env :
+       {std::vector<std::string>{"DISPLAY=:55"}, std::vector<std::string>{}}) {
     const auto result = RunZwilling({}, home, tree.Root(), 60, env);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 2);

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSet>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QTest>
 #include <QTimer>
 #include <set>
@@ -349,6 +351,36 @@ TEST_F(MainWindowTest, HelpThatNoProgramCanOpenIsReportedWithTheFileName) {
   EXPECT_TRUE(messages[0].text.startsWith("Die Hilfedatei " + openedUrls[0].toLocalFile() +
                                           " konnte nicht geöffnet werden"))
       << messages[0].text.toStdString();
+}
+
+TEST_F(MainWindowTest, TheDesktopOpenerGivingUpOnTheHelpFileIsReported) {
+  // The program's own opening, with a stand-in for the desktop's opener.
+  const UiHooks answered = Hooks();
+  ResetHooks();
+  const auto desktopOpening = Hooks().openUrl;
+  Hooks() = answered;
+  Hooks().openUrl = desktopOpening;
+  const std::string opener = work.Write("opener", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.arg\"\n"
+                                                  "exit $(cat \"$0.status\")\n");
+  ::chmod(opener.c_str(), 0755);
+  Hooks().localOpener = QString::fromStdString(opener);
+  Start();
+  for (const char* status : {"0", "3"}) {  // found a browser; found none
+    SCOPED_TRACE(status);
+    messages.clear();
+    work.Write("opener.status", status);
+    ::unlink(work.Path("opener.arg").c_str());
+    Main().Action("Hilfe2")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() || (work.Exists("opener.arg") && *status == '0'); },
+                                10000));
+    EXPECT_TRUE(work.Read("opener.arg").ends_with("zwilling-hilfe.html#thema-100")) << work.Read("opener.arg");
+    if (*status == '3') {
+      ASSERT_EQ(messages.size(), 1u) << "and none for the browser that was found";
+      EXPECT_TRUE(messages[0].text.startsWith("Die Datei /")) << messages[0].text.toStdString();
+      EXPECT_TRUE(messages[0].text.contains("zwilling-hilfe.html konnte nicht geöffnet werden"))
+          << messages[0].text.toStdString();
+    }
+  }
 }
 
 TEST_F(MainWindowTest, TheSettingsDialogOpensWhereItWasLeft) {
