@@ -22,9 +22,10 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
 #if ZW_HAVE_GUI
   const zw::ui::DisplayProbe display = zw::ui::ProbeDisplay();
+  // A script runs the same without a display, its messages on standard error; the
+  // desktop program cannot.
+  if (argc > 1 && (!display.reachable || display.invisible)) return zw::RunHeadlessCommandLine(argc, argv);
   if (!display.reachable) {
-    // A script runs the same without a display; the desktop program cannot.
-    if (argc > 1) return zw::RunHeadlessCommandLine(argc, argv);
     const std::string tried = display.display.empty() ? "keine Anzeige gesetzt" : display.display;
     std::fprintf(stderr,
                  "Zwilling: Keine Anzeige erreichbar (%s). Ohne Anzeige läuft nur ein Skript: "

@@ -5,6 +5,9 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QDir>
+#include <QLibraryInfo>
+
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -45,6 +48,11 @@ bool WaylandReachable(const std::string& display) {
   return ok;
 }
 
+bool HasWaylandPlugin() {
+  const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+  return !platforms.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty();
+}
+
 // The platform name without its options ("xcb:foo=bar" -> "xcb").
 std::string_view PlatformName(std::string_view spec) { return spec.substr(0, spec.find(':')); }
 
@@ -69,7 +77,9 @@ DisplayProbe ProbeDisplay() {
         probe.display = "WAYLAND_DISPLAY=" + wayland;
         if (WaylandReachable(wayland)) return {true, probe.display};
       } else if (!name.empty()) {
-        return {true, "QT_QPA_PLATFORM=" + std::string(name)};  // needs no display server
+        // Needs no display server.
+        const bool invisible = name == "offscreen" || name == "minimal";
+        return {true, "QT_QPA_PLATFORM=" + std::string(name), false, invisible};
       }
     }
     return probe;
@@ -77,7 +87,7 @@ DisplayProbe ProbeDisplay() {
   // Qt's default platform is X11; a Wayland session without X11 is reachable only
   // when the caller asks Qt for Wayland (waylandOnly).
   if (X11Reachable(x11)) return {true, "DISPLAY=" + x11};
-  if (WaylandReachable(wayland)) return {true, "WAYLAND_DISPLAY=" + wayland, true};
+  if (WaylandReachable(wayland) && HasWaylandPlugin()) return {true, "WAYLAND_DISPLAY=" + wayland, true};
   if (!x11.empty()) return {false, "DISPLAY=" + x11};
   return {false, wayland.empty() ? std::string() : "WAYLAND_DISPLAY=" + wayland};
 }

@@ -11,11 +11,15 @@ struct DisplayProbe {
   bool reachable = false;
   std::string display;       // what was tried, for the message ("DISPLAY=:55"); empty if nothing
   bool waylandOnly = false;  // reachable through Wayland only: Qt has to be told to use it
+  // A platform that shows nothing to a person (offscreen, minimal): a message box there
+  // would wait for an answer nobody can give.
+  bool invisible = false;
 };
 
 // Looks at QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY as Qt would: a platform that
-// needs no display (offscreen, minimal, ...) is reachable; X11 is tried with a real
-// connection (which also checks the authorisation), Wayland by its socket.
+// needs no display server (offscreen, minimal, eglfs, ...) is reachable; X11 is tried
+// with a real connection (which also checks the authorisation), Wayland by its socket
+// (and only where Qt's Wayland plugin is installed).
 DisplayProbe ProbeDisplay();
 
 }  // namespace zw::ui

@@ -133,10 +133,11 @@ TEST_P(DisplayParityTest, DesktopHeadlessAndUnreachableDisplayAgree) {
     SCOPED_TRACE("headless");
     ExpectSame(desktop, Program(kGerman));
   }
-  {
-    SCOPED_TRACE("DISPLAY=:55, no server");
+  for (const char* setting : {"DISPLAY=:55", "QT_QPA_PLATFORM=offscreen"}) {
+    // A display that cannot be reached, and one that nobody sees.
+    SCOPED_TRACE(setting);
     std::vector<std::string> env = kGerman;
-    env.push_back("DISPLAY=:55");
+    env.push_back(setting);
     ExpectSame(desktop, Program(env));
   }
   const Layout& layout = GetParam();
