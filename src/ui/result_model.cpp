@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "engine/result_rows.h"
-
 #include "ui/path_shortening.h"
 
 namespace zw::ui {
@@ -32,6 +31,15 @@ QString Cell(const ResultRow& row, int column, const FormatSettings& format) {
   }
 }
 
+// Names in the order a file manager lists them: letters without regard to case
+// (ASCII; other characters by their bytes).
+bool NameBefore(const std::string& a, const std::string& b) {
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+    return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
+  });
+}
+
 // Whether a comes before b in column, ascending.
 bool Before(const ResultRow& a, const ResultRow& b, int column) {
   // A side without an entry ("-") sorts before every value.
@@ -42,13 +50,13 @@ bool Before(const ResultRow& a, const ResultRow& b, int column) {
   };
   switch (column) {
     case 0:
-      return a.sourceName < b.sourceName;
+      return NameBefore(a.sourceName, b.sourceName);
     case 1:
       return byValue(a.sourceSize, a.sourceDate, b.sourceSize, b.sourceDate);
     case 2:
       return byValue(a.sourceSize, a.sourceSize, b.sourceSize, b.sourceSize);
     case 3:
-      return a.destName < b.destName;
+      return NameBefore(a.destName, b.destName);
     case 4:
       return byValue(a.destSize, a.destDate, b.destSize, b.destDate);
     default:
@@ -176,20 +184,19 @@ void ResultModel::ApplySort() {
   std::sort(order_.begin(), order_.end());
   const int column = sortColumn_;
   if (sortOrder_ == Qt::AscendingOrder) {
-    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return Before(rows_[a], rows_[b], column);
-    });
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return Before(rows_[a], rows_[b], column); });
   } else {
-    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return Before(rows_[b], rows_[a], column);
-    });
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return Before(rows_[b], rows_[a], column); });
   }
   std::vector<std::uint32_t> shownAt(rows_.size());
   for (std::size_t i = 0; i < order_.size(); ++i) shownAt[order_[i]] = static_cast<std::uint32_t>(i);
   QModelIndexList after;
   for (qsizetype k = 0; k < before.size(); ++k) {
-    after << (rowsBefore[k] == UINT32_MAX ? before[k]
-                                           : index(static_cast<int>(shownAt[rowsBefore[k]]), before[k].column()));
+    after << (rowsBefore[k] == UINT32_MAX
+                  ? before[k]
+                  : index(static_cast<int>(shownAt[rowsBefore[k]]), before[k].column()));
   }
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QImage>
 #include <QTest>
 
 #include "common/date_time.h"
@@ -127,8 +127,11 @@ TEST(ResultWindow, HeaderClicksSortReverseAndBringBackTheRunsOrder) {
     const char* name;
     std::int64_t size;  // kNoEntry: "-"
     int day;
-  } const entries[] = {{"b.txt", 300, 3}, {"a.txt", 20, 1}, {"d.txt", ResultRow::kNoEntry, 0},
-                       {"c.txt", 1000, 2}, {"e.txt", 20, 5}};
+  } const entries[] = {{"b.txt", 300, 3},
+                       {"a.txt", 20, 1},
+                       {"d.txt", ResultRow::kNoEntry, 0},
+                       {"C.txt", 1000, 2},
+                       {"e.txt", 20, 5}};
   for (const Entry& e : entries) {
     ResultRow row = Row(e.name, "", RowColor::RowCopied);
     row.sourceSize = e.size;
@@ -137,7 +140,7 @@ TEST(ResultWindow, HeaderClicksSortReverseAndBringBackTheRunsOrder) {
   }
   window.Present();
   const QAbstractItemModel& model = *window.Liste()->model();
-  const QStringList runOrder = {"b.txt", "a.txt", "d.txt", "c.txt", "e.txt"};
+  const QStringList runOrder = {"b.txt", "a.txt", "d.txt", "C.txt", "e.txt"};
   ASSERT_EQ(Column(model, 0), runOrder);
   const QHeaderView* header = window.Liste()->horizontalHeader();
   const auto click = [&](int column) {
@@ -148,11 +151,11 @@ TEST(ResultWindow, HeaderClicksSortReverseAndBringBackTheRunsOrder) {
     int column;
     QStringList names;  // column 0 after the click
   } steps[] = {
-      {2, {"d.txt", "a.txt", "e.txt", "b.txt", "c.txt"}},  // sizes as numbers, "-" first, ties in run order
-      {2, {"c.txt", "b.txt", "a.txt", "e.txt", "d.txt"}},  // reversed; ties still in run order
+      {2, {"d.txt", "a.txt", "e.txt", "b.txt", "C.txt"}},  // sizes as numbers, "-" first, ties in run order
+      {2, {"C.txt", "b.txt", "a.txt", "e.txt", "d.txt"}},  // reversed; ties still in run order
       {2, runOrder},                                       // the third click: the run's order
-      {0, {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}},
-      {1, {"d.txt", "a.txt", "c.txt", "b.txt", "e.txt"}},  // another column starts ascending
+      {0, {"a.txt", "b.txt", "C.txt", "d.txt", "e.txt"}},
+      {1, {"d.txt", "a.txt", "C.txt", "b.txt", "e.txt"}},  // another column starts ascending
   };
   for (const auto& step : steps) {
     click(step.column);
