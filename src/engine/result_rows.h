@@ -7,7 +7,6 @@
 
 #include "common/date_time.h"
 #include "common/format_settings.h"
-
 #include "engine/row_color.h"
 
 namespace zw {
