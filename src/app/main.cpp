@@ -1,26 +1,39 @@
-// Zwilling: starts the desktop program, or, with a script path and no display,
-// runs the script unattended.
+// Zwilling: starts the desktop program, or, with a script path and no reachable
+// display, runs the script unattended.
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "persistence/command_line.h"
 #if ZW_HAVE_GUI
 #include "ui/desktop_app.h"
+#include "ui/display_probe.h"
 #endif
 
 namespace {
 
-[[maybe_unused]] bool HasDisplay() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return (platform && *platform) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
+// The desktop program was started where no display can be reached.
+constexpr int kExitNoDisplay = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
 #if ZW_HAVE_GUI
-  if (argc > 1 && !HasDisplay()) return zw::RunHeadlessCommandLine(argc, argv);
+  const zw::ui::DisplayProbe display = zw::ui::ProbeDisplay();
+  // A script runs the same without a display, its messages on standard error; the
+  // desktop program cannot.
+  if (argc > 1 && (!display.reachable || display.invisible)) return zw::RunHeadlessCommandLine(argc, argv);
+  if (!display.reachable) {
+    const std::string tried = display.display.empty() ? "keine Anzeige gesetzt" : display.display;
+    std::fprintf(stderr,
+                 "Zwilling: Keine Anzeige erreichbar (%s). Ohne Anzeige läuft nur ein Skript: "
+                 "zwilling <Skriptdatei.zwjob>\n",
+                 tried.c_str());
+    return kExitNoDisplay;
+  }
+  if (display.waylandOnly) setenv("QT_QPA_PLATFORM", "wayland", 1);
   return zw::ui::RunDesktop(argc, argv);
 #else
   return zw::RunHeadlessCommandLine(argc, argv);

@@ -42,7 +42,7 @@ struct RunContext {
   std::uint32_t Total = 0;    // unmarked source entries the copy pass visited
   std::uint32_t Fehler = 0;   // failed transfers and deletions
   std::uint32_t Deleted = 0;  // deletion steps taken
-  DateTime Zeit = 0;          // last progress text of the transfer step
+  DateTime& Zeit = state.Zeit;  // last progress text of the transfer step (kept across runs)
   bool archivbitset = false;
   bool Deleteaftercopy = false;
   bool negatefilter = false;
@@ -59,8 +59,8 @@ struct RunContext {
   // copies one file after another. The pipeline of the running pass, if any.
   int copyWorkers = -1;
   CopyPipeline* copyPipeline = nullptr;
-  // Shared by the scan's and the folder listing's SecondsSinceLastVisit.
-  DateTime lastVisit = 0;
+  // Shared by the scan's and the folder listing's SecondsSinceLastVisit (kept across runs).
+  DateTime& lastVisit = state.lastVisit;
   // BackupNumber as captured at run start, to tell whether the run advanced it.
   std::int32_t backupNumberAtStart = 0;
   // Reused full-path buffers of the transfer and deletion steps.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/date_time.h"
 #include "engine/row_color.h"
 
 namespace zw {
@@ -14,10 +15,15 @@ namespace zw {
 enum class Side : std::uint8_t { Source, Dest };
 enum class CursorShape : std::uint8_t { Default, Hourglass };
 
-// One row of the result window: full relative names (the view shortens them).
+// One row of the result window: full relative names (the view shortens them), and
+// each side's size and last-write time as the table entry holds them; a side without
+// an entry has the size kNoEntry (shown as "-" in both its columns). The view formats
+// the numbers, so a million rows do not carry a million date texts.
 struct ResultRow {
-  std::string sourceName, sourceDate, sourceSize;
-  std::string destName, destDate, destSize;
+  static constexpr std::int64_t kNoEntry = -1;
+  std::string sourceName, destName;
+  std::int64_t sourceSize = kNoEntry, destSize = kNoEntry;
+  DateTime sourceDate = 0, destDate = 0;
   RowColor color = RowColor::RowUntouched;
 };
 

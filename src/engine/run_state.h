@@ -40,6 +40,12 @@ struct RunState {
   std::uint8_t SourceRule = 4;
   std::uint8_t DestRule = 0;
 
+  // Clocks that live as long as the program run, not one run: the moment of the
+  // transfer step's last progress text (the main window's `Zeit`) and the previous
+  // folder visit of any traversal.
+  DateTime Zeit = 0;
+  DateTime lastVisit = 0;
+
   // Whether each scan could read every folder it tried; a deletion pass that deletes
   // on the other side needs a complete picture.
   bool SourceScanComplete = true;

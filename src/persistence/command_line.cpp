@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/error_text.h"
 #include "common/platform/file_system.h"
 #include "common/platform/stop_signal.h"
 #include "persistence/backup_number_rules.h"
@@ -14,6 +15,7 @@
 #include "persistence/headless_host.h"
 #include "persistence/ini_file.h"
 #include "persistence/script_files.h"
+#include "persistence/terminal_progress.h"
 #include "persistence/value_codec.h"
 
 namespace zw {
@@ -38,7 +40,7 @@ std::string ReasonText(const std::error_code& error) {
   if (error == std::errc::file_too_large) return "die Datei ist zu groß";
   if (error == std::errc::permission_denied) return "Zugriff verweigert";
   if (error == std::errc::invalid_argument) return "es ist keine gewöhnliche Datei";
-  return "Fehlercode " + std::to_string(error.value());
+  return GermanErrorText(error);
 }
 
 // Why the script cannot be run as a script, or nullopt when it can.
@@ -109,6 +111,13 @@ int RunHeadlessCommandLine(int argc, char** argv) {
     app.format = FormatSettings::FromCurrentLocale();
     for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
     app.paths = InitialSettingsPaths();
+    // The progress line of a terminal; it is removed at the end, however the run ends.
+    TerminalProgress progress(app.state);
+    host.progress = &progress;
+    const struct Detach {
+      HeadlessHost& host;
+      ~Detach() { host.progress = nullptr; }
+    } detach{host};
     platform::InstallStopSignalHandlers();
     host.onStopSignal = [&app] { app.state.AbortRequested = true; };
     app.stopRequested = platform::StopSignalReceived;

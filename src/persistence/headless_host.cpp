@@ -19,6 +19,7 @@ void HeadlessHost::Write(const std::string& line) {
     clean += (u < 0x20 && c != '\n' && c != '\t') || u == 0x7F ? '?' : c;
   }
   clean += '\n';
+  if (progress) progress->Clear();
   std::fputs(clean.c_str(), out_);
   std::fflush(out_);
 }

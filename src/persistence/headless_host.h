@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/run_host.h"
+#include "persistence/terminal_progress.h"
 
 namespace zw {
 
@@ -14,9 +15,14 @@ class HeadlessHost : public RunHost {
  public:
   explicit HeadlessHost(std::FILE* messages = stderr) : out_(messages) {}
 
-  void SetStatusText(int, const std::string&) override {}
+  void SetStatusText(int panel, const std::string&) override {
+    if (progress) progress->Status(panel);
+  }
   void ResetStatusPanels() override {}
   void SetStatusColor(Rgb) override {}
+  void SetProgress(std::uint64_t done, std::uint64_t total) override {
+    if (progress) progress->Progress(done, total);
+  }
   void SetCaption(const std::string&) override {}
   void SetCursor(CursorShape) override {}
   // The polling point: a stop signal received since makes onStopSignal run (it sets
@@ -37,6 +43,8 @@ class HeadlessHost : public RunHost {
   void ReloadTree(Side) override {}
 
  std::function<void()> onStopSignal;
+  // The progress line on a terminal, if any; removed before every message.
+  TerminalProgress* progress = nullptr;
 
  private:
   static int Index(Side side) { return side == Side::Source ? 0 : 1; }

@@ -8,6 +8,7 @@
 #include "persistence/settings_paths.h"
 #include "ui/desktop_session.h"
 #include "ui/main_window.h"
+#include "ui/qt_translations.h"
 
 namespace zw::ui {
 
@@ -15,6 +16,7 @@ int RunDesktop(int argc, char** argv) {
   QApplication qapp(argc, argv);  // takes its own options out of argv
   QApplication::setApplicationName(
       QString::fromUtf8(kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())));
+  InstallQtTranslations(QLocale::system());
   // The program ends when the main window closes, whatever else is still open.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <string>
 
 #include "persistence/application.h"
@@ -45,7 +46,10 @@ DesktopSession::DesktopSession(Application& app, platform::PowerControl& power) 
 DesktopSession::~DesktopSession() = default;
 
 void DesktopSession::CreateResultWindow() {
-  // Centred on the main window unless a stored position says otherwise.
+  results_->SetFormat(app_.format);
+  // Centred on the main window and not wider than it, unless a stored position says
+  // otherwise.
+  results_->resize(std::min(results_->width(), main_->width()), results_->height());
   QRect frame = results_->frameGeometry();
   frame.moveCenter(main_->frameGeometry().center());
   results_->move(frame.topLeft());

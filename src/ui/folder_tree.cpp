@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QResizeEvent>
 
 namespace zw::ui {
@@ -29,8 +30,13 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent) {
   });
   InstallModel();
   // Start at the home folder, revealed but not selected: a run needs a deliberate choice.
+  // The folders load in the background, so it is revealed again as they come in.
   const QModelIndex home = model_->index(QDir::homePath());
-  if (home.isValid()) scrollTo(home);
+  if (home.isValid()) {
+    scrollTo(home);
+    reveal_ = QDir::homePath();
+    revealClock_.start();
+  }
 }
 
 void FolderTree::InstallModel() {
@@ -39,11 +45,21 @@ void FolderTree::InstallModel() {
   model->setReadOnly(true);
   model->setRootPath(QStringLiteral("/"));
   QFileSystemModel* old = model_;
+  QItemSelectionModel* oldSelection = selectionModel();
   model_ = model;
   setModel(model);
+  // The view leaves the old selection model alive; it would report the old model's
+  // end as a selection change, which ends the path a job set.
+  if (oldSelection) {
+    oldSelection->disconnect(this);
+    oldSelection->deleteLater();
+  }
   for (int c = 1; c < model->columnCount(); ++c) hideColumn(c);
   sortByColumn(0, Qt::AscendingOrder);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    // The model's own re-sorting moves the selection too; only the user's choice
+    // (or OpenPath) ends the path a job set.
+    if (userSelecting_) jobPath_ = QString();
     reveal_ = SelectedPath();
     revealClock_.start();
     emit selectionMoved();
@@ -59,7 +75,14 @@ void FolderTree::InstallModel() {
   if (old) old->deleteLater();
 }
 
-QString FolderTree::SelectedPath() const {
+QString FolderTree::SelectedPath() const { return jobPath_.isNull() ? HighlightedPath() : jobPath_; }
+
+void FolderTree::SetSelectedPath(const QString& path) {
+  jobPath_ = path.isNull() ? QStringLiteral("") : path;
+  emit selectionMoved();
+}
+
+QString FolderTree::HighlightedPath() const {
   const QModelIndexList selected = selectionModel()->selectedRows(0);
   if (selected.isEmpty()) return {};
   return model_->filePath(selected.first());
@@ -71,10 +94,13 @@ bool FolderTree::OpenPath(const QString& path) {
                                 ? model_->index(QDir::cleanPath(info.absoluteFilePath()))
                                 : QModelIndex();
   if (!index.isValid()) {
+    if (!jobPath_.isNull() && path == jobPath_) return false;
+    jobPath_ = QString();
     clearSelection();
     setCurrentIndex(QModelIndex());
     return false;
   }
+  jobPath_ = QString();
   setCurrentIndex(index);             // selects it as well
   scrollTo(index, PositionAtCenter);  // expands its parents
   return true;
@@ -91,7 +117,8 @@ void FolderTree::CollectExpanded(const QModelIndex& parent, QStringList& paths) 
 }
 
 void FolderTree::Reload() {
-  const QString selected = SelectedPath();
+  const QString selected = HighlightedPath();
+  const QString jobPath = jobPath_;
   QStringList expanded;
   CollectExpanded(QModelIndex(), expanded);
   InstallModel();
@@ -100,6 +127,29 @@ void FolderTree::Reload() {
     if (index.isValid()) expand(index);
   }
   if (!selected.isEmpty()) OpenPath(selected);
+  jobPath_ = jobPath;
+}
+
+void FolderTree::mousePressEvent(QMouseEvent* event) {
+  userSelecting_ = true;
+  QTreeView::mousePressEvent(event);
+  userSelecting_ = false;
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event) {
+  userSelecting_ = true;
+  QTreeView::keyPressEvent(event);
+  userSelecting_ = false;
+}
+
+void FolderTree::showEvent(QShowEvent* event) {
+  QTreeView::showEvent(event);
+  // A hidden view has no scroll range yet, so what it was to reveal is brought into
+  // sight once it is shown, and kept there while the folders load.
+  if (!reveal_.isEmpty()) {
+    revealClock_.start();
+    revealTimer_.start();
+  }
 }
 
 void FolderTree::resizeEvent(QResizeEvent* event) {

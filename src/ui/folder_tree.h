@@ -17,11 +17,16 @@ class FolderTree : public QTreeView {
  public:
   explicit FolderTree(QWidget* parent = nullptr);
 
-  // The selected folder, empty when none is selected.
+  // The selected folder, empty when none is selected: the path a job set, or else the
+  // highlighted folder.
   QString SelectedPath() const;
+  // Takes path as the selected path without moving the highlighted node, as loading a
+  // job does; the path need not exist yet. A click or OpenPath ends it.
+  void SetSelectedPath(const QString& path);
   // Selects and reveals path; a path that is not an existing folder leaves nothing
   // selected, so a run can never fall back on a folder that happened to be selected.
   bool OpenPath(const QString& path);
+  // Opening the path a job set while it is not (yet) a folder keeps it the selected path.
   // Reads the folder structure afresh, keeping the selection and the open branches.
   void Reload();
 
@@ -32,14 +37,20 @@ class FolderTree : public QTreeView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void InstallModel();
   void CollectExpanded(const QModelIndex& parent, QStringList& paths) const;
+  QString HighlightedPath() const;
 
   static constexpr qint64 kRevealWindowMs = 3000;
 
   QFileSystemModel* model_ = nullptr;
+  bool userSelecting_ = false;  // inside a click or key press of the user
+  QString jobPath_;  // set by SetSelectedPath; null when the highlight is the selection
   QString reveal_;  // the selected folder, kept in sight while folders load
   QElapsedTimer revealClock_;
   QTimer revealTimer_;

@@ -88,6 +88,10 @@ void GuiRunHost::OpenPath(Side side, const std::string& path) {
   (side == Side::Source ? main_.Source : main_.Dest)->OpenPath(Q(path));
 }
 
+void GuiRunHost::SetSelectedPath(Side side, const std::string& path) {
+  (side == Side::Source ? main_.Source : main_.Dest)->SetSelectedPath(Q(path));
+}
+
 void GuiRunHost::ReloadTree(Side side) { (side == Side::Source ? main_.Source : main_.Dest)->Reload(); }
 
 }  // namespace zw::ui

@@ -33,6 +33,7 @@ class GuiRunHost : public RunHost {
   void ShowResults() override;
   std::string SelectedPath(Side side) override;
   void OpenPath(Side side, const std::string& path) override;
+  void SetSelectedPath(Side side, const std::string& path) override;
   void ReloadTree(Side side) override;
 
  private:

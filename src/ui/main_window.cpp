@@ -26,6 +26,7 @@
 #include <functional>
 
 #include "common/date_time.h"
+#include "common/error_text.h"
 #include "engine/run_driver.h"
 #include "persistence/application.h"
 #include "persistence/batch.h"
@@ -34,6 +35,7 @@
 #include "ui/folder_tree.h"
 #include "ui/help_file.h"
 #include "ui/info_dialog.h"
+#include "ui/main_menu.h"
 #include "ui/path_shortening.h"
 #include "ui/profiles.h"
 #include "ui/result_window.h"
@@ -54,79 +56,6 @@ const char* const kSourceRules[] = {
     "Keine Selektion",    "Ungleich",           "Nur Dateien jünger als...", "Nur Dateien älter als...",
 };
 const char* const kDestRules[] = {"Alle Dateien", "Nur vorhandene Dateien", "Nur neue Dateien"};
-
-// How a menu item behaves: a command, a tick the user toggles, or a command that is
-// not available in this version (shown disabled).
-enum class ItemKind { Command, Toggle, Unavailable };
-
-struct MenuItem {
-  const char* name;      // design name
-  const char* caption;   // with its accelerator
-  const char* shortcut;  // portable text, "" for none
-  bool MainWindowOptions::*tick;
-  ItemKind kind;
-};
-
-struct Menu {
-  const char* name;
-  const char* caption;
-  bool visible;
-  std::initializer_list<MenuItem> items;
-};
-
-using M = MainWindowOptions;
-using K = ItemKind;
-
-const Menu kMenus[] = {
-    {"Datei1",
-     "&Datei",
-     true,
-     {{"Neuescripdatei1", "&Neue Scripdatei", "Ctrl+N", &M::Neuescripdatei1, K::Command},
-      {"Scripdateispeichern1", "&Scripdatei speichern", "Ctrl+S", &M::Scripdateispeichern1, K::Command},
-      {"Srciptdateiffnen1", "Srciptdatei ö&ffnen", "Ctrl+O", &M::Srciptdateiffnen1, K::Command},
-      {"Verknpfungen1", "&Verknüpfungen", "", &M::Verknpfungen1, K::Command},
-      {"Beenden1", "&Beenden", "Alt+F4", &M::Beenden1, K::Command}}},
-    {"Bearbeiten1",
-     "&Bearbeiten",
-     true,
-     {{"Estohnekopieren1", "&Test ohne Kopieren", "Ctrl+T", &M::Estohnekopieren1, K::Command},
-      {"Kopieren1", "&Kopieren", "Ctrl+K", &M::Kopieren1, K::Command},
-      {"Kopierenabbrechen1", "Kopieren &abbrechen", "Ctrl+C", &M::Kopierenabbrechen1, K::Command},
-      {"Jobanhngen1", "&Job anhängen", "Ctrl+A", &M::Jobanhngen1, K::Command},
-      {"Scripdateiausfhren1", "&Scripdatei ausführen", "Ctrl+R", &M::Scripdateiausfhren1, K::Command}}},
-    {"Einstellungen1",
-     "&Einstellungen",
-     true,
-     {{"Einstellungenmnu", "Globale Einstellungen...", "Ctrl+E", &M::Einstellungenmnu, K::Command},
-      {"Netzerklaufwerk1", "Netzerklaufwerk....", "", &M::Netzerklaufwerk1, K::Unavailable},
-      {"Fenstertauschen", "Quell- und Zielpfade ver&tauschen", "", &M::Fenstertauschen, K::Command},
-      {"Logfileerstellen1", "Logfile &erstellen", "", &M::Logfileerstellen1, K::Toggle},
-      {"Shortformat", "Logfile in Kurzform", "", &M::Shortformat, K::Toggle},
-      {"Logzurcksetzen1", "&Log zurücksetzen", "", &M::Logzurcksetzen1, K::Command},
-      {"Logspeichern1", "Log &speichern...", "", &M::Logspeichern1, K::Command},
-      {"Keinergebnisfenster1", "Kein Ergebnisfenster", "", &M::Keinergebnisfenster1, K::Toggle},
-      {"Shutdownmnu", "Nach Kopieren Computer herunterfahren", "", &M::Shutdownmnu, K::Toggle}}},
-    {"Profile1",
-     "Profile",
-     true,
-     {{"BackupErsterstellung1", "&Backup Ersterstellung", "", &M::BackupErsterstellung1, K::Command},
-      {"BackupAktualisieren1", "Backup Aktualisieren", "", &M::BackupAktualisieren1, K::Command},
-      {"FullSync1", "&Full Sync", "", &M::FullSync1, K::Command},
-      {"NeueDateienanfgen1", "Neue Dateien anfügen", "", &M::NeueDateienanfgen1, K::Command},
-      {"KopiedesQuellverzeichnisses1", "Kopie des Quellverzeichnisses", "", &M::KopiedesQuellverzeichnisses1,
-       K::Command}}},
-    {"Skript1",
-     "&Skript",
-     false,
-     {{"Editoraufrufen1", "&Editor aufrufen", "", &M::Editoraufrufen1, K::Command},
-      {"SkriptausEinstellungen1", "Skript aus Einstellungen", "", &M::SkriptausEinstellungen1, K::Command}}},
-    {"Hilfe1",
-     "&Hilfe",
-     true,
-     {{"Hilfe2", "&Hilfe", "F1", &M::Hilfe2, K::Command},
-      {"Info1", "&Info", "F2", &M::Info1, K::Command},
-      {"Neueversionholen1", "Neue &Version holen", "", &M::Neueversionholen1, K::Command}}},
-};
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -192,7 +121,7 @@ Tanwendungsfenster::Tanwendungsfenster(Application& app, QWidget* parent) : QMai
   setObjectName(QStringLiteral("Anwendungsfenster"));
   setWindowTitle(QStringLiteral("Zwilling"));
   BuildControls();
-  BuildMenu();
+  actions_ = BuildMainMenu(menuBar(), *this);
   ConnectModel();
   LoadFromModel();
   resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
@@ -335,67 +264,22 @@ void Tanwendungsfenster::BuildControls() {
   setStatusBar(bar);
 }
 
-void Tanwendungsfenster::BuildMenu() {
-  for (const Menu& menu : kMenus) {
-    QMenu* m = menuBar()->addMenu(Text(menu.caption));
-    m->setObjectName(Text(menu.name));
-    m->menuAction()->setObjectName(Text(menu.name));
-    m->menuAction()->setVisible(menu.visible);
-    for (const MenuItem& item : menu.items) {
-      QAction* action = m->addAction(Text(item.caption));
-      action->setObjectName(Text(item.name));
-      if (*item.shortcut) action->setShortcut(QKeySequence(Text(item.shortcut)));
-      action->setEnabled(item.kind != ItemKind::Unavailable);
-      actions_[Text(item.name)] = action;
-      const auto tick = item.tick;
-      if (item.kind == ItemKind::Toggle) {
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, tick] {
-          app_.main.*tick = !(app_.main.*tick);
-          LoadFromModel();
-        });
-      }
-    }
-  }
-  const auto on = [this](const char* name, auto handler) {
-    connect(Action(Text(name)), &QAction::triggered, this, [this, handler] {
-      (this->*handler)();
-      LoadFromModel();  // a command item's own tick is only ever shown, never toggled
-    });
-  };
-  using W = Tanwendungsfenster;
-  on("Neuescripdatei1", &W::Neuescripdatei1Click);
-  on("Scripdateispeichern1", &W::Scripdateispeichern1Click);
-  on("Srciptdateiffnen1", &W::Srciptdateiffnen1Click);
-  on("Beenden1", &W::Beenden1Click);
-  on("Estohnekopieren1", &W::Testbutclick);
-  on("Kopieren1", &W::Kopierenbutclick);
-  on("Kopierenabbrechen1", &W::Abbrechenbutclick);
-  on("Jobanhngen1", &W::Jobanhngen1Click);
-  on("Scripdateiausfhren1", &W::Scripdateiausfhren1Click);
-  on("Einstellungenmnu", &W::Einstellungenmnuclick);
-  on("Fenstertauschen", &W::Fenstertauschenclick);
-  on("Logzurcksetzen1", &W::Logzurcksetzen1Click);
-  on("Logspeichern1", &W::Logspeichern1Click);
-  on("Editoraufrufen1", &W::Editoraufrufen1Click);
-  on("Hilfe2", &W::Helpbutclick);
-  on("Verknpfungen1", &W::Verknpfungen1Click);
-  on("Info1", &W::Info1Click);
-  on("Neueversionholen1", &W::Neueversionholen1Click);
-  const std::pair<const char*, Profile> profiles[] = {
-      {"BackupErsterstellung1", Profile::BackupErsterstellung},
-      {"BackupAktualisieren1", Profile::BackupAktualisieren},
-      {"FullSync1", Profile::FullSync},
-      {"NeueDateienanfgen1", Profile::NeueDateienanfgen},
-      {"KopiedesQuellverzeichnisses1", Profile::KopiedesQuellverzeichnisses},
-  };
-  for (const auto& [name, profile] : profiles) {
-    connect(Action(Text(name)), &QAction::triggered, this, [this, profile = profile] {
-      ApplyProfile(profile, app_.settings, app_.main);
-      ShowOptionsChanged();
-    });
-  }
-  // "Skript aus Einstellungen" does nothing.
+void Tanwendungsfenster::ToggleTick(bool MainWindowOptions::*tick) {
+  app_.main.*tick = !(app_.main.*tick);
+  LoadFromModel();
+}
+
+void Tanwendungsfenster::ApplyProfileClick(Profile profile) {
+  ApplyProfile(profile, app_.settings, app_.main);
+  ShowOptionsChanged();
+}
+
+void Tanwendungsfenster::BackupErsterstellung1Click() { ApplyProfileClick(Profile::BackupErsterstellung); }
+void Tanwendungsfenster::BackupAktualisieren1Click() { ApplyProfileClick(Profile::BackupAktualisieren); }
+void Tanwendungsfenster::FullSync1Click() { ApplyProfileClick(Profile::FullSync); }
+void Tanwendungsfenster::NeueDateienanfgen1Click() { ApplyProfileClick(Profile::NeueDateienanfgen); }
+void Tanwendungsfenster::KopiedesQuellverzeichnisses1Click() {
+  ApplyProfileClick(Profile::KopiedesQuellverzeichnisses);
 }
 
 void Tanwendungsfenster::ConnectModel() {
@@ -447,15 +331,7 @@ void Tanwendungsfenster::LoadFromModel() {
   Archivbit->setChecked(m.Archivbit);
   SelectRadio(Optionen, m.Optionen);
   SelectRadio(Auswahl, m.Auswahl);
-  for (const Menu& menu : kMenus) {
-    for (const MenuItem& item : menu.items) {
-      QAction* action = Action(Text(item.name));
-      const bool ticked = m.*item.tick;
-      // A command item shows a tick only when a stored state gives it one.
-      if (item.kind != ItemKind::Toggle) action->setCheckable(ticked);
-      action->setChecked(ticked);
-    }
-  }
+  ShowMenuTicks(actions_, m);
   loading_ = false;
   Optionenclick();
 }
@@ -602,7 +478,12 @@ void Tanwendungsfenster::Helpbutclick() {
         QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.").arg(QString::fromLatin1(kHelpFileName)));
     return;
   }
-  Hooks().openUrl(HelpUrl(help));
+  if (!Hooks().openUrl(HelpUrl(help))) {
+    ShowMessage(this, MessageKind::Error,
+                QStringLiteral("Die Hilfedatei %1 konnte nicht geöffnet werden: kein Browser oder "
+                               "Hilfeprogramm gefunden.")
+                    .arg(help));
+  }
 }
 
 void Tanwendungsfenster::Beenden1Click() { close(); }
@@ -661,7 +542,7 @@ void Tanwendungsfenster::Logspeichern1Click() {
   if (const std::error_code error = app_.log.SaveTo(path.toStdString())) {
     ShowMessage(this, MessageKind::Error,
                 QStringLiteral("Das Log konnte nicht gespeichert werden:\n%1\n%2")
-                    .arg(path, QString::fromStdString(error.message())));
+                    .arg(path, QString::fromStdString(GermanErrorText(error))));
     return;
   }
   Hooks().openUrl(QUrl::fromLocalFile(path));
@@ -694,7 +575,7 @@ void Tanwendungsfenster::Scripdateispeichern1Click() {
   if (const std::error_code error = SaveScriptAs(app_, path.toStdString())) {
     ShowMessage(this, MessageKind::Error,
                 QStringLiteral("Die Scripdatei konnte nicht gespeichert werden:\n%1\n%2")
-                    .arg(path, QString::fromStdString(error.message())));
+                    .arg(path, QString::fromStdString(GermanErrorText(error))));
   }
 }
 
@@ -708,7 +589,7 @@ void Tanwendungsfenster::Jobanhngen1Click() {
     ShowMessage(
         this, MessageKind::Error,
         QStringLiteral("Der Job konnte nicht in %1 geschrieben werden:\n%2")
-            .arg(QString::fromStdString(app_.script.Scriptname), QString::fromStdString(error.message())));
+            .arg(QString::fromStdString(app_.script.Scriptname), QString::fromStdString(GermanErrorText(error))));
   }
 }
 

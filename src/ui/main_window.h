@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <map>
 
+#include "engine/options.h"
 #include "engine/run_host.h"
+#include "ui/profiles.h"
 
 class QAction;
 class QButtonGroup;
@@ -90,6 +92,16 @@ class Tanwendungsfenster : public QMainWindow {
 
   void Einstellungenmnuclick();
 
+  // Profile commands.
+  void BackupErsterstellung1Click();
+  void BackupAktualisieren1Click();
+  void FullSync1Click();
+  void NeueDateienanfgen1Click();
+  void KopiedesQuellverzeichnisses1Click();
+
+  // A menu tick the user toggles: flips it in the model and shows it.
+  void ToggleTick(bool MainWindowOptions::*tick);
+
   // Extras: shortcuts dialog, info dialog, update check.
   void Verknpfungen1Click();
   void Info1Click();
@@ -133,7 +145,7 @@ class Tanwendungsfenster : public QMainWindow {
   void BuildControls();
   void PlaceTrees();
   void SizeStatusPanels();
-  void BuildMenu();
+  void ApplyProfileClick(Profile profile);
   void ConnectModel();
   // After a run or a batch: the engine may have changed the models.
   void AfterRun();

@@ -3,27 +3,64 @@
 #include <QApplication>
 #include <QColor>
 #include <QStyle>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 
+#include "engine/result_rows.h"
 #include "ui/path_shortening.h"
 
 namespace zw::ui {
 
 namespace {
 
-const std::string& Cell(const ResultRow& row, int column) {
+QString Cell(const ResultRow& row, int column, const FormatSettings& format) {
   switch (column) {
     case 0:
-      return row.sourceName;
+      return QString::fromStdString(row.sourceName);
     case 1:
-      return row.sourceDate;
+      return QString::fromStdString(ResultDateText(row.sourceSize, row.sourceDate, format));
     case 2:
-      return row.sourceSize;
+      return QString::fromStdString(ResultSizeText(row.sourceSize));
     case 3:
-      return row.destName;
+      return QString::fromStdString(row.destName);
     case 4:
-      return row.destDate;
+      return QString::fromStdString(ResultDateText(row.destSize, row.destDate, format));
     default:
-      return row.destSize;
+      return QString::fromStdString(ResultSizeText(row.destSize));
+  }
+}
+
+// Names in the order a file manager lists them: letters without regard to case
+// (ASCII; other characters by their bytes).
+bool NameBefore(const std::string& a, const std::string& b) {
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+    return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
+  });
+}
+
+// Whether a comes before b in column, ascending.
+bool Before(const ResultRow& a, const ResultRow& b, int column) {
+  // A side without an entry ("-") sorts before every value.
+  const auto byValue = [](std::int64_t sizeA, auto valueA, std::int64_t sizeB, auto valueB) {
+    const bool noneA = sizeA == ResultRow::kNoEntry, noneB = sizeB == ResultRow::kNoEntry;
+    if (noneA || noneB) return noneA && !noneB;
+    return valueA < valueB;
+  };
+  switch (column) {
+    case 0:
+      return NameBefore(a.sourceName, b.sourceName);
+    case 1:
+      return byValue(a.sourceSize, a.sourceDate, b.sourceSize, b.sourceDate);
+    case 2:
+      return byValue(a.sourceSize, a.sourceSize, b.sourceSize, b.sourceSize);
+    case 3:
+      return NameBefore(a.destName, b.destName);
+    case 4:
+      return byValue(a.destSize, a.destDate, b.destSize, b.destDate);
+    default:
+      return byValue(a.destSize, a.destSize, b.destSize, b.destSize);
   }
 }
 
@@ -45,13 +82,13 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   const auto r = static_cast<std::size_t>(index.row());
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ColumnAlignment(index.column()));
   if (r >= rows_.size()) return {};  // the empty last row
-  const ResultRow& row = rows_[r];
+  const ResultRow& row = Row(r);
   switch (role) {
     case Qt::DisplayRole:
-      return QString::fromStdString(Cell(row, index.column()));
+      return Cell(row, index.column(), format_);
     case Qt::ToolTipRole:
       if (index.column() == kSourceName || index.column() == kDestName) {
-        const std::string& text = Cell(row, index.column());
+        const std::string& text = index.column() == kSourceName ? row.sourceName : row.destName;
         if (!text.empty()) return QString::fromStdString(text);
       }
       return {};
@@ -88,18 +125,88 @@ void ResultModel::Flush() {
                  std::make_move_iterator(pending_.end()));
     pending_.clear();
   }
+  if (!order_.empty()) {
+    for (auto i = static_cast<std::uint32_t>(order_.size()); i < rows_.size(); ++i) order_.push_back(i);
+  }
   endInsertRows();
+  if (sortColumn_ >= 0) ApplySort();
 }
 
 void ResultModel::Clear() {
   beginResetModel();
   std::vector<ResultRow>().swap(rows_);
+  std::vector<std::uint32_t>().swap(order_);
   pending_.clear();
+  sortColumn_ = -1;
   endResetModel();
+}
+
+void ResultModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= kColumns) {
+    RestoreRunOrder();
+    return;
+  }
+  sortColumn_ = column;
+  sortOrder_ = order;
+  ApplySort();
+}
+
+void ResultModel::RestoreRunOrder() {
+  if (sortColumn_ < 0) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<std::uint32_t> was;
+  was.swap(order_);
+  sortColumn_ = -1;
+  QModelIndexList after;
+  for (const QModelIndex& i : before) {
+    const auto r = static_cast<std::size_t>(i.row());
+    after << (r < was.size() ? index(static_cast<int>(was[r]), i.column()) : i);
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ResultModel::ApplySort() {
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<std::uint32_t> rowsBefore;  // the rows_ position of each persistent index
+  for (const QModelIndex& i : before) {
+    const auto r = static_cast<std::size_t>(i.row());
+    rowsBefore.push_back(r < rows_.size() ? (order_.empty() ? static_cast<std::uint32_t>(r) : order_[r])
+                                          : UINT32_MAX);
+  }
+  if (order_.size() != rows_.size()) {
+    order_.resize(rows_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
+  }
+  // Stable on the run's order, so that equal values keep it in both directions.
+  std::sort(order_.begin(), order_.end());
+  const int column = sortColumn_;
+  if (sortOrder_ == Qt::AscendingOrder) {
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return Before(rows_[a], rows_[b], column); });
+  } else {
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return Before(rows_[b], rows_[a], column); });
+  }
+  std::vector<std::uint32_t> shownAt(rows_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) shownAt[order_[i]] = static_cast<std::uint32_t>(i);
+  QModelIndexList after;
+  for (qsizetype k = 0; k < before.size(); ++k) {
+    after << (rowsBefore[k] == UINT32_MAX
+                  ? before[k]
+                  : index(static_cast<int>(shownAt[rowsBefore[k]]), before[k].column()));
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ResultDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
+  // The view makes a cell current as soon as it gets the focus; only what the user
+  // selects is marked, so the row colours stay true until then.
+  if (!(option->state & QStyle::State_Selected)) option->state &= ~QStyle::State_HasFocus;
   if (index.column() != ResultModel::kSourceName && index.column() != ResultModel::kDestName) return;
   const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;

@@ -5,8 +5,10 @@
 // no per-row layout work.
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
+#include <cstdint>
 #include <vector>
 
+#include "common/format_settings.h"
 #include "engine/run_host.h"
 
 namespace zw::ui {
@@ -19,6 +21,9 @@ class ResultModel : public QAbstractTableModel {
   static constexpr int kDestName = 3;
 
   using QAbstractTableModel::QAbstractTableModel;
+
+  // The date and time formats of the two date columns.
+  void SetFormat(const FormatSettings& format) { format_ = format; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -34,11 +39,28 @@ class ResultModel : public QAbstractTableModel {
   bool HasPending() const { return !pending_.empty(); }
   // Rows with content, the queued ones included.
   std::size_t FilledRows() const { return rows_.size() + pending_.size(); }
-  const ResultRow& Row(std::size_t i) const { return rows_[i]; }
+  // The row shown at position i (in the sorted order when sorted).
+  const ResultRow& Row(std::size_t i) const { return rows_[order_.empty() ? i : order_[i]]; }
+
+  // Sorts the rows by column (names by their text, dates and sizes by value, a side
+  // without an entry first); ties keep the run's order. The empty row stays last.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  // Back to the order in which the run added the rows.
+  void RestoreRunOrder();
+  // The column sorted by, -1 for the run's order.
+  int SortColumn() const { return sortColumn_; }
+  Qt::SortOrder SortOrder() const { return sortOrder_; }
 
  private:
-  std::vector<ResultRow> rows_;
+  void ApplySort();
+
+  std::vector<ResultRow> rows_;  // in the run's order
   std::vector<ResultRow> pending_;
+  // Positions into rows_ in the shown order; empty for the run's order.
+  std::vector<std::uint32_t> order_;
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  FormatSettings format_ = FormatSettings::German();
 };
 
 // Paints the two name columns with their leading folders replaced by "..." to fit

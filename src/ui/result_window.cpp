@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -30,6 +31,9 @@ Tergebnisform2::Tergebnisform2(QWidget* parent) : QWidget(parent, Qt::Window) {
   liste_->verticalHeader()->setDefaultSectionSize(20);
   liste_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   liste_->horizontalHeader()->setHighlightSections(false);
+  liste_->horizontalHeader()->setSectionsClickable(true);
+  liste_->horizontalHeader()->setSortIndicatorShown(false);
+  connect(liste_->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tergebnisform2::HeaderClicked);
   // The design widths were made for a small 8-point font, in which a date with its
   // time just fits a date column; they grow with wider fonts so that it still does.
   const int dateWidth = liste_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 10;
@@ -53,6 +57,22 @@ int Tergebnisform2::DesignColumnWidth(int column) const {
 void Tergebnisform2::Resetform() {
   hide();
   model_->Clear();
+  liste_->horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void Tergebnisform2::SetFormat(const FormatSettings& format) { model_->SetFormat(format); }
+
+void Tergebnisform2::HeaderClicked(int column) {
+  QHeaderView* header = liste_->horizontalHeader();
+  if (model_->SortColumn() == column && model_->SortOrder() == Qt::DescendingOrder) {
+    model_->RestoreRunOrder();
+    header->setSortIndicatorShown(false);
+    return;
+  }
+  const Qt::SortOrder order = model_->SortColumn() == column ? Qt::DescendingOrder : Qt::AscendingOrder;
+  model_->sort(column, order);
+  header->setSortIndicator(column, order);
+  header->setSortIndicatorShown(true);
 }
 
 void Tergebnisform2::Eintrag(const ResultRow& row) { model_->Add(row); }
@@ -61,6 +81,9 @@ void Tergebnisform2::FlushRows() { model_->Flush(); }
 
 void Tergebnisform2::Present() {
   model_->Flush();
+  // No cell looks chosen until the user clicks one.
+  liste_->clearSelection();
+  liste_->selectionModel()->clearCurrentIndex();
   show();
   raise();
 }

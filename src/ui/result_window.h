@@ -4,6 +4,7 @@
 // hides it.
 #include <QWidget>
 
+#include "common/format_settings.h"
 #include "engine/run_host.h"
 
 class QTableView;
@@ -24,8 +25,13 @@ class Tergebnisform2 : public QWidget {
   // Adds one row; rows reach the view in batches (FlushRows, Present).
   void Eintrag(const ResultRow& row);
   void FlushRows();
-  // Shows the window with every row added so far.
+  // Shows the window with every row added so far, nothing selected.
   void Present();
+  // The formats of the date columns.
+  void SetFormat(const FormatSettings& format);
+  // A click on a column header: sorts by it, a second click reverses, a third brings
+  // back the run's order.
+  void HeaderClicked(int column);
 
   // The column's width before the user or a stored width changed it.
   int DesignColumnWidth(int column) const;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QHideEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -194,7 +195,15 @@ bool Teinstellungsformular::eventFilter(QObject* watched, QEvent* event) {
 
 void Teinstellungsformular::showEvent(QShowEvent* event) {
   LoadFromModel();  // a run or a job may have changed the model while hidden
+  // Back where the user left it: a window manager would otherwise place the frame
+  // where the client area was, a title bar lower at every opening.
+  if (lastPosition_) move(*lastPosition_);
   QDialog::showEvent(event);
+}
+
+void Teinstellungsformular::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) lastPosition_ = pos();
+  QDialog::hideEvent(event);
 }
 
 }  // namespace zw::ui

@@ -4,7 +4,9 @@
 // goes to the model at once, and LoadFromModel shows what the model holds. There is
 // no cancel: every close (OK, close box, Escape) reports closed() for saving.
 #include <QDialog>
+#include <QPoint>
 #include <functional>
+#include <optional>
 
 #include "engine/options.h"
 
@@ -57,6 +59,7 @@ class Teinstellungsformular : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QCheckBox* Bind(QCheckBox* box, bool SettingsOptions::*field);
@@ -64,6 +67,7 @@ class Teinstellungsformular : public QDialog {
   SettingsOptions& settings_;
   MainWindowOptions& main_;
   bool loading_ = false;
+  std::optional<QPoint> lastPosition_;  // where it was when last closed
 };
 
 }  // namespace zw::ui

@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "ui/shortcuts_dialog.h"
 
@@ -38,8 +40,39 @@ QString DefaultFileDialog(QWidget* parent, const FileDialogRequest& request) {
   return dialog.selectedFiles().constFirst();
 }
 
+// A local file (the help page, a saved log) goes to the desktop's opener, whose
+// answer is awaited: it exits with a failure when it finds no program for the file
+// (no browser installed), which Qt's own opening does not report.
+bool DefaultOpenUrl(const QUrl& url) {
+  if (!url.isLocalFile()) return QDesktopServices::openUrl(url);
+  const QString program = QStandardPaths::findExecutable(Hooks().localOpener);
+  if (program.isEmpty()) return false;
+  // Not owned by anything: a browser that the opener became must outlive the program.
+  auto* process = new QProcess;
+  process->setProgram(program);
+  process->setArguments({url.toString(QUrl::FullyEncoded)});
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  const QString file = url.toLocalFile();
+  QObject::connect(
+      process, &QProcess::finished, qApp, [process, file](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status == QProcess::NormalExit && code == 0) return;
+        ShowMessage(nullptr, MessageKind::Error,
+                    QStringLiteral("Die Datei %1 konnte nicht geöffnet werden: kein Programm dafür gefunden.")
+                        .arg(file));
+      });
+  process->start();
+  if (!process->waitForStarted()) {
+    delete process;
+    return false;
+  }
+  return true;
+}
+
 UiHooks Defaults() {
-  return UiHooks{DefaultMessage, DefaultFileDialog, [](const QUrl& url) { QDesktopServices::openUrl(url); },
+  return UiHooks{DefaultMessage, DefaultFileDialog, DefaultOpenUrl, QStringLiteral("xdg-open"),
                  RegisterProgramFileAssociation};
 }
 

@@ -25,8 +25,12 @@ struct UiHooks {
   std::function<bool(QWidget* parent, MessageKind kind, const QString& text)> message;
   // Shows a file dialog; an empty result means the user cancelled.
   std::function<QString(QWidget* parent, const FileDialogRequest& request)> fileDialog;
-  // Opens a file or URL with the desktop's default program.
-  std::function<void(const QUrl& url)> openUrl;
+  // Opens a file or URL with the desktop's default program; false when no program
+  // could be started for it. The default reports a local file that the opener could
+  // not find a program for in an error box when it has given up.
+  std::function<bool(const QUrl& url)> openUrl;
+  // The program the default openUrl starts for local files (found on PATH).
+  QString localOpener = QStringLiteral("xdg-open");
   // Registers the program as the opener of its job scripts (at every start); it
   // writes into the user's desktop folders.
   std::function<void()> registerFileAssociation;

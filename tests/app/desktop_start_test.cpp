@@ -1,8 +1,11 @@
-// The real program on the desktop (offscreen) registers its file association at
-// start, before it runs a job given on the command line, and a second start
+// The real program on a desktop (a private X server) registers its file association
+// at start, before it runs a job given on the command line, and a second start
 // rewrites nothing.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -13,6 +16,42 @@
 namespace zw {
 namespace {
 
+// An X server of the test's own on a free display number, stopped with the object.
+// (Offscreen, the program runs a script as it runs one without a display.)
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+              "1024x768x24", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buffer[16] = {};
+    const ssize_t n = pid_ > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : -1;
+    ::close(fds[0]);
+    if (n > 0) display_ = ":" + std::string(buffer, buffer + n - (buffer[n - 1] == '\n' ? 1 : 0));
+  }
+  ~PrivateXServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
 ino_t Inode(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -22,13 +61,15 @@ TEST(DesktopStartTest, EveryStartRegistersTheJobTypeWritingOnlyWhatChanged) {
   if (!ZW_TEST_DESKTOP) GTEST_SKIP() << "built without the desktop program";
   const char* binary = std::getenv("ZW_BINARY");
   ASSERT_TRUE(binary && *binary);
+  const PrivateXServer x;
+  if (x.Display().empty()) GTEST_SKIP() << "Xvfb not available";
   test::TempTree tree;
   const std::string home = tree.MakeFolder("home") + "/";
   tree.Write("src/a.txt", "content");
   tree.MakeFolder("dst");
   const std::string job = tree.Write("Nacht.zwjob", test::SingleJobScript(tree.Path("src"), tree.Path("dst")));
   const std::vector<std::string> env = {"HOME=" + home, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
-                                        "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + tree.MakeFolder("run"),
+                                        "DISPLAY=" + x.Display(), "XDG_RUNTIME_DIR=" + tree.MakeFolder("run"),
                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "no-bus",
                                         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + home + "no-bus"};
   ::chmod(tree.Path("run").c_str(), 0700);

@@ -1,6 +1,7 @@
 // A real copy run whose copies are written ahead by workers must leave the same
 // trees, log, rows and counters as one that copies one file after another.
 #include "engine/copy_pipeline.h"
+#include "engine/result_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,8 @@ Outcome RunCase(const PipelineCase& c, int workers, int* committed = nullptr) {
   };
   for (const std::string& line : f.Lines()) o.log.push_back(plain(line));
   for (const ResultRow& r : f.host.rows)
-    o.rows.push_back(r.sourceName + '|' + r.destName + '|' + r.destDate + '|' + r.destSize + '|' +
+    o.rows.push_back(r.sourceName + '|' + r.destName + '|' + ResultDateText(r.destSize, r.destDate, FormatSettings::German()) + '|' +
+                     ResultSizeText(r.destSize) + '|' +
                      std::to_string(static_cast<int>(r.color)));
   o.status = f.host.StatusHistory();
   for (const std::string& file : t.List()) {

@@ -1,4 +1,5 @@
 #include "engine/deletion.h"
+#include "engine/result_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(SourceDeletionPass, DeletesSourceFilesWithoutCounterpart) {
     ASSERT_EQ(f.host.rows.size(), 1u);
     EXPECT_EQ(f.host.rows[0].sourceName, "orphan.txt");
     EXPECT_EQ(f.host.rows[0].destName, "");
-    EXPECT_EQ(f.host.rows[0].destDate, "-");
+    EXPECT_EQ(ResultDateText(f.host.rows[0].destSize, f.host.rows[0].destDate, f.ctx.format), "-");
     EXPECT_EQ(f.host.rows[0].color, realRun ? RowColor::RowDeleted : RowColor::RowWouldDelete);
     // Deleted files stay in the tables.
     EXPECT_EQ(f.state.SourceFiles.Path(1), "orphan.txt");
@@ -97,9 +98,9 @@ TEST(DestDeletionPass, CounterpartsAreTheSourcePathsAsScanned) {
   EXPECT_EQ(f.Lines(), expected);
   ASSERT_EQ(f.host.rows.size(), 2u);
   EXPECT_EQ(f.host.rows[1].sourceName, "");
-  EXPECT_EQ(f.host.rows[1].sourceSize, "-");
+  EXPECT_EQ(ResultSizeText(f.host.rows[1].sourceSize), "-");
   EXPECT_EQ(f.host.rows[1].destName, "orphan/deep.txt");
-  EXPECT_EQ(f.host.rows[1].destSize, "1");
+  EXPECT_EQ(ResultSizeText(f.host.rows[1].destSize), "1");
 }
 
 TEST(DeleteDestEntry, ReadOnlyOrphanNeedsTheArchiveBox) {

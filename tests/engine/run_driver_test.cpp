@@ -1,4 +1,5 @@
 #include "engine/run_driver.h"
+#include "engine/result_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,8 @@ TEST(RunDriver, CompleteRealRun) {
   EXPECT_EQ(f.host.resultResets, 1);
   ASSERT_EQ(f.host.rows.size(), 3u);  // only handled files: settings box on
   EXPECT_EQ(f.host.rows[0].color, RowColor::RowCopied);
-  EXPECT_EQ(f.host.rows[1].destSize, "5");  // the destination as it was before the copy
-  EXPECT_EQ(f.host.rows[1].destDate, DateTimeText(DateTimeFromFileTime(kOld, 0), f.ctx.format));
+  EXPECT_EQ(ResultSizeText(f.host.rows[1].destSize), "5");  // the destination as it was before the copy
+  EXPECT_EQ(ResultDateText(f.host.rows[1].destSize, f.host.rows[1].destDate, f.ctx.format), DateTimeText(DateTimeFromFileTime(kOld, 0), f.ctx.format));
   EXPECT_EQ(f.host.rows[2].color, RowColor::RowDeleted);
   EXPECT_EQ(f.host.rows[2].destName, "orphan.txt");
   EXPECT_EQ(f.host.treeEvents,

@@ -1,4 +1,5 @@
 #include "engine/selection_rules.h"
+#include "engine/result_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -163,18 +164,18 @@ TEST(HandleSourceEntry, RowsShowWhatTheScanFoundAndFollowTheSwitches) {
     ASSERT_EQ(f.host.rows.size(), 3u);
     const ResultRow& fresh = f.host.rows[0];
     EXPECT_EQ(fresh.sourceName, "new.txt");
-    EXPECT_EQ(fresh.sourceDate, DateTimeText(At(100), f.ctx.format));
-    EXPECT_EQ(fresh.sourceSize, "10");
+    EXPECT_EQ(ResultDateText(fresh.sourceSize, fresh.sourceDate, f.ctx.format), DateTimeText(At(100), f.ctx.format));
+    EXPECT_EQ(ResultSizeText(fresh.sourceSize), "10");
     EXPECT_EQ(fresh.destName, "<nicht existent>");
-    EXPECT_EQ(fresh.destDate, "-");
-    EXPECT_EQ(fresh.destSize, "-");
+    EXPECT_EQ(ResultDateText(fresh.destSize, fresh.destDate, f.ctx.format), "-");
+    EXPECT_EQ(ResultSizeText(fresh.destSize), "-");
     EXPECT_EQ(fresh.color, RowColor::RowWouldCopy);
     // The destination columns show the entry as scanned, not the one just appended.
     EXPECT_EQ(f.host.rows[1].destName, "same.TXT");
-    EXPECT_EQ(f.host.rows[1].destSize, "21");
+    EXPECT_EQ(ResultSizeText(f.host.rows[1].destSize), "21");
     EXPECT_EQ(f.host.rows[1].color, RowColor::RowUntouched);
-    EXPECT_EQ(f.host.rows[2].destSize, "31");
-    EXPECT_EQ(f.host.rows[2].destDate, DateTimeText(At(100), f.ctx.format));
+    EXPECT_EQ(ResultSizeText(f.host.rows[2].destSize), "31");
+    EXPECT_EQ(ResultDateText(f.host.rows[2].destSize, f.host.rows[2].destDate, f.ctx.format), DateTimeText(At(100), f.ctx.format));
     EXPECT_EQ(f.state.DestFiles.Count(), 4u);
   }
   {
@@ -205,7 +206,7 @@ TEST(HandleSourceEntry, MovingRunMarksEveryVisitedEntry) {
   // Rows were made before the mark, with the source side's data.
   ASSERT_EQ(f.host.rows.size(), 3u);
   EXPECT_EQ(f.host.rows[1].sourceName, "Same.txt");
-  EXPECT_EQ(f.host.rows[1].sourceSize, "20");
+  EXPECT_EQ(ResultSizeText(f.host.rows[1].sourceSize), "20");
 }
 
 TEST(HandleSourceEntry, ToleranceIsReadForEveryEntry) {

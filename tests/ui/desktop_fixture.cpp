@@ -49,7 +49,10 @@ void DesktopTest::SetUp() {
     fileDialogs.push_back(request);
     return fileDialogAnswer;
   };
-  hooks.openUrl = [this](const QUrl& url) { openedUrls.push_back(url); };
+  hooks.openUrl = [this](const QUrl& url) {
+    openedUrls.push_back(url);
+    return openUrlAnswer;
+  };
   hooks.registerFileAssociation = [this] { ++fileAssociationRegistrations; };
 }
 

@@ -63,6 +63,7 @@ class DesktopTest : public ::testing::Test {
   std::vector<FileDialogRequest> fileDialogs;
   QString fileDialogAnswer;  // empty: the user cancels
   std::vector<QUrl> openedUrls;
+  bool openUrlAnswer = true;  // false: no program on the desktop can open it
 
  private:
   std::string oldHome_, oldConfig_;

@@ -7,6 +7,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,7 +16,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSet>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QTest>
+#include <QTimer>
+#include <set>
 
 #include "common/date_time.h"
 #include "ui/desktop_fixture.h"
@@ -114,6 +121,26 @@ TEST_F(MainWindowTest, MenuHasEveryItemWithItsCaptionShortcutAndTick) {
     EXPECT_EQ(a->isChecked(), item.checked);
     EXPECT_EQ(a->isEnabled(), item.enabled);
   }
+  // Alt+letter reaches one item per menu and one menu on the bar; a shortcut one item.
+  const auto accelerator = [](const QString& caption) {
+    const qsizetype at = caption.indexOf(u'&');
+    return at < 0 || at + 1 >= caption.size() ? QString() : caption.mid(at + 1, 1).toLower();
+  };
+  QStringList barKeys;
+  std::set<QKeySequence> shortcuts;
+  for (QAction* m : Main().menuBar()->actions()) {
+    SCOPED_TRACE(m->text().toStdString());
+    if (!accelerator(m->text()).isEmpty()) barKeys << accelerator(m->text());
+    QStringList keys;
+    for (QAction* a : m->menu()->actions()) {
+      if (!accelerator(a->text()).isEmpty()) keys << accelerator(a->text());
+      if (!a->shortcut().isEmpty()) {
+        EXPECT_TRUE(shortcuts.insert(a->shortcut()).second) << a->objectName().toStdString();
+      }
+    }
+    EXPECT_EQ(keys.size(), QSet<QString>(keys.begin(), keys.end()).size()) << keys.join(",").toStdString();
+  }
+  EXPECT_EQ(barKeys.size(), QSet<QString>(barKeys.begin(), barKeys.end()).size());
 }
 
 TEST_F(MainWindowTest, TicksToggleTheModelAndTheEngineReadsThem) {
@@ -179,6 +206,34 @@ TEST_F(MainWindowTest, AFolderThatCannotBeOpenedLeavesNothingSelected) {
   EXPECT_EQ(Main().Source->SelectedPath(), "") << "a run must not fall back on the previous folder";
 }
 
+TEST_F(MainWindowTest, AJobsFolderIsTheSelectedPathWithoutMovingTheHighlight) {
+  const std::string a = work.MakeFolder("a"), b = work.MakeFolder("b");
+  const QString missing = QString::fromStdString(work.Path("neu"));
+  Start();
+  FolderTree* tree = Main().Source;
+  tree->OpenPath(QString::fromStdString(a));
+  const QModelIndex highlighted = tree->currentIndex();
+  tree->SetSelectedPath(missing);
+  EXPECT_EQ(tree->SelectedPath(), missing) << "a folder that does not exist yet";
+  EXPECT_TRUE(Main().Groupbox1->title().endsWith("/neu"));
+  // The closing steps of a run reload the tree and reveal the selected path.
+  tree->Reload();
+  tree->OpenPath(tree->SelectedPath());
+  EXPECT_EQ(tree->SelectedPath(), missing);
+  EXPECT_EQ(tree->currentIndex().data().toString(), highlighted.data().toString());
+  // An existing folder of a job is taken the same way; the user's click ends it.
+  tree->SetSelectedPath(QString::fromStdString(b));
+  EXPECT_EQ(tree->SelectedPath().toStdString(), b);
+  EXPECT_EQ(tree->currentIndex().data().toString(), "a");
+  tree->OpenPath(QString::fromStdString(a));
+  EXPECT_EQ(tree->SelectedPath().toStdString(), a);
+  tree->SetSelectedPath(missing);
+  session->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+  ClickFolder(tree, b);
+  EXPECT_EQ(tree->SelectedPath().toStdString(), b);
+}
+
 TEST_F(MainWindowTest, TheTwoTreesShareTheWidthWhenResized) {
   Start();
   session->Show();
@@ -189,6 +244,41 @@ TEST_F(MainWindowTest, TheTwoTreesShareTheWidthWhenResized) {
     ASSERT_EQ(Main().width(), width);
     EXPECT_EQ(Main().Groupbox2->width(), width / 2) << width;
     EXPECT_GE(Main().Groupbox1->width(), width / 2 - 16) << width;
+  }
+}
+
+TEST_F(MainWindowTest, TheTreesTakeAllTheHeightTheWindowGains) {
+  Start();
+  session->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+  Main().resize(825, 480);
+  QApplication::processEvents();
+  const int tree = Main().Source->height(), options = Main().Groupbox3->height();
+  Main().resize(825, 780);
+  QApplication::processEvents();
+  EXPECT_EQ(Main().Source->height(), tree + 300);
+  EXPECT_EQ(Main().Dest->height(), tree + 300);
+  EXPECT_EQ(Main().Groupbox3->height(), options);
+}
+
+TEST_F(MainWindowTest, FirstStartRevealsTheHomeFolderInBothTreesWithNothingSelected) {
+  // A home folder a few levels down, below many other folders, as /home/name is.
+  for (int i = 0; i < 60; ++i) home.MakeFolder("home/a" + std::to_string(i));
+  const std::string user = home.MakeFolder("home/nutzer");
+  setenv("HOME", user.c_str(), 1);
+  Start();
+  session->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+  for (FolderTree* tree : {Main().Source, Main().Dest}) {
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    const QModelIndex homeIndex = model->index(QDir::homePath());
+    ASSERT_TRUE(homeIndex.isValid());
+    // The folders are read in the background; the home row comes into sight once they are.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      const QRect rect = tree->visualRect(homeIndex);
+      return !rect.isEmpty() && tree->viewport()->rect().contains(rect.center());
+    }, 10000)) << tree->objectName().toStdString();
+    EXPECT_EQ(tree->SelectedPath(), "");
   }
 }
 
@@ -249,6 +339,69 @@ TEST_F(MainWindowTest, HelpOpensTheInstalledPageAtTheMainTopic) {
   QFile page(url.toLocalFile());
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   EXPECT_TRUE(page.readAll().contains("id=\"thema-100\""));
+}
+
+TEST_F(MainWindowTest, HelpThatNoProgramCanOpenIsReportedWithTheFileName) {
+  Start();
+  openUrlAnswer = false;
+  Main().Action("Hilfe2")->trigger();
+  ASSERT_EQ(openedUrls.size(), 1u);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].kind, MessageKind::Error);
+  EXPECT_TRUE(messages[0].text.startsWith("Die Hilfedatei " + openedUrls[0].toLocalFile() +
+                                          " konnte nicht geöffnet werden"))
+      << messages[0].text.toStdString();
+}
+
+TEST_F(MainWindowTest, TheDesktopOpenerGivingUpOnTheHelpFileIsReported) {
+  // The program's own opening, with a stand-in for the desktop's opener.
+  const UiHooks answered = Hooks();
+  ResetHooks();
+  const auto desktopOpening = Hooks().openUrl;
+  Hooks() = answered;
+  Hooks().openUrl = desktopOpening;
+  const std::string opener = work.Write("opener", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.arg\"\n"
+                                                  "exit $(cat \"$0.status\")\n");
+  ::chmod(opener.c_str(), 0755);
+  Hooks().localOpener = QString::fromStdString(opener);
+  Start();
+  for (const char* status : {"0", "3"}) {  // found a browser; found none
+    SCOPED_TRACE(status);
+    messages.clear();
+    work.Write("opener.status", status);
+    ::unlink(work.Path("opener.arg").c_str());
+    Main().Action("Hilfe2")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() || (work.Exists("opener.arg") && *status == '0'); },
+                                10000));
+    EXPECT_TRUE(work.Read("opener.arg").ends_with("zwilling-hilfe.html#thema-100")) << work.Read("opener.arg");
+    if (*status == '3') {
+      ASSERT_EQ(messages.size(), 1u) << "and none for the browser that was found";
+      EXPECT_TRUE(messages[0].text.startsWith("Die Datei /")) << messages[0].text.toStdString();
+      EXPECT_TRUE(messages[0].text.contains("zwilling-hilfe.html konnte nicht geöffnet werden"))
+          << messages[0].text.toStdString();
+    }
+  }
+}
+
+TEST_F(MainWindowTest, TheSettingsDialogOpensWhereItWasLeft) {
+  Start();
+  session->Show();
+  QPoint first;
+  QTimer::singleShot(0, &Settings(), [&] {
+    Settings().move(300, 200);
+    first = Settings().pos();
+    Settings().close();
+  });
+  Main().Einstellungenmnuclick();
+  for (int opening = 0; opening < 2; ++opening) {
+    QPoint again;
+    QTimer::singleShot(0, &Settings(), [&] {
+      again = Settings().pos();
+      Settings().close();
+    });
+    Main().Einstellungenmnuclick();
+    EXPECT_EQ(again, first) << opening;
+  }
 }
 
 TEST_F(MainWindowTest, EditorCommandOfTheHiddenMenuClearsTheAbortFlag) {

@@ -5,17 +5,33 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 
+#include "common/date_time.h"
 #include "ui/result_model.h"
 
 namespace zw::ui {
 namespace {
 
 ResultRow Row(const std::string& source, const std::string& dest, RowColor color) {
-  return ResultRow{source, "01.03.2024 12:00:00", "1024", dest, "-", "-", color};
+  ResultRow row;
+  row.sourceName = source;
+  row.destName = dest;
+  row.sourceSize = 1024;
+  row.sourceDate = EncodeDateTime(2024, 3, 1, 12, 0, 0);
+  row.color = color;
+  return row;
+}
+
+// The texts of column, top to bottom, without the empty last row.
+QStringList Column(const QAbstractItemModel& model, int column) {
+  QStringList texts;
+  for (int r = 0; r + 1 < model.rowCount(); ++r) texts << model.index(r, column).data().toString();
+  return texts;
 }
 
 TEST(ResultModel, EndsWithOneEmptyRowAndColoursEveryCellOfARow) {
@@ -103,6 +119,87 @@ TEST(ResultWindow, ShortensNamesToTheColumnWidthAtDisplayTime) {
   EXPECT_EQ(painted.For(view, cell), "Projekte/Zwilling/Quellen/Oberflaeche/hauptfenster.cpp");
   EXPECT_EQ(view.model()->index(0, 1).data().toString(), "01.03.2024 12:00:00")
       << "other columns as they are";
+}
+
+TEST(ResultWindow, HeaderClicksSortReverseAndBringBackTheRunsOrder) {
+  Tergebnisform2 window;
+  struct Entry {
+    const char* name;
+    std::int64_t size;  // kNoEntry: "-"
+    int day;
+  } const entries[] = {{"b.txt", 300, 3},
+                       {"a.txt", 20, 1},
+                       {"d.txt", ResultRow::kNoEntry, 0},
+                       {"C.txt", 1000, 2},
+                       {"e.txt", 20, 5}};
+  for (const Entry& e : entries) {
+    ResultRow row = Row(e.name, "", RowColor::RowCopied);
+    row.sourceSize = e.size;
+    row.sourceDate = EncodeDateTime(2024, 3, e.day > 0 ? e.day : 1, 8, 0, 0);
+    window.Eintrag(row);
+  }
+  window.Present();
+  const QAbstractItemModel& model = *window.Liste()->model();
+  const QStringList runOrder = {"b.txt", "a.txt", "d.txt", "C.txt", "e.txt"};
+  ASSERT_EQ(Column(model, 0), runOrder);
+  const QHeaderView* header = window.Liste()->horizontalHeader();
+  const auto click = [&](int column) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+  };
+  const struct {
+    int column;
+    QStringList names;  // column 0 after the click
+  } steps[] = {
+      {2, {"d.txt", "a.txt", "e.txt", "b.txt", "C.txt"}},  // sizes as numbers, "-" first, ties in run order
+      {2, {"C.txt", "b.txt", "a.txt", "e.txt", "d.txt"}},  // reversed; ties still in run order
+      {2, runOrder},                                       // the third click: the run's order
+      {0, {"a.txt", "b.txt", "C.txt", "d.txt", "e.txt"}},
+      {1, {"d.txt", "a.txt", "C.txt", "b.txt", "e.txt"}},  // another column starts ascending
+  };
+  for (const auto& step : steps) {
+    click(step.column);
+    EXPECT_EQ(Column(model, 0), step.names) << step.column;
+  }
+  EXPECT_EQ(Column(model, 2), (QStringList{"-", "20", "1000", "300", "20"})) << "cells move with their rows";
+  EXPECT_EQ(model.rowCount(), 6) << "the empty row stays last";
+  EXPECT_FALSE(model.index(5, 0).data().isValid());
+  // A new run starts in the run's order.
+  window.Resetform();
+  window.Eintrag(Row("z.txt", "", RowColor::RowCopied));
+  window.Eintrag(Row("y.txt", "", RowColor::RowCopied));
+  window.Present();
+  EXPECT_EQ(Column(model, 0), (QStringList{"z.txt", "y.txt"}));
+}
+
+TEST(ResultWindow, NoCellLooksSelectedUntilTheUserClicks) {
+  Tergebnisform2 window;
+  for (int i = 0; i < 5; ++i) window.Eintrag(Row("f" + std::to_string(i), "", RowColor::RowCopied));
+  window.Present();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  window.Liste()->setFocus();
+  QApplication::processEvents();
+  QItemSelectionModel* selection = window.Liste()->selectionModel();
+  EXPECT_TRUE(selection->selectedIndexes().isEmpty());
+  // Every cell in its row's colour, the first one too (no current-cell tint).
+  const QImage picture = window.Liste()->viewport()->grab().toImage();
+  for (int column : {0, 3}) {
+    const QRect rect = window.Liste()->visualRect(window.Liste()->model()->index(0, column));
+    const Rgb rgb = RgbOf(RowColor::RowCopied);
+    EXPECT_EQ(picture.pixelColor(QPoint(rect.right() - 4, rect.center().y())), QColor(rgb.r, rgb.g, rgb.b))
+        << column;
+  }
+  // Shown again after the next run: still nothing.
+  const QModelIndex cell = window.Liste()->model()->index(2, 0);
+  QTest::mouseClick(window.Liste()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    window.Liste()->visualRect(cell).center());
+  EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{cell});
+  window.Resetform();
+  window.Eintrag(Row("g", "", RowColor::RowCopied));
+  window.Present();
+  QApplication::processEvents();
+  EXPECT_TRUE(selection->selectedIndexes().isEmpty());
 }
 
 TEST(ResultWindow, StaysResponsiveWithAMillionRows) {

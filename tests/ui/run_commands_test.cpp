@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "ui/desktop_fixture.h"
+#include "engine/result_rows.h"
 #include "ui/folder_tree.h"
 #include "ui/main_window.h"
 #include "ui/result_model.h"
@@ -100,9 +101,9 @@ TEST_F(RunCommandsTest, KopierenCopiesAndColoursTheRows) {
   const auto again = Rows();
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].sourceName, "quelle/a.txt");
-  EXPECT_EQ(again[0].sourceSize, "5");
+  EXPECT_EQ(ResultSizeText(again[0].sourceSize), "5");
   EXPECT_EQ(again[0].destName, "quelle/a.txt");
-  EXPECT_EQ(again[0].destSize, "3");
+  EXPECT_EQ(ResultSizeText(again[0].destSize), "3");
   EXPECT_EQ(work.Read("ziel/quelle/a.txt"), "neu!!");
   EXPECT_EQ(Main().StatusText(1), "2 Dateien übersprungen");
 }

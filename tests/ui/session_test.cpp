@@ -30,6 +30,14 @@ class SessionTest : public DesktopTest {
   }
 };
 
+TEST_F(SessionTest, AtFirstStartTheResultWindowIsNoWiderThanTheMainWindowAndCentredOnIt) {
+  Start();
+  EXPECT_LE(Results().frameGeometry().width(), Main().frameGeometry().width());
+  EXPECT_LE(std::abs(Results().frameGeometry().center().x() - Main().frameGeometry().center().x()), 1);
+  // With a narrow font the design width is kept.
+  EXPECT_GE(Results().width(), std::min(692, Main().width()));
+}
+
 TEST_F(SessionTest, EverythingIsAsTheUserLeftItAtTheNextStart) {
   const std::string source = work.MakeFolder("quelle"), dest = work.MakeFolder("ziel");
   Start();
@@ -165,12 +173,12 @@ TEST_F(SessionTest, CommandLineModeRunsTheScriptWithoutShowingAWindow) {
   Start();
   PickFolders(work.Path("quelle"), work.Path("ziel"));
   Main().Action("Jobanhngen1")->trigger();
-  // Job 2 names a destination that does not exist: its input check fails.
+  // Job 2 names a source that does not exist: its input check fails.
   PickFolders(work.Path("quelle"), work.Path("ziel"));
   Main().Action("Jobanhngen1")->trigger();
   fileDialogAnswer = QString::fromStdString(work.Path("job.zwjob"));
   Main().Action("Scripdateispeichern1")->trigger();
-  WriteIniKey(work.Path("job.zwjob"), "Optionen2", "Destination", work.Path("fehlt"));
+  WriteIniKey(work.Path("job.zwjob"), "Optionen2", "Source", work.Path("fehlt"));
   Stop();
 
   Start({work.Path("job.zwjob")});
@@ -181,7 +189,7 @@ TEST_F(SessionTest, CommandLineModeRunsTheScriptWithoutShowingAWindow) {
   EXPECT_FALSE(Results().isVisible());
   ASSERT_EQ(messages.size(), 1u) << "the input error is shown in a box";
   EXPECT_EQ(messages[0].kind, MessageKind::Error);
-  EXPECT_EQ(messages[0].text, "Zielverzeichnis nicht angegeben !");
+  EXPECT_EQ(messages[0].text, "Quellverzeichnis nicht gefunden !");
   EXPECT_TRUE(work.Exists("job.log"));
   EXPECT_EQ(power.calls, 0) << "no power-off unless the job asks for it";
 }

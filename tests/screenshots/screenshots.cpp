@@ -1,8 +1,11 @@
 // Not a check: writes pictures of the windows into the folder named by
-// ZW_SCREENSHOT_DIR, to look at them. Skipped when it is not set.
+// ZW_SCREENSHOT_DIR, to look at them. Built only on request; scripts/screenshots.sh
+// builds and runs it.
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -17,9 +20,12 @@ namespace {
 
 using Screenshots = DesktopTest;
 
+// The trees read their folders in the background.
+void Settle() { QTest::qWait(400); }
+
 TEST_F(Screenshots, OfTheWindows) {
   const char* folder = std::getenv("ZW_SCREENSHOT_DIR");
-  if (!folder || !*folder) GTEST_SKIP() << "ZW_SCREENSHOT_DIR not set";
+  ASSERT_TRUE(folder && *folder) << "ZW_SCREENSHOT_DIR not set";
   const QString out = QString::fromLocal8Bit(folder) + u'/';
   for (int i = 0; i < 40; ++i)
     work.Write("Projekte/Zwilling/src/datei" + std::to_string(i) + ".cpp", std::string(i * 37, 'x'));
@@ -32,9 +38,11 @@ TEST_F(Screenshots, OfTheWindows) {
   session->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
   Main().resize(825, 441 + Main().menuBar()->sizeHint().height());
+  Settle();
+  Main().grab().save(out + "first_start.png");
   ClickFolder(Main().Source, work.Path("Projekte"));
   ClickFolder(Main().Dest, work.Path("Sicherung"));
-  QTest::qWait(400);  // the trees read their folders in the background
+  Settle();
   Main().grab().save(out + "main_window.png");
 
   // The status bar with its progress bar while the copy pass runs.
@@ -45,15 +53,18 @@ TEST_F(Screenshots, OfTheWindows) {
     return true;
   });
   Main().Testbutclick();
-  QTest::qWait(400);  // the trees read their folders in the background
+  Settle();
   Main().grab().save(out + "main_window_after_test.png");
   Results().grab().save(out + "result_window.png");
+  Results().HeaderClicked(2);
+  Results().HeaderClicked(2);
+  Results().grab().save(out + "result_window_sorted.png");
   Main().resize(640, 400);
-  QTest::qWait(400);  // the trees read their folders in the background
+  Settle();
   Main().grab().save(out + "main_window_small.png");
-  Main().resize(1280, 720);
-  QTest::qWait(400);  // the trees read their folders in the background
-  Main().grab().save(out + "main_window_large.png");
+  Main().resize(1280, 900);
+  Settle();
+  Main().grab().save(out + "main_window_grown.png");
 
   QTimer::singleShot(0, &Settings(), [&] {
     Settings().grab().save(out + "settings_dialog.png");

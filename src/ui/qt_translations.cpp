@@ -1,0 +1,21 @@
+#include "ui/qt_translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace zw::ui {
+
+QTranslator* InstallQtTranslations(const QLocale& locale) {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  // "qt" pulls in qtbase and the other modules' catalogues that are installed.
+  if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+    return translator;
+  }
+  delete translator;
+  return nullptr;
+}
+
+}  // namespace zw::ui
