@@ -23,4 +23,13 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // A hash of FoldCase(text), without allocating for ASCII text.
 std::uint64_t FoldedHash(std::string_view text);
 
+// Names as case-insensitive file systems compare them: each character folded on its
+// own (simple case folding), with no full folding ("straße" and "strasse" differ)
+// and no normalisation (composed and decomposed "café" differ). Text that is not
+// valid UTF-8 folds ASCII letters only. Never allocates.
+bool EqualSimpleFold(std::string_view a, std::string_view b);
+std::uint64_t SimpleFoldedHash(std::string_view text);
+// A hash of the bytes as they are, for exact comparison.
+std::uint64_t ExactHash(std::string_view text);
+
 }  // namespace zw

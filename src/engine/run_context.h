@@ -50,8 +50,6 @@ struct RunContext {
   std::string sourcepfad;
   std::string destpfad;
 
-  // Outcome of the entry in hand.
-  RowColor rowColor = RowColor::RowUntouched;
   // Whether the last scan read each side's DOS bits (see SourceDosBitsNeeded).
   platform::DosBits sourceDosBits = platform::DosBits::Read;
   platform::DosBits destDosBits = platform::DosBits::Read;
@@ -63,8 +61,9 @@ struct RunContext {
   DateTime lastVisit = 0;
   // BackupNumber as captured at run start, to tell whether the run advanced it.
   std::int32_t backupNumberAtStart = 0;
-  // Reused full-path buffers of the transfer and deletion steps.
-  std::string sourcePathBuffer, destPathBuffer;
+  // The notice of a deletion pass skipped in this run, kept in status panel 0 at the
+  // end; empty when none was.
+  std::string skippedNotice;
   // The target folder the transfer step last found or created, so that the files of
   // one folder cost one existence test; emptied at the start of every run.
   std::string knownTargetFolder;

@@ -44,6 +44,12 @@ struct RunState {
   // on the other side needs a complete picture.
   bool SourceScanComplete = true;
   bool DestScanComplete = true;
+  // Folders the scans could not read, and what the clearing of the backup folder
+  // could not delete: failures no counter shows.
+  std::vector<std::string> UnreadableFolders;
+  std::vector<std::string> FailedClearings;
+  // Why the derivation of the roots refused the run (shown as an error), or empty.
+  std::string Refusal;
 
   // A run is in progress; further run commands do nothing.
   bool Running = false;

@@ -90,7 +90,7 @@ bool WouldTransfer(const RunContext& ctx, std::size_t j) {
 
 void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun) {
   RunState& state = ctx.state;
-  ctx.rowColor = RowColor::RowUntouched;
+  RowColor color = RowColor::RowUntouched;
   // One lookup serves all three decisions: the transfer step appends after the
   // first match, so the answer cannot change in between.
   const std::int64_t counterpart = CounterpartOf(ctx, j);
@@ -115,14 +115,14 @@ void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun) {
     logCriteria("Quelle: ", sourceName(), true);
     const bool destOk = DestRuleHolds(counterpart, state.DestRule);
     logCriteria("Ziel: ", destName(), destOk);
-    if (destOk) TransferFile(ctx, j, realRun);
+    if (destOk) color = TransferFile(ctx, j, realRun);
   } else {
     logCriteria("Quelle: ", sourceName(), false);
   }
 
   if (!ctx.main.Keinergebnisfenster1 &&
-      (!ctx.settings.Shortformat || ctx.rowColor != RowColor::RowUntouched))
-    Eintrag(ctx, sourceName(), destName(), ctx.rowColor);
+      (!ctx.settings.Shortformat || color != RowColor::RowUntouched))
+    Eintrag(ctx, sourceName(), destName(), color);
 
   if (ctx.Deleteaftercopy) state.SourceFiles.SetMark(j, FileTable::Mark::Move);
 }

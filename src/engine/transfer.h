@@ -8,12 +8,14 @@
 #include <string_view>
 
 #include "common/date_time.h"
+#include "engine/row_color.h"
 
 namespace zw {
 
 struct RunContext;
 
-void TransferFile(RunContext& ctx, std::size_t j, bool realRun);
+// The row colour of the entry: would copy, copied, or failed.
+RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun);
 // Appends one entry to the destination table.
 void AppendDestEntry(RunContext& ctx, std::string_view path, std::int64_t size, DateTime time,
                      std::uint32_t attributes);

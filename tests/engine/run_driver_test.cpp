@@ -261,8 +261,9 @@ struct AbortFixture : RunFixture {
 
 // The closing steps after an abort: no summary, the counts so far in the panels, the
 // result window shown, the trees reloaded, the preparation messages appended last and
-// the advanced backup number handed on.
-void ExpectClosedAfterAbort(AbortFixture& f, test::RecordingHost& host, const std::string& abortText) {
+// the advanced backup number handed on (to be stored at once after a real run only).
+void ExpectClosedAfterAbort(AbortFixture& f, test::RecordingHost& host, const std::string& abortText,
+                            bool realRun) {
   const auto& history = host.StatusHistory();
   EXPECT_NE(std::find(history.begin(), history.end(), abortText), history.end());
   EXPECT_EQ(f.LinesStartingWith(std::to_string(f.ctx.Copied) + " Dateien kopiert, "), 0);
@@ -276,7 +277,7 @@ void ExpectClosedAfterAbort(AbortFixture& f, test::RecordingHost& host, const st
   ASSERT_GE(f.Lines().size(), messages.size());
   EXPECT_TRUE(std::equal(messages.rbegin(), messages.rend(), f.Lines().rbegin()));
   EXPECT_EQ(f.settings.Laufendenummer, 2);
-  EXPECT_EQ(f.advancedTo, std::vector<std::int32_t>{2});
+  EXPECT_EQ(f.advancedTo, realRun ? std::vector<std::int32_t>{2} : std::vector<std::int32_t>{});
   EXPECT_FALSE(f.state.Running);
 }
 
@@ -292,7 +293,7 @@ TEST(RunDriver, AbortDuringTheCopyPass) {
   EXPECT_EQ(f.ctx.Deleted, 0u);
   EXPECT_EQ(f.state.ScanMessages, std::vector<std::string>{"Gelöscht wurde " + f.D("Backup1/stale.txt")});
   EXPECT_EQ(f.host.panels[0], "1 Dateien kopiert");
-  ExpectClosedAfterAbort(f, f.host, "Kopieren abgebrochen");
+  ExpectClosedAfterAbort(f, f.host, "Kopieren abgebrochen", true);
 }
 
 // Presses Abbrechen when the first result row of a deletion pass arrives.
@@ -331,7 +332,8 @@ TEST(RunDriver, AbortDuringEachDeletionPass) {
     f.ctx.Copied = ctx.Copied;
     f.ctx.Deleted = ctx.Deleted;
     ExpectClosedAfterAbort(f, host,
-                           sourcePass ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen");
+                           sourcePass ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen",
+                           false);
   }
 }
 

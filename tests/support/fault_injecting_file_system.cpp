@@ -141,4 +141,12 @@ bool FaultInjectingFileSystem::FileExists(const std::string& path) {
   return inner_.FileExists(path);
 }
 
+platform::NameCase FaultInjectingFileSystem::NameCaseOf(const std::string& path) {
+  return nameCase_ ? *nameCase_ : inner_.NameCaseOf(path);
+}
+
+std::error_code FaultInjectingFileSystem::ResolvePath(const std::string& path, std::string& resolved) {
+  return inner_.ResolvePath(path, resolved);
+}
+
 }  // namespace zw::test

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -55,6 +56,9 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   void FailCopyAfter(std::int64_t bytes, PathMatch match = AnyPath(),
                      std::error_code error = std::make_error_code(std::errc::no_space_on_device));
   void ClearFaults();
+  // Makes NameCaseOf answer nameCase for every path, as a case-insensitive stick or
+  // share would; nullopt passes the question on.
+  void AnswerNameCase(std::optional<platform::NameCase> nameCase) { nameCase_ = nameCase; }
 
   int Calls(FsOp op) const { return calls_[static_cast<std::size_t>(op)]; }
   // Calls that may change something on disk: attribute writes, copies, moves,
@@ -78,6 +82,8 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   std::error_code CreateFolders(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
+  platform::NameCase NameCaseOf(const std::string& path) override;
+  std::error_code ResolvePath(const std::string& path, std::string& resolved) override;
 
  private:
   struct Rule {
@@ -103,6 +109,7 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   std::vector<CopyBudget> budgets_;
   int calls_[kFsOpCount] = {};
   int injected_ = 0;
+  std::optional<platform::NameCase> nameCase_;
 };
 
 }  // namespace zw::test
