@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/deletion.h"
@@ -467,7 +468,17 @@ TEST(RunDriver, UnreadableDestinationFolderKeepsTheSourceFiles) {
           test::PathContains("/dst/sub"));
   f.main.Auswahl = 1;  // only files that exist there: nothing is copied
   f.settings.Delquelle = f.settings.Delziel = true;
-  Kopierenbutclick(f.ctx);
+  const RunOutcome outcome = Kopierenbutclick(f.ctx);
+  EXPECT_EQ(outcome.end, RunEnd::Completed);
+  EXPECT_EQ(outcome.unreadableFolders, std::vector<std::string>{f.D("sub/")});
+  EXPECT_EQ(outcome.skippedDeletions,
+            std::vector<std::string>{"Löschen im Quellverzeichnis: Löschen übersprungen, weil nicht "
+                                     "alle Ordner gelesen werden konnten"});
+  EXPECT_FALSE(outcome.Clean());
+  EXPECT_EQ(outcome.ProblemLines().size(), 2u);
+  // The notice stays readable after the run; the counts move beside it.
+  EXPECT_EQ(f.host.panels[0], "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten");
+  EXPECT_EQ(f.host.panels[1], "0 Dateien kopiert, 1 übersprungen");
   EXPECT_FALSE(f.state.DestScanComplete);
   EXPECT_TRUE(f.t.Exists("src/sub/x.txt"));
   EXPECT_FALSE(f.t.Exists("dst/y.txt"));  // the source scan was complete
@@ -480,6 +491,87 @@ TEST(RunDriver, UnreadableDestinationFolderKeepsTheSourceFiles) {
       "0 Dateien kopiert, 1 übersprungen, 1 gelöscht 0 Fehler",
   };
   EXPECT_EQ(f.Protocol(), protocol);
+}
+
+// What the run commands return: how the run ended, with the refusal's reason and the
+// counters; nothing while a run is in progress.
+TEST(RunDriver, OutcomeTellsHowTheRunEnded) {
+  {
+    RunFixture f;
+    f.host.selected[0].clear();
+    const RunOutcome outcome = Kopierenbutclick(f.ctx);
+    EXPECT_EQ(outcome.end, RunEnd::Refused);
+    EXPECT_EQ(outcome.refusal, "Quellverzeichnis nicht angegeben !");
+    EXPECT_FALSE(outcome.Clean());
+  }
+  {
+    RunFixture f;
+    WriteStandardTrees(f);
+    const RunOutcome outcome = Kopierenbutclick(f.ctx);
+    EXPECT_EQ(outcome.end, RunEnd::Completed);
+    EXPECT_EQ(outcome.copied, 2u);
+    EXPECT_EQ(outcome.total, 3u);
+    EXPECT_EQ(outcome.deleted, 1u);
+    EXPECT_TRUE(outcome.Clean());
+    EXPECT_TRUE(outcome.ProblemLines().empty());
+  }
+  {
+    RunFixture f;
+    WriteStandardTrees(f);
+    f.host.onProcessEvents = [&] { Abbrechenbutclick(f.ctx); };
+    EXPECT_EQ(Testbutclick(f.ctx).end, RunEnd::Aborted);
+  }
+  {
+    RunFixture f;
+    f.state.Running = true;
+    EXPECT_EQ(Kopierenbutclick(f.ctx).end, RunEnd::Ignored);
+  }
+}
+
+// Derived folders that are links and trees that overlap refuse the run before
+// anything is cleared, and the backup number stays.
+TEST(RunDriver, LinkedBackupFolderAndOverlappingTreesAreRefused) {
+  struct {
+    const char* name;
+    std::string dest;  // relative to the tree
+    bool parentFolder, backups;
+    std::string refusal;
+  } const cases[] = {
+      {"Backup1 is a link", "dst", false, true, "Sicherungsordner ist ein Link: "},
+      {"destination inside the source", "src/inner", false, true,
+       "Quell- und Zielverzeichnis überschneiden sich !"},
+      {"destination through a link into the source", "via-link", false, false,
+       "Quell- und Zielverzeichnis überschneiden sich !"},
+      {"source inside the destination", ".", false, false,
+       "Quell- und Zielverzeichnis überschneiden sich !"},
+      {"same folder with the parent-folder option", "src-parent", true, false,
+       "Quell- und Zielverzeichnis überschneiden sich !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture f;
+    f.t.Write("src/a.txt");
+    f.t.Write("outside/keep.txt");
+    f.t.Write("src/inner/Backup1/only.txt");
+    std::filesystem::create_directory_symlink(f.t.Path("outside"), f.t.Path("dst/Backup1"));
+    std::filesystem::create_directory_symlink(f.t.Path("src/inner"), f.t.Path("via-link"));
+    std::filesystem::create_directory_symlink(f.t.Path(""), f.t.Path("src-parent"));
+    f.host.selected[1] = f.t.Path(c.dest);
+    f.settings.Anzahlbackups = c.backups ? 2 : 0;
+    f.settings.Laufendenummer = c.backups ? 1 : 0;
+    f.settings.Uebergeordneterorder = c.parentFolder;
+    f.settings.Delziel = true;
+    const RunOutcome outcome = Kopierenbutclick(f.ctx);
+    EXPECT_EQ(outcome.end, RunEnd::Refused);
+    EXPECT_TRUE(outcome.refusal.starts_with(c.refusal)) << outcome.refusal;
+    ASSERT_EQ(f.host.errors.size(), 1u);
+    EXPECT_EQ(f.host.errors[0], outcome.refusal);
+    EXPECT_TRUE(f.t.Exists("outside/keep.txt"));
+    EXPECT_TRUE(f.t.Exists("src/inner/Backup1/only.txt"));
+    EXPECT_FALSE(f.t.Exists("outside/a.txt"));
+    EXPECT_EQ(f.state.BackupNumber, c.backups ? 1 : 0);
+    EXPECT_EQ(f.host.cursors.back(), CursorShape::Default);
+  }
 }
 
 TEST(RunDriver, AbbrechenAndRescan) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 #ifndef FS_CASEFOLD_FL
@@ -52,9 +53,13 @@ std::string ParentOf(const std::string& folder) {
   return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
-// The type of a FUSE mount as mountinfo names it ("fuseblk", "fuse.gvfsd-fuse" ...),
-// found by the device number of the folder.
-std::string FuseTypeOf(dev_t device) {
+struct MountDescription {
+  std::string type;    // "fuseblk", "fuse.gvfsd-fuse", ...
+  std::string source;  // the device or the name the mount gave itself
+};
+
+// A FUSE mount as mountinfo describes it, found by the device number of the folder.
+MountDescription FuseMountOf(dev_t device) {
   std::ifstream mounts("/proc/self/mountinfo");
   const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
   std::string line;
@@ -66,18 +71,33 @@ std::string FuseTypeOf(dev_t device) {
     // Skip root, mount point, options and the optional fields up to "-".
     while (fields >> field && field != "-") {
     }
-    std::string type, source, superOptions;
-    fields >> type >> source >> superOptions;
-    return type + " " + source + " " + superOptions;
+    MountDescription mount;
+    fields >> mount.type >> mount.source;
+    return mount;
   }
   return {};
 }
 
-// Whether a FUSE mount is one of the case-insensitive kinds by its type alone.
-bool FuseTypeInsensitive(const std::string& description) {
-  for (const char* kind : {"exfat", "vfat", "msdos", "fat32"})
-    if (description.find(kind) != std::string::npos) return true;
-  return false;
+// Whether the boot sector of a block device names a FAT or exFAT file system (FUSE
+// drivers of those mount as plain "fuseblk"). Needs read access to the device; false
+// without it.
+bool BootSectorIsFat(const std::string& device) {
+  if (device.empty() || device.front() != '/') return false;
+  const int fd = ::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  char sector[90] = {};
+  const bool read = ::pread(fd, sector, sizeof sector, 0) == static_cast<ssize_t>(sizeof sector);
+  ::close(fd);
+  if (!read) return false;
+  const std::string_view oem(sector + 3, 8), fat16(sector + 54, 5), fat32(sector + 82, 5);
+  return oem == "EXFAT   " || fat16 == "FAT12" || fat16 == "FAT16" || fat32 == "FAT32";
+}
+
+// Whether a FUSE mount is one of the case-insensitive kinds by its type or device.
+bool FuseMountInsensitive(const MountDescription& mount) {
+  for (const char* kind : {"exfat", "vfat", "msdos"})
+    if (mount.type.find(kind) != std::string::npos) return true;
+  return mount.type == "fuseblk" && BootSectorIsFat(mount.source);
 }
 
 char SwapAsciiCase(char c) {
@@ -138,7 +158,8 @@ NameCase PosixNameCase(const std::string& path) {
         type == kSmbMagic)
       return NameCase::Insensitive;
     struct stat st {};
-    if (type == kFuseMagic && ::stat(folder.c_str(), &st) == 0 && FuseTypeInsensitive(FuseTypeOf(st.st_dev)))
+    if (type == kFuseMagic && ::stat(folder.c_str(), &st) == 0 &&
+        FuseMountInsensitive(FuseMountOf(st.st_dev)))
       return NameCase::Insensitive;
   }
   if (CasefoldFlagSet(folder)) return NameCase::Insensitive;
