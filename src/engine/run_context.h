@@ -18,8 +18,6 @@
 
 namespace zw {
 
-class CopyPipeline;
-
 struct RunContext {
   RunContext(RunState& s, MainWindowOptions& m, SettingsOptions& o, Logfile& l, RunHost& h,
              platform::FileSystem& f)
@@ -54,9 +52,8 @@ struct RunContext {
   platform::DosBits sourceDosBits = platform::DosBits::Read;
   platform::DosBits destDosBits = platform::DosBits::Read;
   // Workers that copy ahead in a real copy run: -1 chooses from the processors, 0
-  // copies one file after another. The pipeline of the running pass, if any.
+  // copies one file after another.
   int copyWorkers = -1;
-  CopyPipeline* copyPipeline = nullptr;
   // Shared by the scan's and the folder listing's SecondsSinceLastVisit.
   DateTime lastVisit = 0;
   // BackupNumber as captured at run start, to tell whether the run advanced it.

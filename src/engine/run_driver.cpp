@@ -87,11 +87,6 @@ bool CopyPass(RunContext& ctx, bool realRun) {
   // the pipeline drops what was not taken.
   std::optional<CopyPipeline> pipeline;
   if (CopyPipeline::Applies(ctx, realRun)) pipeline.emplace(ctx, CopyPipeline::WorkerCount(ctx));
-  struct Attach {
-    RunContext& ctx;
-    ~Attach() { ctx.copyPipeline = nullptr; }
-  } attach{ctx};
-  ctx.copyPipeline = pipeline ? &*pipeline : nullptr;
   for (std::size_t j = 0; j < m; ++j) {
     if (pipeline) pipeline->Advance(j);
     if (state.AbortRequested) {
@@ -106,7 +101,7 @@ bool CopyPass(RunContext& ctx, bool realRun) {
     }
     if (state.SourceFiles.IsMarked(j)) continue;
     ++ctx.Total;
-    HandleSourceEntry(ctx, j, realRun);
+    HandleSourceEntry(ctx, j, realRun, pipeline ? &*pipeline : nullptr);
   }
   return true;
 }
@@ -267,7 +262,7 @@ bool ValidateRunInput(RunContext& ctx) {
   if (IsBlankText(main.Filter)) main.Filter = "*.*";
   ctx.filterstring = main.Filter;
   ctx.state.DestRule = static_cast<std::uint8_t>(SelectedItem(main.Auswahl, 3));
-  ctx.state.SourceRule = static_cast<std::uint8_t>(SelectedItem(main.Optionen, 8));
+  ctx.state.SourceRule = static_cast<SourceRule>(SelectedItem(main.Optionen, kSourceRuleCount));
   ctx.Deleteaftercopy = main.Deletecheck;
   ctx.negatefilter = main.Negatecheck;
   ctx.sourcepfad = host.SelectedPath(Side::Source);

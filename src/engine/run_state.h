@@ -8,6 +8,7 @@
 
 #include "common/date_time.h"
 #include "engine/file_table.h"
+#include "engine/source_rule.h"
 
 namespace zw {
 
@@ -37,7 +38,7 @@ struct RunState {
   std::int32_t BackupCount = 0;
   std::int32_t BackupNumber = 0;
   DateTime ReferenceDate = 0;
-  std::uint8_t SourceRule = 4;
+  zw::SourceRule SourceRule = zw::SourceRule::NoSelection;
   std::uint8_t DestRule = 0;
 
   // Whether each scan could read every folder it tried; a deletion pass that deletes

@@ -64,7 +64,7 @@ bool ProgressDue(RunContext& ctx) {
   return false;
 }
 
-RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
+RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline* pipeline) {
   RunState& state = ctx.state;
   const FileTable& table = state.SourceFiles;
   std::string src, dst;
@@ -111,7 +111,7 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
     if (ctx.settings.Overwritero && state.ResetArchiveBit && ctx.fs.FileExists(dst))
       RemoveReadOnly(ctx, dst);
     const std::error_code ec = moving              ? ctx.fs.MoveFile(src, dst)
-                               : ctx.copyPipeline ? ctx.copyPipeline->Copy(j, src, dst)
+                               : pipeline         ? pipeline->Copy(j, src, dst)
                                                   : ctx.fs.CopyFile(src, dst);
     ok = !ec;
   }

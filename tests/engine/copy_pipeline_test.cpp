@@ -151,7 +151,6 @@ Outcome RunCase(const PipelineCase& c, int workers, int* committed = nullptr) {
   o.deleted = f.ctx.Deleted;
   o.polls = f.host.eventPolls;
   if (committed) *committed = fs.committed.load();
-  EXPECT_EQ(f.ctx.copyPipeline, nullptr) << "the pass leaves no pipeline behind";
   return o;
 }
 

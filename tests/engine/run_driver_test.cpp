@@ -175,7 +175,7 @@ TEST(RunDriver, SettingsBlockAndTableDump) {
   };
   EXPECT_EQ(f.Lines(), head);
   EXPECT_EQ(f.main.Optionen, 0);
-  EXPECT_EQ(f.state.SourceRule, 0);
+  EXPECT_EQ(f.state.SourceRule, SourceRule::Newer);
   EXPECT_EQ(f.state.DestRule, 2);
 }
 
@@ -280,6 +280,18 @@ void ExpectClosedAfterAbort(AbortFixture& f, test::RecordingHost& host, const st
   EXPECT_EQ(f.settings.Laufendenummer, 2);
   EXPECT_EQ(f.advancedTo, realRun ? std::vector<std::int32_t>{2} : std::vector<std::int32_t>{});
   EXPECT_FALSE(f.state.Running);
+}
+
+// The number advances in memory after both kinds of run (the settings dialog shows
+// it), but only a real run hands it on to be stored at once.
+TEST(RunDriver, OnlyARealRunHasTheAdvancedBackupNumberStored) {
+  for (const bool realRun : {false, true}) {
+    SCOPED_TRACE(realRun ? "Kopieren" : "Test");
+    AbortFixture f;
+    realRun ? Kopierenbutclick(f.ctx) : Testbutclick(f.ctx);
+    EXPECT_EQ(f.settings.Laufendenummer, 2);
+    EXPECT_EQ(f.advancedTo, realRun ? std::vector<std::int32_t>{2} : std::vector<std::int32_t>{});
+  }
 }
 
 TEST(RunDriver, AbortDuringTheCopyPass) {
