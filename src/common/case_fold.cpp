@@ -89,6 +89,11 @@ bool EqualSimpleFold(std::string_view a, std::string_view b) {
 
 std::uint64_t SimpleFoldedHash(std::string_view text) {
   Hasher hasher;
+  // The same bytes the general path would hash, without decoding.
+  if (IsAscii(text)) {
+    for (char c : text) hasher.Add(static_cast<unsigned char>(AsciiLower(c)));
+    return hasher.Finish();
+  }
   const bool valid = ForEachSimpleFolded(text, [&](utf8proc_int32_t c) {
     utf8proc_uint8_t encoded[4];
     const utf8proc_ssize_t n = utf8proc_encode_char(c, encoded);
@@ -132,14 +137,5 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return FoldCase(a) == FoldCase(b);
 }
 
-std::uint64_t FoldedHash(std::string_view text) {
-  Hasher hasher;
-  if (IsAscii(text)) {
-    for (char c : text) hasher.Add(static_cast<unsigned char>(AsciiLower(c)));
-  } else {
-    for (char c : FoldCase(text)) hasher.Add(static_cast<unsigned char>(c));
-  }
-  return hasher.Finish();
-}
 
 }  // namespace zw
