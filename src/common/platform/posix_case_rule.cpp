@@ -109,31 +109,46 @@ char SwapAsciiCase(char c) {
 enum class Probe : std::uint8_t { Sensitive, Insensitive, NoCasedName };
 
 // A name of the folder with its ASCII letters swapped: absent from the listing but
-// found by a lookup means the lookup ignores case.
+// found by a lookup means the lookup ignores case. On a case-sensitive file system
+// the first lookup already fails, so the listing is read no further than the first
+// name with a letter; only a lookup that succeeds needs the whole listing, to tell a
+// real twin from the same file.
 Probe ProbeByLookup(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Probe::NoCasedName;
   const int lookupFd = ::dup(fd);
-  DIR* dir = ::fdopendir(fd);
+  DIR* dir = lookupFd < 0 ? nullptr : ::fdopendir(fd);
   if (dir == nullptr) {
     ::close(fd);
     if (lookupFd >= 0) ::close(lookupFd);
     return Probe::NoCasedName;
   }
-  std::unordered_set<std::string> names;
-  while (const dirent* e = ::readdir(dir)) names.emplace(e->d_name);
-  ::closedir(dir);
-  if (lookupFd < 0) return Probe::NoCasedName;
+  std::unordered_set<std::string> seen;  // the names read so far
+  std::string swapped;                   // case swap of the name whose lookup succeeded
   Probe answer = Probe::NoCasedName;
-  for (const std::string& name : names) {
-    std::string swapped = name;
-    for (char& c : swapped) c = SwapAsciiCase(c);
-    if (swapped == name || names.count(swapped) != 0) continue;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    seen.emplace(name);
+    if (!swapped.empty()) {
+      if (name == swapped) {
+        // A real twin: the lookup found it, not the probed name; try another name.
+        swapped.clear();
+        answer = Probe::NoCasedName;
+      }
+      continue;
+    }
+    std::string flipped(name);
+    for (char& c : flipped) c = SwapAsciiCase(c);
+    if (flipped == name || seen.count(flipped) != 0) continue;
     struct stat st {};
-    answer = ::fstatat(lookupFd, swapped.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? Probe::Insensitive
-                                                                                  : Probe::Sensitive;
-    break;
+    if (::fstatat(lookupFd, flipped.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      answer = Probe::Sensitive;
+      break;
+    }
+    swapped = std::move(flipped);
+    answer = Probe::Insensitive;  // unless the listing holds the twin after all
   }
+  ::closedir(dir);
   ::close(lookupFd);
   return answer;
 }

@@ -17,11 +17,13 @@ TEST(NameCaseOf, LinuxFoldersAreCaseSensitiveWithOrWithoutTwins) {
   TempTree t;
   t.Write("twins/Notes.txt");
   t.Write("twins/NOTES.txt");
+  t.Write("exact-twins/ab");  // each name's case swap is the other: a lookup finds a twin
+  t.Write("exact-twins/AB");
   t.Write("plain/Bericht.DOC");
   t.MakeFolder("empty");
   t.Write("digits/123");
   FileSystem& fs = RealFileSystem();
-  for (const char* folder : {"twins", "plain", "empty", "digits", "missing/deeper"})
+  for (const char* folder : {"twins", "exact-twins", "plain", "empty", "digits", "missing/deeper"})
     EXPECT_EQ(fs.NameCaseOf(t.Path(folder)), NameCase::Sensitive) << folder;
 }
 
