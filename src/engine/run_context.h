@@ -65,6 +65,14 @@ struct RunContext {
   // one folder cost one existence test; emptied at the start of every run.
   std::string knownTargetFolder;
 
+  // Refuses the run: shows message as an error and keeps it as the refusal's reason.
+  // Returns false, so that a check can end with "return ctx.Refuse(...)".
+  bool Refuse(std::string message) {
+    state.Refusal = std::move(message);
+    host.ShowError(state.Refusal);
+    return false;
+  }
+
   // The log switches, read at the moment a line would be written.
   bool LogOn() const { return main.Logfileerstellen1; }
   bool Verbose() const { return main.Logfileerstellen1 && !main.Shortformat; }

@@ -236,24 +236,17 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
   return ExecuteRun(ctx, realRun);
 }
 
-// Shows why the input check refused the run.
-bool Refuse(RunContext& ctx, std::string message) {
-  ctx.state.Refusal = std::move(message);
-  ctx.host.ShowError(ctx.state.Refusal);
-  return false;
-}
-
 }  // namespace
 
 bool ValidateRunInput(RunContext& ctx) {
   RunHost& host = ctx.host;
   MainWindowOptions& main = ctx.main;
-  if (host.SelectedPath(Side::Source).empty()) return Refuse(ctx, "Quellverzeichnis nicht angegeben !");
-  if (host.SelectedPath(Side::Dest).empty()) return Refuse(ctx, "Zielverzeichnis nicht angegeben !");
+  if (host.SelectedPath(Side::Source).empty()) return ctx.Refuse("Quellverzeichnis nicht angegeben !");
+  if (host.SelectedPath(Side::Dest).empty()) return ctx.Refuse("Zielverzeichnis nicht angegeben !");
   // An unmounted or vanished source would look empty and make the destination
   // deletion pass wipe the backup.
   if (!ctx.fs.FolderExists(host.SelectedPath(Side::Source)))
-    return Refuse(ctx, "Quellverzeichnis nicht gefunden !");
+    return ctx.Refuse("Quellverzeichnis nicht gefunden !");
 
   ApplyRunOptions(ctx.state, main, ctx.settings);
   ctx.backupNumberAtStart = ctx.state.BackupNumber;

@@ -51,12 +51,6 @@ bool DerivedFolderIsLink(RunContext& ctx, const std::string& folder) {
   return ctx.fs.FileExists(path) && ctx.fs.FolderExists(path);
 }
 
-bool Refuse(RunContext& ctx, std::string message) {
-  ctx.state.Refusal = std::move(message);
-  ctx.host.ShowError(ctx.state.Refusal);
-  return false;
-}
-
 }  // namespace
 
 bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
@@ -89,13 +83,13 @@ bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::s
   // Checked before anything is cleared.
   for (const std::string& folder : derived)
     if (DerivedFolderIsLink(ctx, folder))
-      return Refuse(ctx, "Sicherungsordner ist ein Link: " + folder.substr(0, folder.size() - 1));
+      return ctx.Refuse("Sicherungsordner ist ein Link: " + folder.substr(0, folder.size() - 1));
   // Trees that overlap would copy into themselves and delete their own files as
   // orphans of themselves.
   const std::string source = Resolved(ctx, sourcePath);
   const std::string dest = Resolved(ctx, DestScanFolder(ctx, sourcePath));
   if (!source.empty() && !dest.empty() && (Within(source, dest) || Within(dest, source)))
-    return Refuse(ctx, "Quell- und Zielverzeichnis überschneiden sich !");
+    return ctx.Refuse("Quell- und Zielverzeichnis überschneiden sich !");
 
   if (backup) {
     // Compared before adding, so that the largest number wraps instead of overflowing.
