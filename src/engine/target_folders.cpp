@@ -81,15 +81,20 @@ bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::s
   s.DestRootLen = static_cast<std::int32_t>(s.DestRoot.size());
 
   // Checked before anything is cleared.
+  // The log beside an unattended job's script says why nothing happened.
+  const auto refuse = [&](std::string message) {
+    ctx.Log(message);
+    return ctx.Refuse(std::move(message));
+  };
   for (const std::string& folder : derived)
     if (DerivedFolderIsLink(ctx, folder))
-      return ctx.Refuse("Sicherungsordner ist ein Link: " + folder.substr(0, folder.size() - 1));
+      return refuse("Sicherungsordner ist ein Link: " + folder.substr(0, folder.size() - 1));
   // Trees that overlap would copy into themselves and delete their own files as
   // orphans of themselves.
   const std::string source = Resolved(ctx, sourcePath);
   const std::string dest = Resolved(ctx, DestScanFolder(ctx, sourcePath));
   if (!source.empty() && !dest.empty() && (Within(source, dest) || Within(dest, source)))
-    return ctx.Refuse("Quell- und Zielverzeichnis überschneiden sich !");
+    return refuse("Quell- und Zielverzeichnis überschneiden sich !");
 
   if (backup) {
     // Compared before adding, so that the largest number wraps instead of overflowing.

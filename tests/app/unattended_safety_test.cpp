@@ -186,7 +186,7 @@ const Case kCases[] = {
      {"Quell- und Zielverzeichnis überschneiden sich !"},
      {"src/backup/only-here.txt"},
      {"src/backup/a.txt"},
-     ""},
+     "Quell- und Zielverzeichnis überschneiden sich !"},
     {"source inside the destination",
      [](const TempTree& t) {
        t.Write("dst/data/a.txt");
@@ -212,7 +212,7 @@ const Case kCases[] = {
      {"Sicherungsordner ist ein Link: {root}dst/Backup1"},
      {"outside/precious.txt"},
      {"outside/a.txt"},
-     ""},
+     "Sicherungsordner ist ein Link: "},
     {"case twins on a case-sensitive file system",
      [](const TempTree& t) {
        t.Write("src/Notes.txt", "upper N");
