@@ -11,76 +11,108 @@ namespace zw {
 
 namespace {
 
-bool DeleteEntry(RunContext& ctx, const std::string& root, const FileTable& table, std::size_t i,
-                 bool realRun, std::string& path) {
-  const bool plain = JoinEntryPath(path, root, table.RecordedPath(i));
-  ctx.rowColor = RowColor::RowWouldDelete;
+constexpr const char* kIncompleteScan =
+    "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
+constexpr const char* kDestMissingOrEmpty =
+    "Löschen übersprungen, weil das Zielverzeichnis fehlt oder leer ist";
+constexpr const char* kSourceEmpty = "Löschen übersprungen, weil das Quellverzeichnis leer ist";
+
+// The tables of one pass: the side it deletes on and the side whose scan decides.
+struct PassTables {
+  FileTable& own;
+  const FileTable& other;
+  const std::string& root;
+  bool otherScanComplete;
+};
+
+PassTables TablesOf(RunContext& ctx, Side side) {
+  RunState& s = ctx.state;
+  if (side == Side::Source) return {s.SourceFiles, s.DestFiles, s.SourceRoot, s.DestScanComplete};
+  return {s.DestFiles, s.SourceFiles, s.DestRoot, s.SourceScanComplete};
+}
+
+// Whether entry i of side has no counterpart on the other side. The destination
+// table includes the entries the copy pass appended; the source table is taken as
+// the scan left it: the move marks of the copy pass and the marks of files the
+// attribute options left out do not make a file an orphan, the marks of a negated
+// filter do.
+bool IsOrphan(Side side, const PassTables& t, std::size_t i) {
+  if (t.own.IsMarked(i)) return false;
+  return side == Side::Source ? t.other.Find(t.own.Path(i)) < 0
+                              : t.other.FindScanned(t.own.Path(i)) < 0;
+}
+
+bool HasOrphan(Side side, const PassTables& t) {
+  for (std::size_t i = 0; i < t.own.Count(); ++i)
+    if (IsOrphan(side, t, i)) return true;
+  return false;
+}
+
+PassResult Skip(RunContext& ctx, Side side, const char* notice) {
+  if (ctx.LogOn()) {
+    ctx.log.Add(DeletionTitle(side));
+    ctx.log.Add(notice);
+  }
+  ctx.host.SetStatusText(0, notice);
+  return {PassEnd::Skipped, notice};
+}
+
+}  // namespace
+
+const char* DeletionTitle(Side side) {
+  return side == Side::Source ? "\r\nLöschprotokoll Quellverzeichnis\r\n"
+                              : "\r\nLöschprotokoll Zielverzeichnis\r\n";
+}
+
+RowColor DeleteEntry(RunContext& ctx, Side side, std::size_t i, bool realRun) {
+  const PassTables t = TablesOf(ctx, side);
+  std::string path;
+  const bool plain = JoinEntryPath(path, t.root, t.own.RecordedPath(i));
   ++ctx.Deleted;
   if (!realRun) {
     if (ctx.LogOn()) ctx.log.Add("Gelöscht würde " + path);
-    return false;
+    return RowColor::RowWouldDelete;
   }
-  ctx.rowColor = RowColor::RowDeleted;
   bool ok = false;
   if (plain) {
     RemoveReadOnly(ctx, path);
     ok = !ctx.fs.DeleteFile(path);
   }
-  if (!ok) ctx.rowColor = RowColor::RowFailed;
   if (ctx.LogOn()) ctx.log.Add(ok ? "Gelöscht wurde " + path : "Löschen von " + path + " scheiterte");
   if (!ok) ++ctx.Fehler;
-  return ok;
+  return ok ? RowColor::RowDeleted : RowColor::RowFailed;
 }
 
-}  // namespace
-
-bool DeleteSourceEntry(RunContext& ctx, std::size_t j, bool realRun) {
-  return DeleteEntry(ctx, ctx.state.SourceRoot, ctx.state.SourceFiles, j, realRun,
-                     ctx.sourcePathBuffer);
-}
-
-bool DeleteDestEntry(RunContext& ctx, std::size_t i, bool realRun) {
-  return DeleteEntry(ctx, ctx.state.DestRoot, ctx.state.DestFiles, i, realRun,
-                     ctx.destPathBuffer);
-}
-
-bool SourceDeletionPass(RunContext& ctx, bool realRun) {
+PassResult DeletionPass(RunContext& ctx, Side side, bool realRun, bool otherSideFoundFiles) {
   RunState& state = ctx.state;
-  if (ctx.LogOn()) ctx.log.Add("\r\nLöschprotokoll Quellverzeichnis\r\n");
-  const std::size_t m = state.SourceFiles.Count();
-  for (std::size_t j = 0; j < m; ++j) {
-    if (state.AbortRequested) {
-      ctx.host.ResetStatusPanels();
-      ctx.host.SetStatusText(0, "Löschen in der Quelle abgebrochen");
-      return true;
-    }
-    if (state.SourceFiles.IsMarked(j)) continue;
-    // The destination table includes the entries the copy pass appended.
-    if (state.DestFiles.Find(state.SourceFiles.Path(j)) >= 0) continue;
-    DeleteSourceEntry(ctx, j, realRun);
-    if (!ctx.main.Keinergebnisfenster1) Eintrag(ctx, state.SourceFiles.Path(j), {}, ctx.rowColor);
-  }
-  return false;
-}
+  const PassTables t = TablesOf(ctx, side);
+  // A pass deletes on one side what the other side's scan did not show, so it needs
+  // that scan to have read every folder; and a side that showed no file at all is
+  // most likely not there (an unmounted disk, an empty mount point, a new date
+  // folder), so its absence is no reason to delete.
+  if (!t.otherScanComplete) return Skip(ctx, side, kIncompleteScan);
+  if (!otherSideFoundFiles && HasOrphan(side, t))
+    return Skip(ctx, side, side == Side::Source ? kDestMissingOrEmpty : kSourceEmpty);
 
-bool DestDeletionPass(RunContext& ctx, bool realRun) {
-  RunState& state = ctx.state;
-  if (ctx.LogOn()) ctx.log.Add("\r\nLöschprotokoll Zielverzeichnis\r\n");
-  const std::size_t m = state.DestFiles.Count();
+  if (ctx.LogOn()) ctx.log.Add(DeletionTitle(side));
+  const std::size_t m = t.own.Count();
   for (std::size_t i = 0; i < m; ++i) {
     if (state.AbortRequested) {
       ctx.host.ResetStatusPanels();
-      ctx.host.SetStatusText(0, "Löschen im Ziel abgebrochen");
-      return true;
+      ctx.host.SetStatusText(0, side == Side::Source ? "Löschen in der Quelle abgebrochen"
+                                                     : "Löschen im Ziel abgebrochen");
+      return {PassEnd::Aborted, {}};
     }
-    if (state.DestFiles.IsMarked(i)) continue;
-    // Source paths as the scan left them: the move marks of the copy pass do not
-    // make a moved file an orphan, the marks of a negated filter do.
-    if (state.SourceFiles.FindScanned(state.DestFiles.Path(i)) >= 0) continue;
-    DeleteDestEntry(ctx, i, realRun);
-    if (!ctx.main.Keinergebnisfenster1) Eintrag(ctx, {}, state.DestFiles.Path(i), ctx.rowColor);
+    if (!IsOrphan(side, t, i)) continue;
+    const RowColor color = DeleteEntry(ctx, side, i, realRun);
+    if (!ctx.main.Keinergebnisfenster1) {
+      if (side == Side::Source)
+        Eintrag(ctx, t.own.Path(i), {}, color);
+      else
+        Eintrag(ctx, {}, t.own.Path(i), color);
+    }
   }
-  return false;
+  return {};
 }
 
 }  // namespace zw

@@ -1,19 +1,39 @@
 #pragma once
 // The deletion passes after the copy pass: source files without counterpart in the
 // destination table, then destination files whose path the source scan did not
-// find. Only files are deleted, never folders.
+// find. One pass, run for either side. Only files are deleted, never folders.
 #include <cstddef>
+#include <string>
+
+#include "engine/row_color.h"
+#include "engine/run_host.h"
 
 namespace zw {
 
 struct RunContext;
 
-// Each pass returns true when it ended by abort.
-bool SourceDeletionPass(RunContext& ctx, bool realRun);
-bool DestDeletionPass(RunContext& ctx, bool realRun);
+enum class PassEnd : std::uint8_t {
+  Completed,
+  Aborted,
+  // Nothing deleted: the other side's scan could not read every folder, or found no
+  // file at all (a missing or empty destination, an empty source) while this pass had
+  // files to delete.
+  Skipped,
+};
 
-// One deletion step; true when a file was deleted (never in a test run).
-bool DeleteSourceEntry(RunContext& ctx, std::size_t j, bool realRun);
-bool DeleteDestEntry(RunContext& ctx, std::size_t i, bool realRun);
+struct PassResult {
+  PassEnd end = PassEnd::Completed;
+  std::string notice;  // why it was skipped, as the log and status panel 0 show it
+};
+
+// The pass that deletes on side. otherSideFoundFiles: the scan of the other side
+// recorded at least one unmarked entry.
+PassResult DeletionPass(RunContext& ctx, Side side, bool realRun, bool otherSideFoundFiles);
+
+// One deletion step on side; its row colour (never a deletion in a test run).
+RowColor DeleteEntry(RunContext& ctx, Side side, std::size_t i, bool realRun);
+
+// The title line a pass writes to the log before its entries.
+const char* DeletionTitle(Side side);
 
 }  // namespace zw

@@ -23,7 +23,7 @@ void FileTable::Append(std::string_view path, std::int64_t size, DateTime time,
   times_.push_back(time);
   attrs_.push_back(attributes);
   marks_.push_back(Mark::None);
-  const std::uint64_t hash = FoldedHash(path);
+  const std::uint64_t hash = HashOf(path);
   hashes_.push_back(hash);
   next_.push_back(kNone);
   tail_.push_back(index);
@@ -48,7 +48,7 @@ std::size_t FileTable::SlotOf(std::uint64_t hash, std::string_view path) const {
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t head = slots_[slot];
     if (head == kNone) return slot;
-    if (hashes_[head] == hash && EqualIgnoringCase(RecordedPath(head), path)) return slot;
+    if (hashes_[head] == hash && Same(RecordedPath(head), path)) return slot;
   }
 }
 
@@ -68,9 +68,11 @@ void FileTable::SetMark(std::size_t i, Mark mark) { marks_[i] = mark; }
 
 std::int64_t FileTable::FindFirst(std::string_view path, bool moveMarksCount) const {
   if (slots_.empty()) return -1;
-  const std::uint32_t head = slots_[SlotOf(FoldedHash(path), path)];
+  const std::uint32_t head = slots_[SlotOf(HashOf(path), path)];
   for (std::uint32_t e = head; e != kNone; e = next_[e]) {
-    if (marks_[e] == Mark::None || (moveMarksCount && marks_[e] == Mark::Move)) return e;
+    const Mark mark = marks_[e];
+    if (mark == Mark::None || (moveMarksCount && (mark == Mark::Move || mark == Mark::Attribute)))
+      return e;
   }
   return -1;
 }
@@ -79,7 +81,16 @@ std::int64_t FileTable::Find(std::string_view path) const { return FindFirst(pat
 
 std::int64_t FileTable::FindScanned(std::string_view path) const { return FindFirst(path, true); }
 
-void FileTable::Clear() {
+std::uint64_t FileTable::HashOf(std::string_view path) const {
+  return match_ == NameMatch::Exact ? ExactHash(path) : SimpleFoldedHash(path);
+}
+
+bool FileTable::Same(std::string_view a, std::string_view b) const {
+  return match_ == NameMatch::Exact ? a == b : EqualSimpleFold(a, b);
+}
+
+void FileTable::Clear(NameMatch match) {
+  match_ = match;
   text_.clear();
   offsets_.clear();
   sizes_.clear();

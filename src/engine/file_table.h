@@ -2,8 +2,9 @@
 // A table of files found under one root: relative paths with their size, last-write
 // time and attribute bits, appended only, never sorted. An entry can be marked as
 // removed from consideration; it keeps its index and reads as the path ".".
-// Lookups find the first unmarked entry whose path equals the query without regard
-// to case, through a hash index of case-folded paths (constant time on average).
+// Lookups find the first unmarked entry whose path equals the query, exactly or
+// without regard to case as the table's name rule says, through a hash index of the
+// compared form of the paths (constant time on average).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,9 +17,14 @@ namespace zw {
 class FileTable {
  public:
   static constexpr std::string_view kMarker = ".";
-  // Who marked an entry: the negated filter of the scan, or the copy pass of a
-  // moving run. A move mark hides the entry from Find but not from FindScanned.
-  enum class Mark : std::uint8_t { None = 0, Scan = 1, Move = 2 };
+  // Who marked an entry: the negated filter of the scan, the copy pass of a moving
+  // run, or the attribute options of the scan (a hidden, system or read-only file
+  // left out). A move or attribute mark hides the entry from Find but not from
+  // FindScanned: the file is there, so it is still a counterpart for deletion.
+  enum class Mark : std::uint8_t { None = 0, Scan = 1, Move = 2, Attribute = 3 };
+  // How paths are compared: byte for byte (both trees on case-sensitive file
+  // systems) or with simple per-character case folding (either one is not).
+  enum class NameMatch : std::uint8_t { Exact, IgnoreCase };
 
   std::size_t Count() const { return sizes_.size(); }
   // Whether the next append starts a new block of 1000 entries (0, 1000, 2000, ...).
@@ -46,7 +52,10 @@ class FileTable {
   // paths of the table as the scan left it.
   std::int64_t FindScanned(std::string_view path) const;
 
-  void Clear();
+  // Empties the table and sets how its paths are compared from now on.
+  void Clear(NameMatch match);
+  void Clear() { Clear(match_); }
+  NameMatch Matching() const { return match_; }
   // Approximate heap bytes held, for the memory benchmark.
   std::size_t MemoryBytes() const;
 
@@ -54,6 +63,8 @@ class FileTable {
   std::int64_t FindFirst(std::string_view path, bool moveMarksCount) const;
   void Rehash(std::size_t slotCount);
   std::size_t SlotOf(std::uint64_t hash, std::string_view path) const;
+  std::uint64_t HashOf(std::string_view path) const;
+  bool Same(std::string_view a, std::string_view b) const;
 
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
@@ -63,11 +74,12 @@ class FileTable {
   std::vector<DateTime> times_;
   std::vector<std::uint32_t> attrs_;
   std::vector<Mark> marks_;
-  std::vector<std::uint64_t> hashes_;    // FoldedHash of each path
+  std::vector<std::uint64_t> hashes_;    // HashOf each path
   std::vector<std::uint32_t> next_;      // next entry with the same folded path
   std::vector<std::uint32_t> tail_;      // per chain head: last entry of the chain
   std::vector<std::uint32_t> slots_;     // open addressing: head entry of a chain, or kNone
   std::size_t chains_ = 0;
+  NameMatch match_ = NameMatch::IgnoreCase;
 };
 
 }  // namespace zw

@@ -18,13 +18,12 @@
 
 namespace zw {
 
-class CopyPipeline;
-
 struct RunContext {
   RunContext(RunState& s, MainWindowOptions& m, SettingsOptions& o, Logfile& l, RunHost& h,
              platform::FileSystem& f)
       : state(s), main(m), settings(o), log(l), host(h), fs(f) {}
 
+  // Collaborators.
   RunState& state;
   MainWindowOptions& main;      // read live where the run reads options live
   SettingsOptions& settings;    // read live where the run reads options live
@@ -33,41 +32,50 @@ struct RunContext {
   platform::FileSystem& fs;
   FormatSettings format;
   std::function<DateTime()> now = CurrentDateTime;
-  // Called at the end of a run whose backup number advanced, with the new number,
-  // so that the persistence layer can store it at once.
+  // Called at the end of a real run whose backup number advanced, with the new
+  // number, so that the persistence layer can store it at once.
   std::function<void(std::int32_t)> backupNumberAdvanced;
+  // Workers that copy ahead in a real copy run: -1 chooses from the processors, 0
+  // copies one file after another.
+  int copyWorkers = -1;
 
-  // Run fields of the main window.
+  // Counters (run fields of the main window).
   std::uint32_t Copied = 0;   // entries that reached the transfer step
   std::uint32_t Total = 0;    // unmarked source entries the copy pass visited
   std::uint32_t Fehler = 0;   // failed transfers and deletions
   std::uint32_t Deleted = 0;  // deletion steps taken
-  DateTime& Zeit = state.Zeit;  // last progress text of the transfer step (kept across runs)
+
+  // Inputs captured at run start (run fields of the main window).
   bool archivbitset = false;
   bool Deleteaftercopy = false;
   bool negatefilter = false;
   std::string filterstring;
   std::string sourcepfad;
   std::string destpfad;
+  // BackupNumber as captured at run start, to tell whether the run advanced it.
+  std::int32_t backupNumberAtStart = 0;
 
-  // Outcome of the entry in hand.
-  RowColor rowColor = RowColor::RowUntouched;
+  // Working state of the run in progress.
+  DateTime& Zeit = state.Zeit;  // last progress text of the transfer step (kept across runs)
   // Whether the last scan read each side's DOS bits (see SourceDosBitsNeeded).
   platform::DosBits sourceDosBits = platform::DosBits::Read;
   platform::DosBits destDosBits = platform::DosBits::Read;
-  // Workers that copy ahead in a real copy run: -1 chooses from the processors, 0
-  // copies one file after another. The pipeline of the running pass, if any.
-  int copyWorkers = -1;
-  CopyPipeline* copyPipeline = nullptr;
   // Shared by the scan's and the folder listing's SecondsSinceLastVisit (kept across runs).
   DateTime& lastVisit = state.lastVisit;
-  // BackupNumber as captured at run start, to tell whether the run advanced it.
-  std::int32_t backupNumberAtStart = 0;
-  // Reused full-path buffers of the transfer and deletion steps.
-  std::string sourcePathBuffer, destPathBuffer;
+  // The notice of a deletion pass skipped in this run, kept in status panel 0 at the
+  // end; empty when none was.
+  std::string skippedNotice;
   // The target folder the transfer step last found or created, so that the files of
   // one folder cost one existence test; emptied at the start of every run.
   std::string knownTargetFolder;
+
+  // Refuses the run: shows message as an error and keeps it as the refusal's reason.
+  // Returns false, so that a check can end with "return ctx.Refuse(...)".
+  bool Refuse(std::string message) {
+    state.Refusal = std::move(message);
+    host.ShowError(state.Refusal);
+    return false;
+  }
 
   // The log switches, read at the moment a line would be written.
   bool LogOn() const { return main.Logfileerstellen1; }

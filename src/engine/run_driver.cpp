@@ -6,6 +6,7 @@
 
 #include "engine/copy_pipeline.h"
 #include "engine/deletion.h"
+#include "engine/file_table.h"
 #include "engine/result_rows.h"
 #include "engine/scan.h"
 #include "engine/selection_rules.h"
@@ -15,9 +16,6 @@
 namespace zw {
 
 namespace {
-
-constexpr const char* kSkippedDeletion =
-    "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
 
 // Blanks and control characters, as the filter field's emptiness test strips them.
 bool IsBlankText(const std::string& text) {
@@ -68,7 +66,7 @@ void CompleteDosBitsForDump(RunContext& ctx) {
   const auto complete = [&](FileTable& table, const std::string& root, platform::DosBits& read) {
     if (read == platform::DosBits::Read) return;
     read = platform::DosBits::Read;
-    std::string& path = ctx.sourcePathBuffer;
+    std::string path;
     for (std::size_t i = 0; i < table.Count(); ++i) {
       std::uint32_t attributes = 0;
       if (table.IsMarked(i) || !JoinEntryPath(path, root, table.Path(i)) ||
@@ -89,11 +87,6 @@ bool CopyPass(RunContext& ctx, bool realRun) {
   // the pipeline drops what was not taken.
   std::optional<CopyPipeline> pipeline;
   if (CopyPipeline::Applies(ctx, realRun)) pipeline.emplace(ctx, CopyPipeline::WorkerCount(ctx));
-  struct Attach {
-    RunContext& ctx;
-    ~Attach() { ctx.copyPipeline = nullptr; }
-  } attach{ctx};
-  ctx.copyPipeline = pipeline ? &*pipeline : nullptr;
   for (std::size_t j = 0; j < m; ++j) {
     if (pipeline) pipeline->Advance(j);
     if (state.AbortRequested) {
@@ -108,44 +101,50 @@ bool CopyPass(RunContext& ctx, bool realRun) {
     }
     if (state.SourceFiles.IsMarked(j)) continue;
     ++ctx.Total;
-    HandleSourceEntry(ctx, j, realRun);
+    HandleSourceEntry(ctx, j, realRun, pipeline ? &*pipeline : nullptr);
   }
   return true;
 }
 
-// A deletion pass deletes on one side what the other side's scan did not show, so
-// it needs that scan to have read every folder.
-bool DeletionMayRun(RunContext& ctx, bool otherSideComplete, const char* title) {
-  if (otherSideComplete) return true;
-  if (ctx.LogOn()) {
-    ctx.log.Add(title);
-    ctx.log.Add(kSkippedDeletion);
-  }
-  ctx.host.SetStatusText(0, kSkippedDeletion);
+// Whether the table holds an entry the scan recorded unmarked.
+bool HasUnmarkedEntry(const FileTable& table) {
+  for (std::size_t i = 0; i < table.Count(); ++i)
+    if (!table.IsMarked(i)) return true;
   return false;
 }
 
 // Copy pass, deletion passes and summary; stops early when a pass ends by abort.
-void RunPasses(RunContext& ctx, bool realRun) {
+// Skipped deletion passes go into outcome.
+void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
   RunState& state = ctx.state;
   ctx.knownTargetFolder.clear();
   ctx.host.ProcessEvents();
   Resetform(ctx);
   if (ctx.LogOn()) ctx.log.Add("\r\nKopierprotokoll\r\n");
 
+  // What the scans found, before the copy pass appends to the destination table.
+  const bool sourceFound = HasUnmarkedEntry(state.SourceFiles);
+  const bool destFound = HasUnmarkedEntry(state.DestFiles);
+  outcome.end = RunEnd::Aborted;
   if (!CopyPass(ctx, realRun)) return;
   ctx.host.ResetStatusPanels();
   ctx.host.SetStatusText(0, "Kopieren abgeschlossen");
 
   // The two boxes are read live, at the moment each pass would start.
-  if (ctx.settings.Delquelle &&
-      DeletionMayRun(ctx, state.DestScanComplete, "\r\nLöschprotokoll Quellverzeichnis\r\n") &&
-      SourceDeletionPass(ctx, realRun))
-    return;
-  if (ctx.settings.Delziel &&
-      DeletionMayRun(ctx, state.SourceScanComplete, "\r\nLöschprotokoll Zielverzeichnis\r\n") &&
-      DestDeletionPass(ctx, realRun))
-    return;
+  for (const Side side : {Side::Source, Side::Dest}) {
+    const bool on = side == Side::Source ? ctx.settings.Delquelle : ctx.settings.Delziel;
+    if (!on) continue;
+    const PassResult pass =
+        DeletionPass(ctx, side, realRun, side == Side::Source ? destFound : sourceFound);
+    if (pass.end == PassEnd::Aborted) return;
+    if (pass.end == PassEnd::Skipped) {
+      outcome.skippedDeletions.push_back(
+          (side == Side::Source ? "Löschen im Quellverzeichnis: " : "Löschen im Zielverzeichnis: ") +
+          pass.notice);
+      ctx.skippedNotice = pass.notice;
+    }
+  }
+  outcome.end = RunEnd::Completed;
 
   const unsigned skipped = ctx.Total - ctx.Copied;
   ctx.host.SetResultCaption(Format("Zwilling : %u kopiert, %u übersprungen, %u gelöscht %u Fehler",
@@ -155,12 +154,20 @@ void RunPasses(RunContext& ctx, bool realRun) {
                        skipped, ctx.Deleted, ctx.Fehler));
 }
 
-void ClosingSteps(RunContext& ctx) {
+void ClosingSteps(RunContext& ctx, bool realRun) {
   RunHost& host = ctx.host;
   host.ResetStatusPanels();
   host.SetProgress(0, 0);
-  host.SetStatusText(0, Format("%u Dateien kopiert", ctx.Copied));
-  host.SetStatusText(1, Format("%u Dateien übersprungen", ctx.Total - ctx.Copied));
+  // A skipped deletion pass keeps its notice in panel 0, where the summary would
+  // otherwise hide it at once; the copied count moves beside the skipped one.
+  if (ctx.skippedNotice.empty()) {
+    host.SetStatusText(0, Format("%u Dateien kopiert", ctx.Copied));
+    host.SetStatusText(1, Format("%u Dateien übersprungen", ctx.Total - ctx.Copied));
+  } else {
+    host.SetStatusText(0, ctx.skippedNotice);
+    host.SetStatusText(1, Format("%u Dateien kopiert, %u übersprungen", ctx.Copied,
+                                 ctx.Total - ctx.Copied));
+  }
   host.SetStatusText(2, Format("%u Dateien gelöscht %u Fehler", ctx.Deleted, ctx.Fehler));
   if (!ctx.main.Keinergebnisfenster1) host.ShowResults();
   host.SetCursor(CursorShape::Default);
@@ -171,9 +178,19 @@ void ClosingSteps(RunContext& ctx) {
   host.SetCaption("Zwilling : Aktion beendet.");
   FinishRunState(ctx.state, ctx.settings, ctx.log);
   // The advanced number is stored at once, so the backup ring keeps turning even if
-  // the settings dialog is never saved.
-  if (ctx.state.BackupNumber != ctx.backupNumberAtStart && ctx.backupNumberAdvanced)
+  // the settings dialog is never saved; a test run leaves the stored ring alone.
+  if (realRun && ctx.state.BackupNumber != ctx.backupNumberAtStart && ctx.backupNumberAdvanced)
     ctx.backupNumberAdvanced(ctx.state.BackupNumber);
+}
+
+// The counters and the failures the run state collected.
+void CompleteOutcome(const RunContext& ctx, RunOutcome& outcome) {
+  outcome.copied = ctx.Copied;
+  outcome.total = ctx.Total;
+  outcome.fehler = ctx.Fehler;
+  outcome.deleted = ctx.Deleted;
+  outcome.failedClearings = ctx.state.FailedClearings;
+  outcome.unreadableFolders = ctx.state.UnreadableFolders;
 }
 
 // Clears the run-in-progress flag however the run ends.
@@ -188,21 +205,35 @@ class RunningScope {
   RunState& state_;
 };
 
-void StartRun(RunContext& ctx, bool realRun) {
+RunOutcome StartRun(RunContext& ctx, bool realRun) {
+  RunOutcome outcome;
   // A command that arrives while a run processes events would refill the tables
   // under it.
-  if (ctx.state.Running) return;
+  if (ctx.state.Running) return outcome;
   RunningScope running(ctx.state);
-  if (!ValidateRunInput(ctx)) return;
-  ScanTrees(ctx, ctx.sourcepfad, ctx.destpfad, ctx.filterstring, ctx.negatefilter, realRun);
-  if (ctx.state.AbortRequested) {
+  ctx.state.Refusal.clear();
+  const auto refused = [&] {
+    outcome.end = RunEnd::Refused;
+    outcome.refusal = ctx.state.Refusal;
+    return outcome;
+  };
+  if (!ValidateRunInput(ctx)) return refused();
+  if (!ScanTrees(ctx, ctx.sourcepfad, ctx.destpfad, ctx.filterstring, ctx.negatefilter, realRun)) {
     ctx.host.SetCursor(CursorShape::Default);
-    return;
+    return refused();
   }
+  const auto aborted = [&] {
+    ctx.host.SetCursor(CursorShape::Default);
+    outcome.end = RunEnd::Aborted;
+    CompleteOutcome(ctx, outcome);
+    return outcome;
+  };
+  if (ctx.state.AbortRequested) return aborted();
   CompleteDosBitsForDump(ctx);
   DumpFileTables(ctx);
   ctx.host.SetStatusColor(realRun ? kDarkRed : kNavy);
-  if (!ctx.state.AbortRequested) ExecuteRun(ctx, realRun);
+  if (ctx.state.AbortRequested) return aborted();
+  return ExecuteRun(ctx, realRun);
 }
 
 }  // namespace
@@ -210,20 +241,12 @@ void StartRun(RunContext& ctx, bool realRun) {
 bool ValidateRunInput(RunContext& ctx) {
   RunHost& host = ctx.host;
   MainWindowOptions& main = ctx.main;
-  if (host.SelectedPath(Side::Source).empty()) {
-    host.ShowError("Quellverzeichnis nicht angegeben !");
-    return false;
-  }
-  if (host.SelectedPath(Side::Dest).empty()) {
-    host.ShowError("Zielverzeichnis nicht angegeben !");
-    return false;
-  }
+  if (host.SelectedPath(Side::Source).empty()) return ctx.Refuse("Quellverzeichnis nicht angegeben !");
+  if (host.SelectedPath(Side::Dest).empty()) return ctx.Refuse("Zielverzeichnis nicht angegeben !");
   // An unmounted or vanished source would look empty and make the destination
   // deletion pass wipe the backup.
-  if (!ctx.fs.FolderExists(host.SelectedPath(Side::Source))) {
-    host.ShowError("Quellverzeichnis nicht gefunden !");
-    return false;
-  }
+  if (!ctx.fs.FolderExists(host.SelectedPath(Side::Source)))
+    return ctx.Refuse("Quellverzeichnis nicht gefunden !");
 
   ApplyRunOptions(ctx.state, main, ctx.settings);
   ctx.backupNumberAtStart = ctx.state.BackupNumber;
@@ -232,7 +255,7 @@ bool ValidateRunInput(RunContext& ctx) {
   if (IsBlankText(main.Filter)) main.Filter = "*.*";
   ctx.filterstring = main.Filter;
   ctx.state.DestRule = static_cast<std::uint8_t>(SelectedItem(main.Auswahl, 3));
-  ctx.state.SourceRule = static_cast<std::uint8_t>(SelectedItem(main.Optionen, 8));
+  ctx.state.SourceRule = static_cast<SourceRule>(SelectedItem(main.Optionen, kSourceRuleCount));
   ctx.Deleteaftercopy = main.Deletecheck;
   ctx.negatefilter = main.Negatecheck;
   ctx.sourcepfad = host.SelectedPath(Side::Source);
@@ -244,22 +267,26 @@ bool ValidateRunInput(RunContext& ctx) {
   return true;
 }
 
-void ExecuteRun(RunContext& ctx, bool realRun) {
+RunOutcome ExecuteRun(RunContext& ctx, bool realRun) {
+  RunOutcome outcome;
+  ctx.skippedNotice.clear();
   ctx.host.SetCaption("Zwilling : Kopieren....");
   // The closing steps run whatever ends the run; an error escaping a pass is passed
   // on once they are done.
   try {
-    RunPasses(ctx, realRun);
+    RunPasses(ctx, realRun, outcome);
   } catch (...) {
-    ClosingSteps(ctx);
+    ClosingSteps(ctx, realRun);
     throw;
   }
-  ClosingSteps(ctx);
+  ClosingSteps(ctx, realRun);
+  CompleteOutcome(ctx, outcome);
+  return outcome;
 }
 
-void Kopierenbutclick(RunContext& ctx) { StartRun(ctx, true); }
+RunOutcome Kopierenbutclick(RunContext& ctx) { return StartRun(ctx, true); }
 
-void Testbutclick(RunContext& ctx) { StartRun(ctx, false); }
+RunOutcome Testbutclick(RunContext& ctx) { return StartRun(ctx, false); }
 
 void Abbrechenbutclick(RunContext& ctx) { ctx.state.AbortRequested = true; }
 

@@ -4,14 +4,16 @@
 // settings block, scans, dumps the tables, walks the source table in the copy pass,
 // runs the deletion passes, writes the summary and performs the closing steps.
 #include "engine/run_context.h"
+#include "engine/run_outcome.h"
 
 namespace zw {
 
 // Kopieren: a real run. Returns when the run has ended (completed, aborted, or
-// refused by the input check). Does nothing while a run is in progress.
-void Kopierenbutclick(RunContext& ctx);
+// refused by the input check), with what it did. Does nothing while a run is in
+// progress (RunEnd::Ignored).
+RunOutcome Kopierenbutclick(RunContext& ctx);
 // Test: the same steps, touching no file.
-void Testbutclick(RunContext& ctx);
+RunOutcome Testbutclick(RunContext& ctx);
 // Abbrechen: asks the running operation to stop.
 void Abbrechenbutclick(RunContext& ctx);
 // Rescan: both trees reload their folder structure.
@@ -20,6 +22,6 @@ void Rescambutclick(RunContext& ctx);
 // Input check and option capture; true when the run may continue.
 bool ValidateRunInput(RunContext& ctx);
 // Copy pass, deletion passes, summary and the closing steps.
-void ExecuteRun(RunContext& ctx, bool realRun);
+RunOutcome ExecuteRun(RunContext& ctx, bool realRun);
 
 }  // namespace zw

@@ -8,6 +8,7 @@
 
 #include "common/date_time.h"
 #include "engine/file_table.h"
+#include "engine/source_rule.h"
 
 namespace zw {
 
@@ -37,7 +38,7 @@ struct RunState {
   std::int32_t BackupCount = 0;
   std::int32_t BackupNumber = 0;
   DateTime ReferenceDate = 0;
-  std::uint8_t SourceRule = 4;
+  zw::SourceRule SourceRule = zw::SourceRule::NoSelection;
   std::uint8_t DestRule = 0;
 
   // Clocks that live as long as the program run, not one run: the moment of the
@@ -50,6 +51,12 @@ struct RunState {
   // on the other side needs a complete picture.
   bool SourceScanComplete = true;
   bool DestScanComplete = true;
+  // Folders the scans could not read, and what the clearing of the backup folder
+  // could not delete: failures no counter shows.
+  std::vector<std::string> UnreadableFolders;
+  std::vector<std::string> FailedClearings;
+  // Why the derivation of the roots refused the run (shown as an error), or empty.
+  std::string Refusal;
 
   // A run is in progress; further run commands do nothing.
   bool Running = false;

@@ -1,5 +1,6 @@
 #include "engine/scan.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -28,7 +29,7 @@ void SplitFilterList(std::string_view filterText, std::vector<std::string>& patt
 WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
                      const std::function<void(const std::string& folder)>& beforeVisit,
                      const std::function<bool(std::string& path, const DirEntry& entry)>& onEntry,
-                     platform::DosBits dosBits) {
+                     platform::DosBits dosBits, std::vector<std::string>* unreadable) {
   // The subfolder names still to visit of every folder on the stack, back to back:
   // a frame's names follow those of the frame below it, so popping a frame only
   // truncates the two arrays and the walk allocates nothing per entry.
@@ -51,9 +52,13 @@ WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
         nameEnds.push_back(names.size());
       }
     });
-    if (ec)
-      outcome = top && ec == std::errc::no_such_file_or_directory ? WalkOutcome::RootMissing
-                                                                  : WalkOutcome::Incomplete;
+    if (ec) {
+      const bool missing = top && ec == std::errc::no_such_file_or_directory;
+      // A folder that fails after a good top one stays Incomplete.
+      if (outcome == WalkOutcome::Complete || !missing)
+        outcome = missing ? WalkOutcome::RootMissing : WalkOutcome::Incomplete;
+      if (!missing && unreadable) unreadable->push_back(path);
+    }
     stack.push_back({path.size(), first, first, nameEnds.size()});
   };
 
@@ -114,6 +119,8 @@ class TreeRecorder {
   TreeRecorder& operator=(const TreeRecorder&) = delete;
 
   TreeRecording& Recording() { return recording_; }
+  // The folders the walk could not read; complete once the recording is replayed.
+  const std::vector<std::string>& Unreadable() const { return unreadable_; }
 
  private:
   void Record(platform::FileSystem& fs, const std::string& folder, platform::DosBits dosBits) {
@@ -128,10 +135,16 @@ class TreeRecorder {
           [&](std::string&, const DirEntry& e) {
             if (e.kind == EntryKind::Directory) return !recording_.Cancelled();
             // FIFOs, sockets and devices: reading them would block or make no sense.
-            if (e.kind != EntryKind::Other) recording_.AddFile(e);
+            if (e.kind == EntryKind::Symlink) {
+              DirEntry link = e;
+              link.attributes |= platform::kReparsePoint;
+              recording_.AddFile(link);
+            } else if (e.kind != EntryKind::Other) {
+              recording_.AddFile(e);
+            }
             return false;
           },
-          dosBits);
+          dosBits, &unreadable_);
       recording_.Finish(outcome);
     } catch (...) {
       recording_.Finish(WalkOutcome::Incomplete, std::current_exception());
@@ -139,6 +152,7 @@ class TreeRecorder {
   }
 
   TreeRecording recording_;  // declared before the thread, which uses it
+  std::vector<std::string> unreadable_;  // written by the thread before Finish
   std::thread thread_;
 };
 
@@ -164,7 +178,8 @@ WalkOutcome ReplayTree(RunContext& ctx, TreeRecording& recording, bool last,
 }  // namespace
 
 WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
-                     const PerFileStep& perFile, platform::DosBits dosBits) {
+                     const PerFileStep& perFile, platform::DosBits dosBits,
+                     std::vector<std::string>* unreadable) {
   if (folder.empty()) return WalkOutcome::Complete;
   std::string path = IncludeTrailingChar(folder, '/');
   return WalkTree(
@@ -172,11 +187,24 @@ WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_vie
       [&](std::string& current, const DirEntry& e) {
         if (e.kind == EntryKind::Directory) return true;
         // FIFOs, sockets and devices: reading them would block or make no sense.
-        if (e.kind != EntryKind::Other)
-          FileFound(current, e.name, e.attributes, e.size, e.mtime, pattern, perFile);
+        if (e.kind != EntryKind::Other) {
+          const std::uint32_t link = e.kind == EntryKind::Symlink ? std::uint32_t{platform::kReparsePoint} : 0u;
+          FileFound(current, e.name, e.attributes | link, e.size, e.mtime, pattern, perFile);
+        }
         return false;
       },
-      dosBits);
+      dosBits, unreadable);
+}
+
+std::string DestScanFolder(const RunContext& ctx, const std::string& sourcePath) {
+  const RunState& s = ctx.state;
+  const std::string source = IncludeTrailingChar(sourcePath, '/');
+  // The source's relative paths begin with its own folder name when its parent is
+  // the source root.
+  if (!s.CreateParentFolder || source.size() <= s.SourceRoot.size() ||
+      source.compare(0, s.SourceRoot.size(), s.SourceRoot) != 0)
+    return s.DestRoot;
+  return s.DestRoot + source.substr(s.SourceRoot.size());
 }
 
 platform::DosBits SourceDosBitsNeeded(const RunContext& ctx) {
@@ -199,25 +227,27 @@ platform::DosBits DestDosBitsNeeded(const RunContext& ctx) {
 
 namespace {
 
-// Records the entry in table, or marks its first unmarked occurrence in mark mode.
-void RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength,
+// Records the entry in table, or marks its first unmarked occurrence in mark mode;
+// true when an entry was appended.
+bool RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength,
                  const ScanEntry& entry, std::string_view scannedText) {
   const auto cut = static_cast<std::size_t>(rootLength < 0 ? 0 : rootLength);
   const std::string_view relative = entry.path.size() < cut ? std::string_view() : entry.path.substr(cut);
   if (ctx.state.MarkMode) {
     const std::int64_t found = table.Find(relative);
     if (found >= 0) table.SetMark(static_cast<std::size_t>(found), FileTable::Mark::Scan);
-    return;
+    return false;
   }
   const std::size_t count = table.Count();
   if (table.AtGrowthStep()) {
     ctx.host.SetStatusText(0, std::to_string(count) + std::string(scannedText));
     ctx.host.ProcessEvents();
     // Once aborted the count stays at this step, so no later entry is recorded.
-    if (ctx.state.AbortRequested) return;
+    if (ctx.state.AbortRequested) return false;
   }
   table.Append(relative, entry.size, DateTimeFromFileTime(entry.mtime.tv_sec, entry.mtime.tv_nsec),
                entry.attributes);
+  return true;
 }
 
 }  // namespace
@@ -225,26 +255,51 @@ void RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength,
 void SourceEntryFound(RunContext& ctx, std::string_view, const ScanEntry& entry) {
   const RunState& s = ctx.state;
   const std::uint32_t a = entry.attributes;
-  if (((a & platform::kSystem) && !s.IncludeSystem) ||
-      ((a & platform::kReadOnly) && !s.IncludeReadOnly) ||
-      ((a & platform::kHidden) && !s.IncludeHidden))
-    return;
-  RecordEntry(ctx, ctx.state.SourceFiles, s.SourceRootLen, entry, " Quelldateien gescannt");
+  const bool leftOut = ((a & platform::kSystem) && !s.IncludeSystem) ||
+                       ((a & platform::kReadOnly) && !s.IncludeReadOnly) ||
+                       ((a & platform::kHidden) && !s.IncludeHidden);
+  // In mark mode an entry left out has nothing to mark.
+  if (leftOut && s.MarkMode) return;
+  FileTable& table = ctx.state.SourceFiles;
+  if (RecordEntry(ctx, table, s.SourceRootLen, entry, " Quelldateien gescannt") && leftOut)
+    table.SetMark(table.Count() - 1, FileTable::Mark::Attribute);
 }
 
 void DestEntryFound(RunContext& ctx, std::string_view, const ScanEntry& entry) {
   RecordEntry(ctx, ctx.state.DestFiles, ctx.state.DestRootLen, entry, " Zieldateien gescannt");
 }
 
-void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
+namespace {
+
+// Adds folder to list unless it is there already (every pattern walks again).
+void NoteUnreadable(std::vector<std::string>& list, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders)
+    if (std::find(list.begin(), list.end(), folder) == list.end()) list.push_back(folder);
+}
+
+// Exact lookups when both trees are on case-sensitive file systems; otherwise a
+// file and its case variant are one file on one side and must pair up.
+FileTable::NameMatch NameMatchFor(RunContext& ctx, const std::string& sourceFolder,
+                                  const std::string& destFolder) {
+  const bool exact = ctx.fs.NameCaseOf(sourceFolder) == platform::NameCase::Sensitive &&
+                     ctx.fs.NameCaseOf(destFolder) == platform::NameCase::Sensitive;
+  return exact ? FileTable::NameMatch::Exact : FileTable::NameMatch::IgnoreCase;
+}
+
+}  // namespace
+
+bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
                const std::string& filterText, bool negate, bool realRun) {
   RunState& state = ctx.state;
   std::vector<std::string> patterns;
   SplitFilterList(filterText, patterns);
 
-  DeriveRunRoots(ctx, sourcePath, destPath, realRun);
-  state.SourceFiles.Clear();
-  state.DestFiles.Clear();
+  state.UnreadableFolders.clear();
+  if (!DeriveRunRoots(ctx, sourcePath, destPath, realRun)) return false;
+  const std::string destFolder = DestScanFolder(ctx, sourcePath);
+  const FileTable::NameMatch match = NameMatchFor(ctx, sourcePath, destFolder);
+  state.SourceFiles.Clear(match);
+  state.DestFiles.Clear(match);
   state.SourceScanComplete = true;
   state.DestScanComplete = true;
   ctx.sourceDosBits = SourceDosBitsNeeded(ctx);
@@ -268,7 +323,7 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   std::optional<TreeRecorder> sourceRecorder, destRecorder;
   if (concurrent) {
     sourceRecorder.emplace(ctx.fs, sourcePath, ctx.sourceDosBits);
-    destRecorder.emplace(ctx.fs, state.DestRoot, ctx.destDosBits);
+    destRecorder.emplace(ctx.fs, destFolder, ctx.destDosBits);
   }
   std::size_t sourceScans = 0, destScans = 0;
 
@@ -277,18 +332,31 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   // A destination root that does not exist yet (a new date or backup folder) holds
   // nothing; a source that has vanished since the run began must not pass for empty,
   // or the destination deletion pass would take every file there for an orphan.
+  // With the parent-folder option only the source's own folder of the destination is
+  // walked (see DestScanFolder).
+  const auto scan = [&](std::optional<TreeRecorder>& recorder, std::size_t& scans,
+                        const std::string& folder, std::string_view pattern,
+                        const PerFileStep& step, platform::DosBits dosBits) {
+    std::vector<std::string> unreadable;
+    WalkOutcome outcome;
+    if (recorder) {
+      const bool last = ++scans == scansPerSide;
+      outcome = ReplayTree(ctx, recorder->Recording(), last, pattern, step);
+      if (last) unreadable = recorder->Unreadable();
+    } else {
+      outcome = ScanTree(ctx, folder, pattern, step, dosBits, &unreadable);
+    }
+    NoteUnreadable(state.UnreadableFolders, unreadable);
+    return outcome;
+  };
   const auto scanSource = [&](std::string_view pattern) {
     const WalkOutcome outcome =
-        sourceRecorder ? ReplayTree(ctx, sourceRecorder->Recording(), ++sourceScans == scansPerSide,
-                                    pattern, sourceStep)
-                       : ScanTree(ctx, sourcePath, pattern, sourceStep, ctx.sourceDosBits);
+        scan(sourceRecorder, sourceScans, sourcePath, pattern, sourceStep, ctx.sourceDosBits);
     if (outcome != WalkOutcome::Complete) state.SourceScanComplete = false;
   };
   const auto scanDest = [&](std::string_view pattern) {
     const WalkOutcome outcome =
-        destRecorder ? ReplayTree(ctx, destRecorder->Recording(), ++destScans == scansPerSide,
-                                  pattern, destStep)
-                     : ScanTree(ctx, state.DestRoot, pattern, destStep, ctx.destDosBits);
+        scan(destRecorder, destScans, destFolder, pattern, destStep, ctx.destDosBits);
     if (outcome == WalkOutcome::Incomplete) state.DestScanComplete = false;
   };
 
@@ -301,19 +369,20 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
     scanSource("*.*");
     scanDest("*.*");
     state.MarkMode = true;
-    if (state.AbortRequested) return;
+    if (state.AbortRequested) return true;
   }
   for (const std::string& pattern : patterns) {
     ctx.host.SetStatusColor(kDarkRed);
     scanSource(pattern);
     ctx.host.SetStatusText(0, std::to_string(state.SourceFiles.Count()) + " Quelldateien gefunden");
-    if (state.AbortRequested) return;
+    if (state.AbortRequested) return true;
     ctx.host.ProcessEvents();
     ctx.host.SetStatusColor(kDarkGreen);
     scanDest(pattern);
     ctx.host.SetStatusText(0, std::to_string(state.DestFiles.Count()) + " Zieldateien gefunden");
     ctx.host.ProcessEvents();
   }
+  return true;
 }
 
 double SecondsSinceLastVisit(RunContext& ctx) {

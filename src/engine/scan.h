@@ -37,9 +37,11 @@ using PerFileStep = std::function<void(std::string_view folderOfEntry, const Sca
 void SplitFilterList(std::string_view filterText, std::vector<std::string>& patterns);
 
 // Derives the roots (and clears a reused backup folder), then fills both tables from
-// the source folder and the run's destination root, pattern by pattern. The caller
-// looks at AbortRequested afterwards.
-void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
+// the source folder and the run's destination scan folder, pattern by pattern, with
+// lookups by the two file systems' case rule. False when a check of the derived
+// folders refused the run (the message is shown and in state.Refusal); otherwise the
+// caller looks at AbortRequested afterwards.
+bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
                const std::string& filterText, bool negate, bool realRun);
 
 // Walks folder and everything below it, calling perFile for every non-folder entry
@@ -47,12 +49,22 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
 // then each subfolder with everything below it. Symbolic links are reported as files
 // and never descended into; FIFOs, sockets and devices are left out.
 // dosBits says whether the entries' DOS bits from extended attributes are needed.
+// Symbolic links carry platform::kReparsePoint in their attributes. Folders that could
+// not be read are appended to unreadable, when given.
 WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
                      const PerFileStep& perFile,
-                     platform::DosBits dosBits = platform::DosBits::Read);
+                     platform::DosBits dosBits = platform::DosBits::Read,
+                     std::vector<std::string>* unreadable = nullptr);
 
-// The per-file steps of the two sides: attribute selection (source only), then
-// recording in the table, or marking the entry when MarkMode is set.
+// The folder the destination scan walks: DestRoot, or with CreateParentFolder
+// DestRoot + the source folder's name, so that the rest of a destination shared by
+// several jobs is never taken for orphans. Ends in "/".
+std::string DestScanFolder(const RunContext& ctx, const std::string& sourcePath);
+
+// The per-file steps of the two sides: attribute selection (source only: an entry
+// left out is recorded marked, so that it still counts as a counterpart in the
+// destination deletion pass), then recording in the table, or marking the entry when
+// MarkMode is set.
 void SourceEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanEntry& entry);
 void DestEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanEntry& entry);
 
@@ -63,10 +75,13 @@ void DestEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanE
 // append to path but must restore it); a folder entry for which onEntry returns true
 // is visited after the folder's enumeration, in the order found. Links are never
 // followed below the top.
+// Each folder that could not be read (the top one only when it exists) is appended to
+// unreadable, when given.
 WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
                      const std::function<void(const std::string& folder)>& beforeVisit,
                      const std::function<bool(std::string& path, const platform::DirEntry& entry)>& onEntry,
-                     platform::DosBits dosBits = platform::DosBits::Read);
+                     platform::DosBits dosBits = platform::DosBits::Read,
+                     std::vector<std::string>* unreadable = nullptr);
 
 // Which attributes the scan of each side must read, from the options at scan time.
 platform::DosBits SourceDosBitsNeeded(const RunContext& ctx);

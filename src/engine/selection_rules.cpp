@@ -11,8 +11,6 @@ namespace zw {
 
 namespace {
 
-constexpr std::uint32_t kArchiveBit = 32;
-
 // Rule 5 compares time differences in whole milliseconds: the table times keep
 // about a microsecond, so a difference of exactly the tolerance would otherwise
 // count as larger or smaller by chance of rounding.
@@ -23,36 +21,39 @@ double DifferenceInMinutes(DateTime a, DateTime b) {
 // counterpart: index in the destination table, or -1. A comparison that involves a
 // NaN (the one way a rule can fail to evaluate) comes out false, as an error must.
 bool SourceRuleHolds(const RunContext& ctx, std::size_t j, std::int64_t counterpart,
-                     std::uint8_t rule, bool archiveOnly, double tolerance) {
+                     SourceRule rule, bool archiveOnly, double tolerance) {
+  using R = SourceRule;
   const FileTable& src = ctx.state.SourceFiles;
   const FileTable& dst = ctx.state.DestFiles;
   const DateTime ts = src.Time(j);
   const DateTime reference = ctx.state.ReferenceDate;
   bool result = false;
   if (counterpart < 0) {
-    if (rule == 6)
+    // Without counterpart every comparison with it holds; the date rules still
+    // compare with the reference date.
+    if (rule == R::YoungerThanDate)
       result = ts > reference;
-    else if (rule == 7)
+    else if (rule == R::OlderThanDate)
       result = ts < reference;
     else
-      result = rule <= 5;
+      result = rule <= R::Unequal;
   } else {
     const auto d = static_cast<std::size_t>(counterpart);
     switch (rule) {
-      case 0: result = ts > dst.Time(d); break;
-      case 1: result = ts < dst.Time(d); break;
-      case 2: result = src.Size(j) > dst.Size(d); break;
-      case 3: result = src.Size(j) < dst.Size(d); break;
-      case 4: result = true; break;
-      case 5:
+      case R::Newer: result = ts > dst.Time(d); break;
+      case R::Older: result = ts < dst.Time(d); break;
+      case R::Larger: result = src.Size(j) > dst.Size(d); break;
+      case R::Smaller: result = src.Size(j) < dst.Size(d); break;
+      case R::NoSelection: result = true; break;
+      case R::Unequal:
         result = src.Size(j) != dst.Size(d) || DifferenceInMinutes(ts, dst.Time(d)) > tolerance;
         break;
-      case 6: result = ts > reference; break;
-      case 7: result = ts < reference; break;
+      case R::YoungerThanDate: result = ts > reference; break;
+      case R::OlderThanDate: result = ts < reference; break;
       default: result = false; break;
     }
   }
-  if (archiveOnly && (src.Attributes(j) & kArchiveBit) == 0) result = false;
+  if (archiveOnly && (src.Attributes(j) & platform::kArchive) == 0) result = false;
   return result;
 }
 
@@ -71,7 +72,7 @@ std::int64_t CounterpartOf(const RunContext& ctx, std::size_t j) {
 
 }  // namespace
 
-bool CheckSourceRule(const RunContext& ctx, std::size_t j, std::uint8_t rule, bool archiveOnly,
+bool CheckSourceRule(const RunContext& ctx, std::size_t j, SourceRule rule, bool archiveOnly,
                      double tolerance) {
   return SourceRuleHolds(ctx, j, CounterpartOf(ctx, j), rule, archiveOnly, tolerance);
 }
@@ -88,9 +89,9 @@ bool WouldTransfer(const RunContext& ctx, std::size_t j) {
          DestRuleHolds(counterpart, ctx.state.DestRule);
 }
 
-void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun) {
+void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline* pipeline) {
   RunState& state = ctx.state;
-  ctx.rowColor = RowColor::RowUntouched;
+  RowColor color = RowColor::RowUntouched;
   // One lookup serves all three decisions: the transfer step appends after the
   // first match, so the answer cannot change in between.
   const std::int64_t counterpart = CounterpartOf(ctx, j);
@@ -115,14 +116,14 @@ void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun) {
     logCriteria("Quelle: ", sourceName(), true);
     const bool destOk = DestRuleHolds(counterpart, state.DestRule);
     logCriteria("Ziel: ", destName(), destOk);
-    if (destOk) TransferFile(ctx, j, realRun);
+    if (destOk) color = TransferFile(ctx, j, realRun, pipeline);
   } else {
     logCriteria("Quelle: ", sourceName(), false);
   }
 
   if (!ctx.main.Keinergebnisfenster1 &&
-      (!ctx.settings.Shortformat || ctx.rowColor != RowColor::RowUntouched))
-    Eintrag(ctx, sourceName(), destName(), ctx.rowColor);
+      (!ctx.settings.Shortformat || color != RowColor::RowUntouched))
+    Eintrag(ctx, sourceName(), destName(), color);
 
   if (ctx.Deleteaftercopy) state.SourceFiles.SetMark(j, FileTable::Mark::Move);
 }

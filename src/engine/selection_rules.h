@@ -6,16 +6,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/source_rule.h"
+
 namespace zw {
 
 struct RunContext;
+class CopyPipeline;
 
 // Shown for a source entry without counterpart.
 inline constexpr std::string_view kNichtExistent = "<nicht existent>";
 
-// Whether source entry j qualifies on the source side under rule (0..7);
+// Whether source entry j qualifies on the source side under rule;
 // archiveOnly requires its archive bit; tolerance in minutes serves rule 5.
-bool CheckSourceRule(const RunContext& ctx, std::size_t j, std::uint8_t rule, bool archiveOnly,
+bool CheckSourceRule(const RunContext& ctx, std::size_t j, SourceRule rule, bool archiveOnly,
                      double tolerance);
 // Whether source entry j qualifies on the destination side under rule (0..2).
 bool CheckDestRule(const RunContext& ctx, std::size_t j, std::uint8_t rule);
@@ -25,8 +28,10 @@ bool CheckDestRule(const RunContext& ctx, std::size_t j, std::uint8_t rule);
 // change the answer; the decision itself is made at the entry.
 bool WouldTransfer(const RunContext& ctx, std::size_t j);
 
-// Decides, logs the criteria, transfers a selected entry, adds its result row and,
-// in a moving run, marks the entry as done.
-void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun);
+// Decides, logs the criteria, transfers a selected entry (through pipeline, when the
+// copy pass has one), adds its result row and, in a moving run, marks the entry as
+// done.
+void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun,
+                       CopyPipeline* pipeline = nullptr);
 
 }  // namespace zw

@@ -26,16 +26,38 @@ void ClearEntry(RunContext& ctx, const std::string& path, bool realRun,
     return;
   }
   const std::error_code ec = remove();
+  if (ec) ctx.state.FailedClearings.push_back(path);
   if (!log) return;
   ctx.state.ScanMessages.push_back(ec ? "Löschen von " + path + " scheiterte"
                                       : "Gelöscht wurde " + path);
 }
 
+// Whether folder (ending in "/") lies in other or is other, after resolving links.
+bool Within(const std::string& folder, const std::string& other) {
+  return folder.compare(0, other.size(), other) == 0;
+}
+
+// The resolved folder, ending in "/", or empty when it cannot be resolved.
+std::string Resolved(RunContext& ctx, const std::string& folder) {
+  std::string resolved;
+  if (ctx.fs.ResolvePath(folder, resolved)) return {};
+  return IncludeTrailingChar(resolved, '/');
+}
+
+// A derived folder (date or backup folder) that is a link to a folder would carry the
+// clearing, the copies and the deletions out of the destination.
+bool DerivedFolderIsLink(RunContext& ctx, const std::string& folder) {
+  const std::string path = folder.substr(0, folder.size() - 1);
+  return ctx.fs.FileExists(path) && ctx.fs.FolderExists(path);
+}
+
 }  // namespace
 
-void DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
+bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
                     bool realRun) {
   RunState& s = ctx.state;
+  s.Refusal.clear();
+  s.FailedClearings.clear();
   s.SourceRoot = IncludeTrailingChar(sourcePath, '/');
   s.DestRoot = IncludeTrailingChar(destPath, '/');
   if (s.CreateParentFolder) {
@@ -45,15 +67,41 @@ void DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::s
     if (p > 0) s.SourceRoot.resize(static_cast<std::size_t>(p));
   }
   s.SourceRootLen = static_cast<std::int32_t>(s.SourceRoot.size());
-  if (s.CreateDateFolder) s.DestRoot += IsoDateText(ctx.now()) + "/";
-  if (s.BackupCount > 0) {
+  std::vector<std::string> derived;
+  if (s.CreateDateFolder) {
+    s.DestRoot += IsoDateText(ctx.now()) + "/";
+    derived.push_back(s.DestRoot);
+  }
+  const bool backup = s.BackupCount > 0;
+  if (backup) {
     s.DestRoot += "Backup" + std::to_string(s.BackupNumber);
-    // Compared before adding, so that the largest number wraps instead of overflowing.
-    s.BackupNumber = s.BackupNumber >= s.BackupCount ? 1 : s.BackupNumber + 1;
     s.DestRoot += '/';
-    ClearBackupFolder(ctx, realRun);
+    derived.push_back(s.DestRoot);
   }
   s.DestRootLen = static_cast<std::int32_t>(s.DestRoot.size());
+
+  // Checked before anything is cleared.
+  // The log beside an unattended job's script says why nothing happened.
+  const auto refuse = [&](std::string message) {
+    ctx.Log(message);
+    return ctx.Refuse(std::move(message));
+  };
+  for (const std::string& folder : derived)
+    if (DerivedFolderIsLink(ctx, folder))
+      return refuse("Sicherungsordner ist ein Link: " + folder.substr(0, folder.size() - 1));
+  // Trees that overlap would copy into themselves and delete their own files as
+  // orphans of themselves.
+  const std::string source = Resolved(ctx, sourcePath);
+  const std::string dest = Resolved(ctx, DestScanFolder(ctx, sourcePath));
+  if (!source.empty() && !dest.empty() && (Within(source, dest) || Within(dest, source)))
+    return refuse("Quell- und Zielverzeichnis überschneiden sich !");
+
+  if (backup) {
+    // Compared before adding, so that the largest number wraps instead of overflowing.
+    s.BackupNumber = s.BackupNumber >= s.BackupCount ? 1 : s.BackupNumber + 1;
+    ClearBackupFolder(ctx, realRun);
+  }
+  return true;
 }
 
 void ClearBackupFolder(RunContext& ctx, bool realRun) {

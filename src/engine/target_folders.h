@@ -13,13 +13,17 @@ namespace zw {
 struct RunContext;
 
 // Sets SourceRoot, DestRoot and their lengths, advances BackupNumber and clears the
-// reused backup folder. The number advances in test runs too.
-void DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
+// reused backup folder. The number advances in test runs too. Refuses the run (false,
+// nothing cleared, the number kept, the message shown and in Refusal) when a derived
+// date or backup folder is a link, or when the source folder and the destination scan
+// folder overlap after resolving links.
+bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
                     bool realRun);
 
 // Empties DestRoot (real run) or reports what it would delete (test run): every file
 // at every depth, then every folder innermost first, DestRoot itself kept. Hidden and
-// system folders stay. Lines go to ScanMessages while LogEnabled is set. Symbolic
+// system folders stay. Lines go to ScanMessages while LogEnabled is set; what could
+// not be deleted goes to FailedClearings as well. Symbolic
 // links are deleted as links and never followed.
 void ClearBackupFolder(RunContext& ctx, bool realRun);
 

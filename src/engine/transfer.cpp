@@ -8,8 +8,6 @@ namespace zw {
 
 namespace {
 
-constexpr std::uint32_t kArchiveBit = 32;
-
 bool IsPlainRelativePath(std::string_view relative) {
   if (relative.empty() || relative.front() == '/') return false;
   std::size_t begin = 0;
@@ -66,11 +64,10 @@ bool ProgressDue(RunContext& ctx) {
   return false;
 }
 
-void TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
+RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline* pipeline) {
   RunState& state = ctx.state;
   const FileTable& table = state.SourceFiles;
-  std::string& src = ctx.sourcePathBuffer;
-  std::string& dst = ctx.destPathBuffer;
+  std::string src, dst;
   const bool plain = JoinEntryPath(src, state.SourceRoot, table.Path(j)) &&
                      JoinEntryPath(dst, state.DestRoot, table.Path(j));
   std::uint32_t scannedAttrs = table.Attributes(j);
@@ -79,14 +76,13 @@ void TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
   };
 
   ++ctx.Copied;
-  ctx.rowColor = realRun ? RowColor::RowCopied : RowColor::RowWouldCopy;
 
   if (!realRun) {
     ShowProgress(ctx, "Kopiert würde", table.Path(j));
     if (ctx.LogOn()) ctx.log.Add("Kopiert würde " + src + " auf " + dst);
     appendEntry();
     ctx.host.ProcessEvents();
-    return;
+    return RowColor::RowWouldCopy;
   }
 
   ShowProgress(ctx, "Kopiert wird", table.Path(j));
@@ -115,7 +111,7 @@ void TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
     if (ctx.settings.Overwritero && state.ResetArchiveBit && ctx.fs.FileExists(dst))
       RemoveReadOnly(ctx, dst);
     const std::error_code ec = moving              ? ctx.fs.MoveFile(src, dst)
-                               : ctx.copyPipeline ? ctx.copyPipeline->Copy(j, src, dst)
+                               : pipeline         ? pipeline->Copy(j, src, dst)
                                                   : ctx.fs.CopyFile(src, dst);
     ok = !ec;
   }
@@ -125,16 +121,18 @@ void TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
     ctx.log.Add((moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst);
     ctx.log.Add(std::string("Gelungen? ") + YesNoText(ok));
   }
-  if (!ok) ctx.rowColor = RowColor::RowFailed;
+  RowColor color = ok ? RowColor::RowCopied : RowColor::RowFailed;
 
   // The archive bit is reset after a copy only; the attributes written are those the
-  // scan saw, without the archive bit.
-  if (ok && ctx.settings.Archvbit && !moving) {
+  // scan saw, without the archive bit. A symbolic link has no archive bit (Linux keeps
+  // no user attributes on links), so its reset succeeds writing nothing.
+  const bool link = (scannedAttrs & platform::kReparsePoint) != 0;
+  if (ok && ctx.settings.Archvbit && !moving && !link) {
     // Ticked after the scan, which then left out the DOS bits: they are read now, or
     // the reset would clear the system and hidden bits it writes back.
     std::error_code ec;
     if (ctx.sourceDosBits == platform::DosBits::Skip) ec = ctx.fs.ReadAttributes(src, scannedAttrs);
-    const std::uint32_t reset = scannedAttrs & ~kArchiveBit;
+    const std::uint32_t reset = scannedAttrs & ~std::uint32_t{platform::kArchive};
     if (!ec) ec = ctx.fs.WriteAttributes(src, reset);
     if (!ec) {
       if (ctx.Verbose()) {
@@ -143,11 +141,12 @@ void TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
       }
     } else {
       if (ctx.LogOn()) ctx.log.Add("Dabei trat ein Fehler auf");
-      ctx.rowColor = RowColor::RowFailed;
+      color = RowColor::RowFailed;
     }
   }
 
-  if (ctx.rowColor == RowColor::RowFailed) ++ctx.Fehler;
+  if (color == RowColor::RowFailed) ++ctx.Fehler;
+  return color;
 }
 
 }  // namespace zw

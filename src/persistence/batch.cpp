@@ -1,6 +1,7 @@
 #include "persistence/batch.h"
 
 #include <exception>
+#include <string>
 
 #include "engine/run_driver.h"
 #include "persistence/script_files.h"
@@ -8,39 +9,6 @@
 namespace zw {
 
 namespace {
-
-// Passes everything on to the real host and counts the error boxes, by which a
-// run tells that its input check failed.
-class ErrorCountingHost : public RunHost {
- public:
-  explicit ErrorCountingHost(RunHost& inner) : inner_(inner) {}
-  int errors = 0;
-
-  void SetStatusText(int panel, const std::string& text) override { inner_.SetStatusText(panel, text); }
-  void ResetStatusPanels() override { inner_.ResetStatusPanels(); }
-  void SetStatusColor(Rgb color) override { inner_.SetStatusColor(color); }
-  void SetProgress(std::uint64_t done, std::uint64_t total) override { inner_.SetProgress(done, total); }
-  void SetCaption(const std::string& caption) override { inner_.SetCaption(caption); }
-  void SetCursor(CursorShape shape) override { inner_.SetCursor(shape); }
-  void ProcessEvents() override { inner_.ProcessEvents(); }
-  void ShowError(const std::string& message) override {
-    ++errors;
-    inner_.ShowError(message);
-  }
-  void ShowInformation(const std::string& message) override { inner_.ShowInformation(message); }
-  bool AskYesNo(const std::string& question) override { return inner_.AskYesNo(question); }
-  void ResetResults() override { inner_.ResetResults(); }
-  void AddResultRow(const ResultRow& row) override { inner_.AddResultRow(row); }
-  void SetResultCaption(const std::string& caption) override { inner_.SetResultCaption(caption); }
-  void ShowResults() override { inner_.ShowResults(); }
-  std::string SelectedPath(Side side) override { return inner_.SelectedPath(side); }
-  void OpenPath(Side side, const std::string& path) override { inner_.OpenPath(side, path); }
-  void SetSelectedPath(Side side, const std::string& path) override { inner_.SetSelectedPath(side, path); }
-  void ReloadTree(Side side) override { inner_.ReloadTree(side); }
-
- private:
-  RunHost& inner_;
-};
 
 // Marks the job whose run is in progress, for the backup-number hook.
 class RunningJob {
@@ -65,8 +33,7 @@ BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host, platform::
     return result;
   }
   const std::int32_t count = app.script.Nummer;
-  ErrorCountingHost counting(host);
-  RunContext ctx = app.MakeRunContext(counting);
+  RunContext ctx = app.MakeRunContext(host);
   // Only numbers whose job section exists can load; the others would be skipped
   // anyway, and a count of two billion must not mean two billion file reads.
   const auto stopRequested = [&app] { return app.stopRequested && app.stopRequested(); };
@@ -77,20 +44,23 @@ BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host, platform::
       result.jobsWithoutSettings.push_back(n);
       continue;
     }
-    const int errorsBefore = counting.errors;
-    ctx.Fehler = 0;
+    const std::string job = "Job " + std::to_string(n) + ": ";
     {
       RunningJob running(app, n);
       try {
-        Kopierenbutclick(ctx);
+        const RunOutcome outcome = Kopierenbutclick(ctx);
+        if (outcome.end == RunEnd::Refused) result.inputCheckFailures.push_back(n);
+        if (outcome.end == RunEnd::Aborted) result.abortedJobs.push_back(n);
+        result.failedOperations += outcome.fehler;
+        for (const std::string& line : outcome.ProblemLines()) result.problems.push_back(job + line);
       } catch (const std::exception& e) {
         // The batch goes on with the next job; the fault is shown and counted.
-        counting.ShowError(std::string("Unerwarteter Fehler in Job ") + std::to_string(n) + ": " + e.what());
+        const std::string message = "Unerwarteter Fehler in " + job + e.what();
+        host.ShowError(message);
+        result.unexpectedErrors.push_back(message);
       }
     }
     ++result.jobsRun;
-    if (counting.errors != errorsBefore) result.inputCheckFailures.push_back(n);
-    result.failedOperations += ctx.Fehler;
   }
   result.stopped = stopRequested();
   if (app.main.Shutdownmnu && !result.stopped) {

@@ -5,6 +5,7 @@
 // "Nach Kopieren Computer herunterfahren" tick (of the last job loaded, or the
 // user's) says so.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/platform/power.h"
@@ -17,8 +18,15 @@ struct BatchResult {
   bool refused = false;  // a run was in progress: nothing done
   bool stopped = false;  // a stop was requested: the jobs after it did not run
   std::int32_t jobsRun = 0;
-  // Jobs whose run showed an error box (the input check failed).
+  // Jobs whose run was refused (the input check or a check of its folders failed).
   std::vector<std::int32_t> inputCheckFailures;
+  // Jobs whose run was aborted (a stop signal, Abbrechen).
+  std::vector<std::int32_t> abortedJobs;
+  // "Job N: " + each failure of a run that no message box showed: skipped deletion
+  // passes, failed clearings, unreadable folders, failed file operations.
+  std::vector<std::string> problems;
+  // Exceptions that escaped a job (shown, and the batch went on).
+  std::vector<std::string> unexpectedErrors;
   // Jobs with options but without their settings section: not run.
   std::vector<std::int32_t> jobsWithoutSettings;
   std::uint64_t failedOperations = 0;  // Fehler summed over the jobs
@@ -28,7 +36,8 @@ struct BatchResult {
   bool powerOffAccepted = false;
 
   bool Clean() const {
-    return !refused && !stopped && inputCheckFailures.empty() && failedOperations == 0;
+    return !refused && !stopped && inputCheckFailures.empty() && abortedJobs.empty() &&
+           failedOperations == 0 && problems.empty() && unexpectedErrors.empty();
   }
 };
 

@@ -82,6 +82,9 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
   if (status == kExitClean) {
     const BatchResult batch = Scripdateiausfhren1Click(app, host, power);
     if (!batch.Clean()) status = kExitFailures;
+    // Unattended, nobody sees the status bar or the log until later: each failure
+    // that no message showed gets a line of its own.
+    for (const std::string& line : batch.problems) host.ShowError(line);
     if (batch.stopped) host.ShowError("Skriptausführung abgebrochen: weitere Jobs wurden nicht ausgeführt");
     if (batch.shutdownRequested) {
       closeMainWindow();

@@ -74,9 +74,11 @@ std::string EncodeNumber(double value, const FormatSettings& format) {
   return text;
 }
 
-std::optional<double> DecodeNumber(std::string_view text, const FormatSettings& format) {
-  // Checked by hand first: from_chars would also take "inf", "nan" and a point
-  // under a comma locale.
+std::optional<double> DecodeNumber(std::string_view text, const FormatSettings&) {
+  // Checked by hand first: from_chars would also take "inf" and "nan". Either
+  // decimal separator is read, whatever the locale: a file written by the desktop
+  // program under one locale is read by a cron job under another. Thousands
+  // separators are not, so "1.000,5" is no number.
   std::string normal;
   normal.reserve(text.size());
   std::size_t i = 0;
@@ -86,7 +88,7 @@ std::optional<double> DecodeNumber(std::string_view text, const FormatSettings& 
   }
   std::size_t digits = 0;
   while (i < text.size() && IsDigit(text[i])) normal += text[i++], ++digits;
-  if (i < text.size() && text[i] == format.decimalSeparator) {
+  if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
     normal += '.';
     ++i;
     while (i < text.size() && IsDigit(text[i])) normal += text[i++], ++digits;

@@ -24,7 +24,8 @@ std::optional<std::int32_t> DecodeInt(std::string_view text);
 
 // 1 is "1", 0.5 is "0,5" under a comma locale; non-finite values are written "0".
 std::string EncodeNumber(double value, const FormatSettings& format);
-// Only the locale's separator is accepted; non-finite results do not parse.
+// Either "," or "." is accepted as the decimal separator, whatever the locale (no
+// thousands separators); non-finite results do not parse.
 std::optional<double> DecodeNumber(std::string_view text, const FormatSettings& format);
 
 }  // namespace zw

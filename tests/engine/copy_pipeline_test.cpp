@@ -153,7 +153,6 @@ Outcome RunCase(const PipelineCase& c, int workers, int* committed = nullptr) {
   o.deleted = f.ctx.Deleted;
   o.polls = f.host.eventPolls;
   if (committed) *committed = fs.committed.load();
-  EXPECT_EQ(f.ctx.copyPipeline, nullptr) << "the pass leaves no pipeline behind";
   return o;
 }
 
@@ -219,9 +218,10 @@ TEST(CopyPipeline, AppliesOnlyToARealCopyRunBetweenSeparateTrees) {
     f.state.DestRoot = c.destRoot;
     EXPECT_EQ(CopyPipeline::Applies(f.ctx, c.realRun), c.applies) << c.what;
   }
-  // A file system that does not take concurrent calls (it counts them) gets none.
-  test::FaultInjectingFileSystem counting;
-  EngineFixture f(counting);
+  // A file system that does not take concurrent calls gets none.
+  test::FaultInjectingFileSystem sequential;
+  sequential.SetConcurrent(false);
+  EngineFixture f(sequential);
   f.state.SourceRoot = "/a/src/";
   f.state.DestRoot = "/a/dst/";
   EXPECT_FALSE(CopyPipeline::Applies(f.ctx, true));

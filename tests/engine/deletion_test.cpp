@@ -29,6 +29,73 @@ struct DeletionFixture : EngineFixture {
   TempTree src, dst;
 };
 
+// Runs the pass on side after the other side's scan found files; true when it ended
+// by abort.
+bool EndsByAbort(RunContext& ctx, Side side, bool realRun) {
+  return DeletionPass(ctx, side, realRun, true).end == PassEnd::Aborted;
+}
+
+// The guards of a pass: the other side's scan incomplete, or without any file while
+// this side has orphans, deletes nothing and says why; without orphans an empty other
+// side is no reason to say anything.
+TEST(DeletionPass, GuardsAgainstAMissingOrEmptyOtherSide) {
+  const std::string incomplete = "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
+  const std::string destGone = "Löschen übersprungen, weil das Zielverzeichnis fehlt oder leer ist";
+  const std::string sourceEmpty = "Löschen übersprungen, weil das Quellverzeichnis leer ist";
+  struct {
+    const char* name;
+    Side side;
+    bool otherFound, otherComplete, orphans;
+    PassEnd end;
+    std::string notice;
+  } const cases[] = {
+      {"destination missing or empty", Side::Source, false, true, true, PassEnd::Skipped, destGone},
+      {"source empty", Side::Dest, false, true, true, PassEnd::Skipped, sourceEmpty},
+      {"destination unreadable", Side::Source, true, false, true, PassEnd::Skipped, incomplete},
+      {"source unreadable", Side::Dest, true, false, true, PassEnd::Skipped, incomplete},
+      {"nothing to delete anyway", Side::Source, false, true, false, PassEnd::Completed, ""},
+      {"other side complete with files", Side::Dest, true, true, true, PassEnd::Completed, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeletionFixture f;
+    const bool source = c.side == Side::Source;
+    (source ? f.state.DestScanComplete : f.state.SourceScanComplete) = c.otherComplete;
+    if (c.orphans) source ? f.Source("orphan.txt") : f.Dest("orphan.txt");
+    const PassResult pass = DeletionPass(f.ctx, c.side, true, c.otherFound);
+    EXPECT_EQ(pass.end, c.end);
+    EXPECT_EQ(pass.notice, c.notice);
+    if (c.orphans) {
+      EXPECT_EQ((source ? f.src : f.dst).Exists("orphan.txt"), c.end == PassEnd::Skipped);
+    }
+    if (c.end == PassEnd::Skipped) {
+      EXPECT_EQ(f.Lines(), (std::vector<std::string>{DeletionTitle(c.side), c.notice}));
+      EXPECT_EQ(f.host.panels[0], c.notice);
+      EXPECT_EQ(f.ctx.Deleted, 0u);
+    } else {
+      EXPECT_EQ(f.Lines().at(0), DeletionTitle(c.side));
+    }
+  }
+}
+
+// A source file the attribute options left out is still the counterpart of its
+// destination file; a file the negated filter left out is not.
+TEST(DeletionPass, AttributeMarkedSourceEntriesAreCounterparts) {
+  DeletionFixture f;
+  f.Source(".bashrc");
+  f.Source("skipped.tmp");
+  f.state.SourceFiles.SetMark(0, FileTable::Mark::Attribute);
+  f.state.SourceFiles.SetMark(1, FileTable::Mark::Scan);
+  f.Dest(".bashrc");
+  f.Dest("skipped.tmp");
+  EXPECT_FALSE(EndsByAbort(f.ctx, Side::Dest, true));
+  EXPECT_TRUE(f.dst.Exists(".bashrc"));
+  EXPECT_FALSE(f.dst.Exists("skipped.tmp"));
+  // The source pass never deletes a marked entry.
+  EXPECT_FALSE(EndsByAbort(f.ctx, Side::Source, true));
+  EXPECT_TRUE(f.src.Exists(".bashrc"));
+}
+
 TEST(SourceDeletionPass, DeletesSourceFilesWithoutCounterpart) {
   for (bool realRun : {false, true}) {
     SCOPED_TRACE(realRun ? "real run" : "test run");
@@ -38,7 +105,7 @@ TEST(SourceDeletionPass, DeletesSourceFilesWithoutCounterpart) {
     f.Source("copied.txt");
     f.Dest("KEEP/bericht.doc");
     f.Dest("copied.txt", false);  // appended by the copy pass: present
-    EXPECT_FALSE(SourceDeletionPass(f.ctx, realRun));
+    EXPECT_FALSE(EndsByAbort(f.ctx, Side::Source, realRun));
     const std::string path = f.src.Path("orphan.txt");
     const std::vector<std::string> expected = {
         "\r\nLöschprotokoll Quellverzeichnis\r\n",
@@ -65,7 +132,7 @@ TEST(SourceDeletionPass, MovingRunDeletesNothing) {
   f.Source("b.txt");
   f.state.SourceFiles.SetMark(0, FileTable::Mark::Move);
   f.state.SourceFiles.SetMark(1, FileTable::Mark::Move);
-  EXPECT_FALSE(SourceDeletionPass(f.ctx, true));
+  EXPECT_FALSE(EndsByAbort(f.ctx, Side::Source, true));
   EXPECT_TRUE(f.src.Exists("a.txt") && f.src.Exists("b.txt"));
   EXPECT_EQ(f.ctx.Deleted, 0u);
 }
@@ -86,7 +153,7 @@ TEST(DestDeletionPass, CounterpartsAreTheSourcePathsAsScanned) {
   f.Dest("hidden.tmp");
   f.state.DestFiles.SetMark(4, FileTable::Mark::Scan);
   f.Dest("moved.txt");              // appended by the move
-  EXPECT_FALSE(DestDeletionPass(f.ctx, true));
+  EXPECT_FALSE(EndsByAbort(f.ctx, Side::Dest, true));
   EXPECT_EQ(f.dst.List(), (std::vector<std::string>{"CASE.TXT", "hidden.tmp", "moved.txt",
                                                     "notmoved.txt", "orphan/"}));
   EXPECT_EQ(f.ctx.Deleted, 2u);
@@ -110,11 +177,11 @@ TEST(DeleteDestEntry, ReadOnlyOrphanNeedsTheArchiveBox) {
     f.state.ResetArchiveBit = reset;
     f.Dest("ro.txt");
     f.dst.SetReadOnly("ro.txt", true);
-    EXPECT_EQ(DeleteDestEntry(f.ctx, 0, true), reset);
+    const RowColor color = DeleteEntry(f.ctx, Side::Dest, 0, true);
     EXPECT_EQ(f.dst.Exists("ro.txt"), !reset);
     const std::string path = f.dst.Path("ro.txt");
     EXPECT_EQ(f.Lines().at(0), reset ? "Gelöscht wurde " + path : "Löschen von " + path + " scheiterte");
-    EXPECT_EQ(f.ctx.rowColor, reset ? RowColor::RowDeleted : RowColor::RowFailed);
+    EXPECT_EQ(color, reset ? RowColor::RowDeleted : RowColor::RowFailed);
     EXPECT_EQ(f.ctx.Deleted, 1u);
     EXPECT_EQ(f.ctx.Fehler, reset ? 0u : 1u);
   }
@@ -145,13 +212,12 @@ TEST(DeleteEntry, FailureTable) {
       const TempTree& tree = sourceSide ? f.src : f.dst;
       if (c.readOnly) tree.SetReadOnly("f.txt", true);
       fs.Fail(c.failing, busy);
-      const bool deleted = sourceSide ? DeleteSourceEntry(ctx, 0, true) : DeleteDestEntry(ctx, 0, true);
-      EXPECT_EQ(deleted, c.deleted);
+      const RowColor color = DeleteEntry(ctx, sourceSide ? Side::Source : Side::Dest, 0, true);
       EXPECT_EQ(tree.Exists("f.txt"), !c.deleted);
       const std::string path = tree.Path("f.txt");
       EXPECT_EQ(f.Lines(), std::vector<std::string>{c.deleted ? "Gelöscht wurde " + path
                                                              : "Löschen von " + path + " scheiterte"});
-      EXPECT_EQ(ctx.rowColor, c.deleted ? RowColor::RowDeleted : RowColor::RowFailed);
+      EXPECT_EQ(color, c.deleted ? RowColor::RowDeleted : RowColor::RowFailed);
       EXPECT_EQ(ctx.Deleted, 1u);
       EXPECT_EQ(ctx.Fehler, c.deleted ? 0u : 1u);
     }
@@ -165,8 +231,8 @@ TEST(DeletionPasses, TestRunChangesNothingOnDisk) {
   f.Source("s.txt");
   f.Dest("d.txt");
   f.dst.SetReadOnly("d.txt", true);
-  EXPECT_FALSE(SourceDeletionPass(ctx, false));
-  EXPECT_FALSE(DestDeletionPass(ctx, false));
+  EXPECT_FALSE(EndsByAbort(ctx, Side::Source, false));
+  EXPECT_FALSE(EndsByAbort(ctx, Side::Dest, false));
   EXPECT_EQ(ctx.Deleted, 2u);
   EXPECT_EQ(fs.ChangingCalls(), 0);
   EXPECT_EQ(f.host.rows.at(1).color, RowColor::RowWouldDelete);
@@ -175,7 +241,7 @@ TEST(DeletionPasses, TestRunChangesNothingOnDisk) {
 TEST(DeleteSourceEntry, FileAlreadyGoneIsAFailure) {
   DeletionFixture f;
   f.Source("gone.txt", false);
-  EXPECT_FALSE(DeleteSourceEntry(f.ctx, 0, true));
+  EXPECT_EQ(DeleteEntry(f.ctx, Side::Source, 0, true), RowColor::RowFailed);
   EXPECT_TRUE(f.Logged("Löschen von " + f.src.Path("gone.txt") + " scheiterte"));
   EXPECT_EQ(f.ctx.Fehler, 1u);
   EXPECT_EQ(f.ctx.Deleted, 1u);
@@ -187,8 +253,8 @@ TEST(DeletionPasses, SwitchesForRowsAndLog) {
   f.main.Logfileerstellen1 = false;
   f.Source("s.txt");
   f.Dest("d/x.txt");
-  EXPECT_FALSE(SourceDeletionPass(f.ctx, true));
-  EXPECT_FALSE(DestDeletionPass(f.ctx, true));
+  EXPECT_FALSE(EndsByAbort(f.ctx, Side::Source, true));
+  EXPECT_FALSE(EndsByAbort(f.ctx, Side::Dest, true));
   EXPECT_TRUE(f.host.rows.empty());
   EXPECT_TRUE(f.Lines().empty());
   EXPECT_EQ(f.ctx.Deleted, 2u);
@@ -212,7 +278,7 @@ TEST(DeletionPasses, AbortStopsBeforeTheNextEntry) {
     } host;
     host.state = &f.state;
     RunContext ctx(f.state, f.main, f.settings, f.log, host, f.ctx.fs);
-    EXPECT_TRUE(sourceSide ? SourceDeletionPass(ctx, true) : DestDeletionPass(ctx, true));
+    EXPECT_TRUE(EndsByAbort(ctx, sourceSide ? Side::Source : Side::Dest, true));
     EXPECT_EQ(ctx.Deleted, 1u);
     EXPECT_EQ(host.panelResets, 1);
     EXPECT_EQ(host.panels[0], sourceSide ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen");

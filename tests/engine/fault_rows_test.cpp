@@ -98,8 +98,14 @@ TEST(FaultRows, EachFailureOfARunIsCountedLoggedAndLosesNothing) {
        [&](auto& fs) { fs.Fail(FsOp::Enumerate, io, PathContains("/src/b")); }, nullptr, kSkippedDeletion},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+   // The production path (concurrent scans, the copy pipeline) and the sequential
+   // one, which must agree line by line and file by file.
+   std::vector<std::string> logs[2];
+   test::TreeSnapshot trees[2];
+   for (const bool concurrent : {true, false}) {
+    SCOPED_TRACE(testing::Message() << c.what << (concurrent ? " (concurrent)" : " (sequential)"));
     FaultRunFixture f;
+    f.fs.SetConcurrent(concurrent);
     f.t.Write("src/a/1.txt", "one");
     f.t.Write("src/b/2.bin", content);
     f.t.Write("src/c/3.txt", "three");
@@ -154,6 +160,19 @@ TEST(FaultRows, EachFailureOfARunIsCountedLoggedAndLosesNothing) {
     if (c.extra) {
       EXPECT_TRUE(f.Logged(c.extra)) << c.extra;
     }
+    for (std::string line : f.Lines()) {
+      for (std::size_t at; (at = line.find(f.t.Root())) != std::string::npos;)
+        line.replace(at, f.t.Root().size(), "<root>/");
+      logs[concurrent].push_back(std::move(line));
+    }
+    // The two runs write at different moments: compare all but the times.
+    for (auto [path, entry] : test::SnapshotTree(f.t.Path(""))) {
+      const std::size_t time = entry.find(' '), end = entry.find(' ', time + 1);
+      trees[concurrent][path] = entry.erase(time, end == std::string::npos ? end : end - time);
+    }
+   }
+   EXPECT_EQ(logs[true], logs[false]) << c.what;
+   EXPECT_EQ(trees[true], trees[false]) << c.what;
   }
 }
 
@@ -187,7 +206,7 @@ TEST(FaultRows, FailedDeletionsAreCountedAndThePassesGoOn) {
 // The clearing of a reused backup folder meets a file it cannot delete, a folder it
 // cannot remove, a folder it cannot read: each is reported with the "scheiterte"
 // line and left in place, the rest is cleared, the run copies into the folder all
-// the same, and none of it counts as a failure of the run.
+// the same, and none of it counts in Fehler; the outcome names each.
 TEST(FaultRows, BackupFolderClearingReportsWhatItCannotRemove) {
   const auto busy = std::make_error_code(std::errc::device_or_resource_busy);
   struct Case {
@@ -219,7 +238,7 @@ TEST(FaultRows, BackupFolderClearingReportsWhatItCannotRemove) {
     f.settings.Anzahlbackups = 1;
     f.settings.Laufendenummer = 1;
     c.inject(f.fs);
-    Kopierenbutclick(f.ctx);
+    const RunOutcome outcome = Kopierenbutclick(f.ctx);
 
     const std::string backup = f.D("Backup1/");
     for (const std::string& rel : c.failed) EXPECT_TRUE(f.Logged("Löschen von " + backup + rel + " scheiterte")) << rel;
@@ -230,6 +249,15 @@ TEST(FaultRows, BackupFolderClearingReportsWhatItCannotRemove) {
     for (const std::string& rel : c.kept) EXPECT_TRUE(f.t.Exists("dst/Backup1/" + rel)) << rel;
     EXPECT_EQ(f.t.Read("dst/Backup1/new.txt"), "new");
     EXPECT_EQ(f.ctx.Fehler, 0u);
+    // Not a failed file operation of the run, but a failure all the same: the outcome
+    // names each path, so an unattended run exits 1.
+    std::vector<std::string> failedPaths;
+    for (const std::string& rel : c.failed) failedPaths.push_back(backup + rel);
+    std::sort(failedPaths.begin(), failedPaths.end());
+    std::vector<std::string> reported = outcome.failedClearings;
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, failedPaths);
+    EXPECT_FALSE(outcome.Clean());
     EXPECT_EQ(f.settings.Laufendenummer, 1);  // a ring of one
   }
 }

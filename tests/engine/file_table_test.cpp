@@ -57,13 +57,52 @@ TEST(FileTable, GrowthStepsAndLargeTablesStayConsistent) {
   EXPECT_EQ(t.Find("X"), 0);
 }
 
-TEST(FileTable, UnicodeSpellingsShareOneChain) {
+// Without regard to case, as case-insensitive file systems compare names: each
+// character folded on its own, no full folding, no normalisation.
+TEST(FileTable, CaseVariantsShareOneChainOtherSpellingsDoNot) {
+  const std::string nfc = "caf\xC3\xA9.txt", nfd = "cafe\xCC\x81.txt";
   FileTable t;
   t.Append("Größe.TXT", 1, 1, 0);
-  t.Append("grösse.txt", 2, 2, 0);
-  EXPECT_EQ(t.Find("GRÖSSE.txt"), 0);
+  t.Append("GRÖßE.txt", 2, 2, 0);
+  t.Append("strasse.txt", 3, 3, 0);
+  t.Append(nfc, 4, 4, 0);
+  EXPECT_EQ(t.Find("größe.txt"), 0);
   t.SetMark(0, FileTable::Mark::Move);
   EXPECT_EQ(t.Find("größe.txt"), 1);
+  EXPECT_EQ(t.Find("grösse.txt"), -1);
+  EXPECT_EQ(t.Find("straße.txt"), -1);
+  EXPECT_EQ(t.Find("STRASSE.TXT"), 2);
+  EXPECT_EQ(t.Find("CAF\xC3\x89.TXT"), 3);
+  EXPECT_EQ(t.Find(nfd), -1);
+}
+
+// Both trees case-sensitive: names match byte for byte, and twins are two entries.
+TEST(FileTable, ExactMatchingKeepsCaseTwinsApart) {
+  FileTable t;
+  t.Clear(FileTable::NameMatch::Exact);
+  t.Append("Notes.txt", 1, 1, 0);
+  t.Append("NOTES.txt", 2, 2, 0);
+  EXPECT_EQ(t.Find("Notes.txt"), 0);
+  EXPECT_EQ(t.Find("NOTES.txt"), 1);
+  EXPECT_EQ(t.Find("notes.txt"), -1);
+  // Enough entries to rehash: lookups stay exact.
+  for (int i = 0; i < 3000; ++i) t.Append("f" + std::to_string(i), 0, 0, 0);
+  EXPECT_EQ(t.Find("NOTES.txt"), 1);
+  EXPECT_EQ(t.Find("F2999"), -1);
+  EXPECT_EQ(t.Find("f2999"), 3001);
+  t.Clear(FileTable::NameMatch::IgnoreCase);
+  t.Append("Notes.txt", 1, 1, 0);
+  EXPECT_EQ(t.Find("NOTES.TXT"), 0);
+}
+
+// Attribute marks, like move marks, hide an entry from Find only.
+TEST(FileTable, AttributeMarksStillCountAsScanned) {
+  FileTable t;
+  t.Append(".bashrc", 1, 1, 2);
+  t.SetMark(0, FileTable::Mark::Attribute);
+  EXPECT_EQ(t.Find(".bashrc"), -1);
+  EXPECT_EQ(t.FindScanned(".bashrc"), 0);
+  EXPECT_EQ(t.Path(0), ".");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/deletion.h"
@@ -175,7 +176,7 @@ TEST(RunDriver, SettingsBlockAndTableDump) {
   };
   EXPECT_EQ(f.Lines(), head);
   EXPECT_EQ(f.main.Optionen, 0);
-  EXPECT_EQ(f.state.SourceRule, 0);
+  EXPECT_EQ(f.state.SourceRule, SourceRule::Newer);
   EXPECT_EQ(f.state.DestRule, 2);
 }
 
@@ -262,8 +263,9 @@ struct AbortFixture : RunFixture {
 
 // The closing steps after an abort: no summary, the counts so far in the panels, the
 // result window shown, the trees reloaded, the preparation messages appended last and
-// the advanced backup number handed on.
-void ExpectClosedAfterAbort(AbortFixture& f, test::RecordingHost& host, const std::string& abortText) {
+// the advanced backup number handed on (to be stored at once after a real run only).
+void ExpectClosedAfterAbort(AbortFixture& f, test::RecordingHost& host, const std::string& abortText,
+                            bool realRun) {
   const auto& history = host.StatusHistory();
   EXPECT_NE(std::find(history.begin(), history.end(), abortText), history.end());
   EXPECT_EQ(f.LinesStartingWith(std::to_string(f.ctx.Copied) + " Dateien kopiert, "), 0);
@@ -277,8 +279,20 @@ void ExpectClosedAfterAbort(AbortFixture& f, test::RecordingHost& host, const st
   ASSERT_GE(f.Lines().size(), messages.size());
   EXPECT_TRUE(std::equal(messages.rbegin(), messages.rend(), f.Lines().rbegin()));
   EXPECT_EQ(f.settings.Laufendenummer, 2);
-  EXPECT_EQ(f.advancedTo, std::vector<std::int32_t>{2});
+  EXPECT_EQ(f.advancedTo, realRun ? std::vector<std::int32_t>{2} : std::vector<std::int32_t>{});
   EXPECT_FALSE(f.state.Running);
+}
+
+// The number advances in memory after both kinds of run (the settings dialog shows
+// it), but only a real run hands it on to be stored at once.
+TEST(RunDriver, OnlyARealRunHasTheAdvancedBackupNumberStored) {
+  for (const bool realRun : {false, true}) {
+    SCOPED_TRACE(realRun ? "Kopieren" : "Test");
+    AbortFixture f;
+    realRun ? Kopierenbutclick(f.ctx) : Testbutclick(f.ctx);
+    EXPECT_EQ(f.settings.Laufendenummer, 2);
+    EXPECT_EQ(f.advancedTo, realRun ? std::vector<std::int32_t>{2} : std::vector<std::int32_t>{});
+  }
 }
 
 TEST(RunDriver, AbortDuringTheCopyPass) {
@@ -293,7 +307,7 @@ TEST(RunDriver, AbortDuringTheCopyPass) {
   EXPECT_EQ(f.ctx.Deleted, 0u);
   EXPECT_EQ(f.state.ScanMessages, std::vector<std::string>{"Gelöscht wurde " + f.D("Backup1/stale.txt")});
   EXPECT_EQ(f.host.panels[0], "1 Dateien kopiert");
-  ExpectClosedAfterAbort(f, f.host, "Kopieren abgebrochen");
+  ExpectClosedAfterAbort(f, f.host, "Kopieren abgebrochen", true);
 }
 
 // Presses Abbrechen when the first result row of a deletion pass arrives.
@@ -332,7 +346,8 @@ TEST(RunDriver, AbortDuringEachDeletionPass) {
     f.ctx.Copied = ctx.Copied;
     f.ctx.Deleted = ctx.Deleted;
     ExpectClosedAfterAbort(f, host,
-                           sourcePass ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen");
+                           sourcePass ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen",
+                           false);
   }
 }
 
@@ -466,7 +481,17 @@ TEST(RunDriver, UnreadableDestinationFolderKeepsTheSourceFiles) {
           test::PathContains("/dst/sub"));
   f.main.Auswahl = 1;  // only files that exist there: nothing is copied
   f.settings.Delquelle = f.settings.Delziel = true;
-  Kopierenbutclick(f.ctx);
+  const RunOutcome outcome = Kopierenbutclick(f.ctx);
+  EXPECT_EQ(outcome.end, RunEnd::Completed);
+  EXPECT_EQ(outcome.unreadableFolders, std::vector<std::string>{f.D("sub/")});
+  EXPECT_EQ(outcome.skippedDeletions,
+            std::vector<std::string>{"Löschen im Quellverzeichnis: Löschen übersprungen, weil nicht "
+                                     "alle Ordner gelesen werden konnten"});
+  EXPECT_FALSE(outcome.Clean());
+  EXPECT_EQ(outcome.ProblemLines().size(), 2u);
+  // The notice stays readable after the run; the counts move beside it.
+  EXPECT_EQ(f.host.panels[0], "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten");
+  EXPECT_EQ(f.host.panels[1], "0 Dateien kopiert, 1 übersprungen");
   EXPECT_FALSE(f.state.DestScanComplete);
   EXPECT_TRUE(f.t.Exists("src/sub/x.txt"));
   EXPECT_FALSE(f.t.Exists("dst/y.txt"));  // the source scan was complete
@@ -479,6 +504,87 @@ TEST(RunDriver, UnreadableDestinationFolderKeepsTheSourceFiles) {
       "0 Dateien kopiert, 1 übersprungen, 1 gelöscht 0 Fehler",
   };
   EXPECT_EQ(f.Protocol(), protocol);
+}
+
+// What the run commands return: how the run ended, with the refusal's reason and the
+// counters; nothing while a run is in progress.
+TEST(RunDriver, OutcomeTellsHowTheRunEnded) {
+  {
+    RunFixture f;
+    f.host.selected[0].clear();
+    const RunOutcome outcome = Kopierenbutclick(f.ctx);
+    EXPECT_EQ(outcome.end, RunEnd::Refused);
+    EXPECT_EQ(outcome.refusal, "Quellverzeichnis nicht angegeben !");
+    EXPECT_FALSE(outcome.Clean());
+  }
+  {
+    RunFixture f;
+    WriteStandardTrees(f);
+    const RunOutcome outcome = Kopierenbutclick(f.ctx);
+    EXPECT_EQ(outcome.end, RunEnd::Completed);
+    EXPECT_EQ(outcome.copied, 2u);
+    EXPECT_EQ(outcome.total, 3u);
+    EXPECT_EQ(outcome.deleted, 1u);
+    EXPECT_TRUE(outcome.Clean());
+    EXPECT_TRUE(outcome.ProblemLines().empty());
+  }
+  {
+    RunFixture f;
+    WriteStandardTrees(f);
+    f.host.onProcessEvents = [&] { Abbrechenbutclick(f.ctx); };
+    EXPECT_EQ(Testbutclick(f.ctx).end, RunEnd::Aborted);
+  }
+  {
+    RunFixture f;
+    f.state.Running = true;
+    EXPECT_EQ(Kopierenbutclick(f.ctx).end, RunEnd::Ignored);
+  }
+}
+
+// Derived folders that are links and trees that overlap refuse the run before
+// anything is cleared, and the backup number stays.
+TEST(RunDriver, LinkedBackupFolderAndOverlappingTreesAreRefused) {
+  struct {
+    const char* name;
+    std::string dest;  // relative to the tree
+    bool parentFolder, backups;
+    std::string refusal;
+  } const cases[] = {
+      {"Backup1 is a link", "dst", false, true, "Sicherungsordner ist ein Link: "},
+      {"destination inside the source", "src/inner", false, true,
+       "Quell- und Zielverzeichnis überschneiden sich !"},
+      {"destination through a link into the source", "via-link", false, false,
+       "Quell- und Zielverzeichnis überschneiden sich !"},
+      {"source inside the destination", ".", false, false,
+       "Quell- und Zielverzeichnis überschneiden sich !"},
+      {"same folder with the parent-folder option", "src-parent", true, false,
+       "Quell- und Zielverzeichnis überschneiden sich !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture f;
+    f.t.Write("src/a.txt");
+    f.t.Write("outside/keep.txt");
+    f.t.Write("src/inner/Backup1/only.txt");
+    std::filesystem::create_directory_symlink(f.t.Path("outside"), f.t.Path("dst/Backup1"));
+    std::filesystem::create_directory_symlink(f.t.Path("src/inner"), f.t.Path("via-link"));
+    std::filesystem::create_directory_symlink(f.t.Path(""), f.t.Path("src-parent"));
+    f.host.selected[1] = f.t.Path(c.dest);
+    f.settings.Anzahlbackups = c.backups ? 2 : 0;
+    f.settings.Laufendenummer = c.backups ? 1 : 0;
+    f.settings.Uebergeordneterorder = c.parentFolder;
+    f.settings.Delziel = true;
+    const RunOutcome outcome = Kopierenbutclick(f.ctx);
+    EXPECT_EQ(outcome.end, RunEnd::Refused);
+    EXPECT_TRUE(outcome.refusal.starts_with(c.refusal)) << outcome.refusal;
+    ASSERT_EQ(f.host.errors.size(), 1u);
+    EXPECT_EQ(f.host.errors[0], outcome.refusal);
+    EXPECT_TRUE(f.t.Exists("outside/keep.txt"));
+    EXPECT_TRUE(f.t.Exists("src/inner/Backup1/only.txt"));
+    EXPECT_FALSE(f.t.Exists("outside/a.txt"));
+    EXPECT_EQ(f.state.BackupNumber, c.backups ? 1 : 0);
+    EXPECT_EQ(f.host.cursors.back(), CursorShape::Default);
+  }
 }
 
 TEST(RunDriver, AbbrechenAndRescan) {

@@ -23,6 +23,16 @@ std::vector<std::string> Paths(const FileTable& table) {
   return out;
 }
 
+// The paths of the entries taken, and of those the attribute options left out (which
+// the table keeps, marked, as counterparts for the deletion pass).
+std::vector<std::string> TakenPaths(const FileTable& table, FileTable::Mark mark = FileTable::Mark::None) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < table.Count(); ++i)
+    if (table.MarkOf(i) == mark) out.emplace_back(table.RecordedPath(i));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 long Occurrences(const std::vector<std::string>& texts, const std::string& text) {
   return std::count(texts.begin(), texts.end(), text);
 }
@@ -103,11 +113,11 @@ TEST(ScanTrees, RecordsSizeTimeAndAttributes) {
 TEST(ScanTrees, AttributeSelectionAppliesToTheSourceOnly) {
   const struct {
     bool hidden, readOnly;
-    std::vector<std::string> source;
+    std::vector<std::string> source, leftOut;
   } cases[] = {
-      {false, false, {".h/normal.txt", "plain.txt"}},
-      {true, false, {".dot.txt", ".h/normal.txt", "plain.txt"}},
-      {false, true, {".h/normal.txt", "plain.txt", "ro.txt"}},
+      {false, false, {".h/normal.txt", "plain.txt"}, {".dot.txt", "ro.txt"}},
+      {true, false, {".dot.txt", ".h/normal.txt", "plain.txt"}, {"ro.txt"}},
+      {false, true, {".h/normal.txt", "plain.txt", "ro.txt"}, {".dot.txt"}},
   };
   for (const auto& c : cases) {
     ScanFixture f;
@@ -117,12 +127,11 @@ TEST(ScanTrees, AttributeSelectionAppliesToTheSourceOnly) {
     f.state.IncludeHidden = c.hidden;
     f.state.IncludeReadOnly = c.readOnly;
     f.Scan("*.txt");
-    auto source = Paths(f.state.SourceFiles);
-    auto dest = Paths(f.state.DestFiles);
-    std::sort(source.begin(), source.end());
-    std::sort(dest.begin(), dest.end());
-    EXPECT_EQ(source, c.source) << c.hidden << c.readOnly;
-    EXPECT_EQ(dest, (std::vector<std::string>{".dot.txt", ".h/normal.txt", "plain.txt", "ro.txt"}));
+    EXPECT_EQ(TakenPaths(f.state.SourceFiles), c.source) << c.hidden << c.readOnly;
+    EXPECT_EQ(TakenPaths(f.state.SourceFiles, FileTable::Mark::Attribute), c.leftOut);
+    EXPECT_EQ(f.state.SourceFiles.Count(), 4u);
+    EXPECT_EQ(TakenPaths(f.state.DestFiles),
+              (std::vector<std::string>{".dot.txt", ".h/normal.txt", "plain.txt", "ro.txt"}));
   }
 }
 
@@ -136,7 +145,9 @@ TEST(ScanTrees, SystemAndHiddenBitsOfTheDosAttributeAreHonoured) {
       fs.WriteAttributes(f.src + "hid.txt", platform::kHidden | platform::kArchive))
     GTEST_SKIP() << "no user extended attributes here";
   f.Scan("*.*");
-  EXPECT_EQ(Paths(f.state.SourceFiles), std::vector<std::string>{"plain.txt"});
+  EXPECT_EQ(TakenPaths(f.state.SourceFiles), std::vector<std::string>{"plain.txt"});
+  EXPECT_EQ(TakenPaths(f.state.SourceFiles, FileTable::Mark::Attribute),
+            (std::vector<std::string>{"hid.txt", "sys.txt"}));
   f.state.IncludeSystem = true;
   f.state.IncludeHidden = true;
   f.Scan("*.*");

@@ -18,7 +18,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct RuleCase {
   const char* name;
-  std::uint8_t rule;
+  SourceRule rule;
   double srcSeconds;
   std::int64_t srcSize;
   std::uint32_t srcAttrs;
@@ -30,45 +30,46 @@ struct RuleCase {
   bool expected;
 };
 
-// Reference date for rules 6 and 7: At(1000).
+// Reference date for the date rules: At(1000).
+using R = SourceRule;
 const RuleCase kRuleCases[] = {
-    {"newer: equal times", 0, 100, 5, 32, true, 100, 5, false, 0, false},
-    {"newer: one second newer beats any tolerance", 0, 101, 5, 32, true, 100, 5, false, 5, true},
-    {"newer: older", 0, 99, 5, 32, true, 100, 5, false, 0, false},
-    {"older: equal times", 1, 100, 5, 32, true, 100, 5, false, 0, false},
-    {"older: older", 1, 99, 5, 32, true, 100, 5, false, 0, true},
-    {"larger: larger", 2, 100, 6, 32, true, 100, 5, false, 0, true},
-    {"larger: equal", 2, 100, 5, 32, true, 100, 5, false, 0, false},
-    {"smaller: smaller", 3, 100, 4, 32, true, 100, 5, false, 0, true},
-    {"smaller: larger", 3, 100, 6, 32, true, 100, 5, false, 0, false},
-    {"no selection: counterpart", 4, 100, 5, 32, true, 100, 5, false, 0, true},
-    {"unequal: 90 s apart, tolerance 1", 5, 190, 5, 32, true, 100, 5, false, 1, true},
-    {"unequal: 90 s apart, tolerance 2", 5, 190, 5, 32, true, 100, 5, false, 2, false},
-    {"unequal: 90 s apart, tolerance exactly 1.5", 5, 190, 5, 32, true, 100, 5, false, 1.5, false},
-    {"unequal: 60 s back, tolerance exactly 1", 5, 40, 5, 32, true, 100, 5, false, 1, false},
-    {"unequal: one byte more, huge tolerance", 5, 100, 6, 32, true, 100, 5, false, 1e9, true},
-    {"unequal: identical, tolerance 0", 5, 100, 5, 32, true, 100, 5, false, 0, false},
-    {"unequal: one second, tolerance 0", 5, 101, 5, 32, true, 100, 5, false, 0, true},
-    {"unequal: NaN tolerance fails the evaluation", 5, 190, 5, 32, true, 100, 5, false, kNaN, false},
-    {"younger: later than reference, older than counterpart", 6, 1001, 5, 32, true, 5000, 5, false, 0, true},
-    {"younger: equal to reference", 6, 1000, 5, 32, true, 0, 5, false, 0, false},
-    {"older than: earlier than reference, newer than counterpart", 7, 999, 5, 32, true, 0, 5, false, 0, true},
-    {"older than: later than reference", 7, 1001, 5, 32, true, 0, 5, false, 0, false},
-    {"missing counterpart: newer", 0, 100, 5, 32, false, 0, 0, false, 0, true},
-    {"missing counterpart: older", 1, 100, 5, 32, false, 0, 0, false, 0, true},
-    {"missing counterpart: larger", 2, 100, 5, 32, false, 0, 0, false, 0, true},
-    {"missing counterpart: smaller", 3, 100, 5, 32, false, 0, 0, false, 0, true},
-    {"missing counterpart: unequal", 5, 100, 5, 32, false, 0, 0, false, 0, true},
-    {"missing counterpart: younger, later", 6, 1001, 5, 32, false, 0, 0, false, 0, true},
-    {"missing counterpart: younger, earlier", 6, 999, 5, 32, false, 0, 0, false, 0, false},
-    {"missing counterpart: older than, earlier", 7, 999, 5, 32, false, 0, 0, false, 0, true},
-    {"missing counterpart: older than, equal", 7, 1000, 5, 32, false, 0, 0, false, 0, false},
-    {"archive only: clear bit under no selection", 4, 100, 5, 0, true, 100, 5, true, 0, false},
-    {"archive only: clear bit, new file", 4, 100, 5, 1, false, 0, 0, true, 0, false},
-    {"archive only: clear bit under younger", 6, 1001, 5, 0, false, 0, 0, true, 0, false},
-    {"archive only: set bit", 4, 100, 5, 33, true, 100, 5, true, 0, true},
-    {"archive only: set bit, rule fails", 0, 100, 5, 32, true, 100, 5, true, 0, false},
-    {"without archive only the bits play no part", 4, 100, 5, 0, true, 100, 5, false, 0, true},
+    {"newer: equal times", R::Newer, 100, 5, 32, true, 100, 5, false, 0, false},
+    {"newer: one second newer beats any tolerance", R::Newer, 101, 5, 32, true, 100, 5, false, 5, true},
+    {"newer: older", R::Newer, 99, 5, 32, true, 100, 5, false, 0, false},
+    {"older: equal times", R::Older, 100, 5, 32, true, 100, 5, false, 0, false},
+    {"older: older", R::Older, 99, 5, 32, true, 100, 5, false, 0, true},
+    {"larger: larger", R::Larger, 100, 6, 32, true, 100, 5, false, 0, true},
+    {"larger: equal", R::Larger, 100, 5, 32, true, 100, 5, false, 0, false},
+    {"smaller: smaller", R::Smaller, 100, 4, 32, true, 100, 5, false, 0, true},
+    {"smaller: larger", R::Smaller, 100, 6, 32, true, 100, 5, false, 0, false},
+    {"no selection: counterpart", R::NoSelection, 100, 5, 32, true, 100, 5, false, 0, true},
+    {"unequal: 90 s apart, tolerance 1", R::Unequal, 190, 5, 32, true, 100, 5, false, 1, true},
+    {"unequal: 90 s apart, tolerance 2", R::Unequal, 190, 5, 32, true, 100, 5, false, 2, false},
+    {"unequal: 90 s apart, tolerance exactly 1.5", R::Unequal, 190, 5, 32, true, 100, 5, false, 1.5, false},
+    {"unequal: 60 s back, tolerance exactly 1", R::Unequal, 40, 5, 32, true, 100, 5, false, 1, false},
+    {"unequal: one byte more, huge tolerance", R::Unequal, 100, 6, 32, true, 100, 5, false, 1e9, true},
+    {"unequal: identical, tolerance 0", R::Unequal, 100, 5, 32, true, 100, 5, false, 0, false},
+    {"unequal: one second, tolerance 0", R::Unequal, 101, 5, 32, true, 100, 5, false, 0, true},
+    {"unequal: NaN tolerance fails the evaluation", R::Unequal, 190, 5, 32, true, 100, 5, false, kNaN, false},
+    {"younger: later than reference, older than counterpart", R::YoungerThanDate, 1001, 5, 32, true, 5000, 5, false, 0, true},
+    {"younger: equal to reference", R::YoungerThanDate, 1000, 5, 32, true, 0, 5, false, 0, false},
+    {"older than: earlier than reference, newer than counterpart", R::OlderThanDate, 999, 5, 32, true, 0, 5, false, 0, true},
+    {"older than: later than reference", R::OlderThanDate, 1001, 5, 32, true, 0, 5, false, 0, false},
+    {"missing counterpart: newer", R::Newer, 100, 5, 32, false, 0, 0, false, 0, true},
+    {"missing counterpart: older", R::Older, 100, 5, 32, false, 0, 0, false, 0, true},
+    {"missing counterpart: larger", R::Larger, 100, 5, 32, false, 0, 0, false, 0, true},
+    {"missing counterpart: smaller", R::Smaller, 100, 5, 32, false, 0, 0, false, 0, true},
+    {"missing counterpart: unequal", R::Unequal, 100, 5, 32, false, 0, 0, false, 0, true},
+    {"missing counterpart: younger, later", R::YoungerThanDate, 1001, 5, 32, false, 0, 0, false, 0, true},
+    {"missing counterpart: younger, earlier", R::YoungerThanDate, 999, 5, 32, false, 0, 0, false, 0, false},
+    {"missing counterpart: older than, earlier", R::OlderThanDate, 999, 5, 32, false, 0, 0, false, 0, true},
+    {"missing counterpart: older than, equal", R::OlderThanDate, 1000, 5, 32, false, 0, 0, false, 0, false},
+    {"archive only: clear bit under no selection", R::NoSelection, 100, 5, 0, true, 100, 5, true, 0, false},
+    {"archive only: clear bit, new file", R::NoSelection, 100, 5, 1, false, 0, 0, true, 0, false},
+    {"archive only: clear bit under younger", R::YoungerThanDate, 1001, 5, 0, false, 0, 0, true, 0, false},
+    {"archive only: set bit", R::NoSelection, 100, 5, 33, true, 100, 5, true, 0, true},
+    {"archive only: set bit, rule fails", R::Newer, 100, 5, 32, true, 100, 5, true, 0, false},
+    {"without archive only the bits play no part", R::NoSelection, 100, 5, 0, true, 100, 5, false, 0, true},
 };
 
 TEST(SelectionRules, SourceRuleTable) {
@@ -88,7 +89,8 @@ TEST(SelectionRules, UnreadableTimeMakesTheRuleFail) {
   f.state.ReferenceDate = At(0);
   f.state.SourceFiles.Append("a", 1, kNaN, 32);
   f.state.DestFiles.Append("a", 1, At(0), 32);
-  for (std::uint8_t rule : {0, 1, 5, 6, 7}) EXPECT_FALSE(CheckSourceRule(f.ctx, 0, rule, false, 0)) << int(rule);
+  for (SourceRule rule : {R::Newer, R::Older, R::Unequal, R::YoungerThanDate, R::OlderThanDate})
+    EXPECT_FALSE(CheckSourceRule(f.ctx, 0, rule, false, 0)) << int(rule);
 }
 
 TEST(SelectionRules, DestRuleTable) {
@@ -110,7 +112,7 @@ struct HandleFixture : EngineFixture {
   HandleFixture() {
     state.SourceRoot = "/nonexistent-src/";
     state.DestRoot = "/nonexistent-dst/";
-    state.SourceRule = 0;
+    state.SourceRule = R::Newer;
     state.DestRule = 0;
     main.Shortformat = false;
     settings.Shortformat = false;
@@ -211,7 +213,7 @@ TEST(HandleSourceEntry, MovingRunMarksEveryVisitedEntry) {
 
 TEST(HandleSourceEntry, ToleranceIsReadForEveryEntry) {
   EngineFixture f;
-  f.state.SourceRule = 5;
+  f.state.SourceRule = R::Unequal;
   f.state.DestRule = 0;
   f.state.SourceRoot = "/nonexistent-src/";
   f.state.DestRoot = "/nonexistent-dst/";

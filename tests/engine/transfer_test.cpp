@@ -39,12 +39,12 @@ struct TransferFixture : EngineFixture {
 TEST(TransferFile, TestRunTouchesNothingYetCountsAndAppends) {
   TransferFixture f;
   const std::size_t j = f.AddSource("sub/deep/a.txt", 33);
-  TransferFile(f.ctx, j, false);
+  const RowColor color = TransferFile(f.ctx, j, false);
   EXPECT_TRUE(f.dst.List().empty());
   EXPECT_EQ(f.AttrsOnDisk(f.src.Path("sub/deep/a.txt")), 33u);
   EXPECT_EQ(f.ctx.Copied, 1u);
   EXPECT_EQ(f.ctx.Fehler, 0u);
-  EXPECT_EQ(f.ctx.rowColor, RowColor::RowWouldCopy);
+  EXPECT_EQ(color, RowColor::RowWouldCopy);
   ASSERT_EQ(f.state.DestFiles.Count(), 1u);
   EXPECT_EQ(f.state.DestFiles.Path(0), "sub/deep/a.txt");
   EXPECT_EQ(f.state.DestFiles.Size(0), 3);
@@ -61,7 +61,7 @@ TEST(TransferFile, TestRunTouchesNothingYetCountsAndAppends) {
 TEST(TransferFile, CopyCreatesFoldersAndResetsTheScannedArchiveBit) {
   TransferFixture f;
   const std::size_t j = f.AddSource("x/y/z/a.txt", 33);  // archive + read-only
-  TransferFile(f.ctx, j, true);
+  const RowColor color = TransferFile(f.ctx, j, true);
   const std::string s = f.src.Path("x/y/z/a.txt"), d = f.dst.Path("x/y/z/a.txt");
   EXPECT_EQ(f.dst.Read("x/y/z/a.txt"), "new");
   EXPECT_EQ(f.dst.MTime("x/y/z/a.txt"), kMTime);
@@ -74,7 +74,7 @@ TEST(TransferFile, CopyCreatesFoldersAndResetsTheScannedArchiveBit) {
       "Attribute werden gesetzt bei " + d + " auf AR",
   };
   EXPECT_EQ(f.Lines(), expected);
-  EXPECT_EQ(f.ctx.rowColor, RowColor::RowCopied);
+  EXPECT_EQ(color, RowColor::RowCopied);
   EXPECT_EQ(f.ctx.Copied, 1u);
   EXPECT_EQ(f.ctx.Fehler, 0u);
   EXPECT_EQ(f.state.DestFiles.Count(), 1u);
@@ -141,13 +141,13 @@ TEST(TransferFile, ReadOnlyTargetIsReplacedOnlyWithBothBoxes) {
       const std::size_t j = f.AddSource("r.txt", 32);
       f.dst.Write("r.txt", "old");
       f.dst.SetReadOnly("r.txt", true);
-      TransferFile(f.ctx, j, true);
+      const RowColor color = TransferFile(f.ctx, j, true);
       EXPECT_EQ(f.dst.Read("r.txt"), c.ok ? "new" : "old");
       EXPECT_EQ(f.src.Exists("r.txt"), !(moving && c.ok));
       EXPECT_EQ(f.Lines().at(0), std::string(moving ? "Bewegt wird " : "Kopiert wird ") +
                                      f.src.Path("r.txt") + " auf " + f.dst.Path("r.txt"));
       EXPECT_EQ(f.Lines().at(1), c.ok ? "Gelungen? Ja" : "Gelungen? Nein");
-      EXPECT_EQ(f.ctx.rowColor, c.ok ? RowColor::RowCopied : RowColor::RowFailed);
+      EXPECT_EQ(color, c.ok ? RowColor::RowCopied : RowColor::RowFailed);
       EXPECT_EQ(f.ctx.Fehler, c.ok ? 0u : 1u);
       EXPECT_EQ(f.ctx.Copied, 1u);
       // Appended whether or not the copy worked, so the source pass keeps the file.
@@ -172,10 +172,10 @@ TEST(TransferFile, MoveNeverResetsTheArchiveBit) {
 TEST(TransferFile, MissingSourceFailsAndIsCounted) {
   TransferFixture f;
   f.state.SourceFiles.Append("vanished.txt", 3, 1, 32);
-  TransferFile(f.ctx, 0, true);
+  const RowColor color = TransferFile(f.ctx, 0, true);
   EXPECT_TRUE(f.Logged("Gelungen? Nein"));
   EXPECT_EQ(f.LinesStartingWith("Archivattribut"), 0);
-  EXPECT_EQ(f.ctx.rowColor, RowColor::RowFailed);
+  EXPECT_EQ(color, RowColor::RowFailed);
   EXPECT_EQ(f.ctx.Fehler, 1u);
   EXPECT_EQ(f.ctx.Copied, 1u);
   EXPECT_FALSE(f.dst.Exists("vanished.txt"));
@@ -246,13 +246,13 @@ TEST(TransferFile, FailureTable) {
     if (c.readOnlyTarget) f.dst.SetReadOnly("sub/a.txt", true);
     const std::string src = f.src.Path("sub/a.txt"), dst = f.dst.Path("sub/a.txt");
     c.inject(fs, src, dst);
-    TransferFile(ctx, j, true);
+    const RowColor color = TransferFile(ctx, j, true);
 
     std::vector<std::string> expected = {(c.moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst,
                                          c.ok ? "Gelungen? Ja" : "Gelungen? Nein"};
     if (c.resetFails) expected.push_back("Dabei trat ein Fehler auf");
     EXPECT_EQ(f.Lines(), expected);
-    EXPECT_EQ(ctx.rowColor, RowColor::RowFailed);
+    EXPECT_EQ(color, RowColor::RowFailed);
     EXPECT_EQ(ctx.Fehler, 1u);
     EXPECT_EQ(ctx.Copied, 1u);
     EXPECT_EQ(f.state.DestFiles.Count(), 1u);

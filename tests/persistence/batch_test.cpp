@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "persistence/ini_file.h"
 #include "persistence/script_files.h"
 #include "support/fake_power.h"
+#include "support/forwarding_file_system.h"
 #include "support/recording_host.h"
 #include "support/temp_tree.h"
 
@@ -31,9 +33,28 @@ struct JobSpec {
   bool withSettings = true;
 };
 
+// The real file system, except that listing a folder whose path holds a chosen text
+// fails (an unreadable folder) or throws (a fault nobody expected).
+class TroubledFileSystem : public test::ForwardingFileSystem {
+ public:
+  std::string unreadable, throwing;
+
+  std::error_code ForEachEntry(const std::string& f,
+                               const std::function<void(const platform::DirEntry&)>& v) override {
+    return ForEachEntryWith(f, platform::DosBits::Read, v);
+  }
+  std::error_code ForEachEntryWith(const std::string& f, platform::DosBits d,
+                                   const std::function<void(const platform::DirEntry&)>& v) override {
+    if (!throwing.empty() && f.find(throwing) != std::string::npos) throw std::runtime_error("kaputt");
+    if (!unreadable.empty() && f.find(unreadable) != std::string::npos)
+      return std::make_error_code(std::errc::permission_denied);
+    return inner_.ForEachEntryWith(f, d, v);
+  }
+};
+
 class BatchTest : public ::testing::Test {
  protected:
-  BatchTest() : app(platform::RealFileSystem()) {
+  BatchTest() : app(fs) {
     app.format = FormatSettings::German();
     app.paths.SettingsFolder = tree.Path("cfg/");
     app.paths.SettingsFile = tree.Path("cfg/zwilling.ini");
@@ -81,6 +102,7 @@ class BatchTest : public ::testing::Test {
   }
 
   TempTree tree;
+  TroubledFileSystem fs;
   Application app;
   RecordingHost host;
   FakePower power;
@@ -184,6 +206,32 @@ TEST_F(BatchTest, FailedInputCheckCountsAndTheBatchGoesOn) {
   EXPECT_EQ(RunCommandLine(), kExitFailures);
   EXPECT_EQ(host.errors.size(), 1u);
   EXPECT_TRUE(Copied("good"));
+}
+
+// Failures no message box shows make the batch unclean and are named one line each;
+// an exception escaping a job is no failed input check.
+TEST_F(BatchTest, FailuresOfARunAreNamedAndAnUnexpectedFaultIsNoInputCheck) {
+  JobSpec unreadable = Job("partly");
+  tree.Write("partly/src/locked/x.txt");
+  WriteJob(1, unreadable);
+  WriteJob(2, Job("broken"));
+  WriteJob(3, Job("good"));
+  SetCount("3");
+  fs.unreadable = "partly/src/locked";
+  fs.throwing = "broken/src";
+  Oeffnen(app.script, script);
+  const BatchResult result = Scripdateiausfhren1Click(app, host, power);
+  EXPECT_FALSE(result.Clean());
+  EXPECT_TRUE(result.inputCheckFailures.empty());
+  EXPECT_EQ(result.problems,
+            std::vector<std::string>{"Job 1: Ordner konnte nicht gelesen werden: " +
+                                     tree.Path("partly/src/locked/")});
+  ASSERT_EQ(result.unexpectedErrors.size(), 1u);
+  EXPECT_EQ(result.unexpectedErrors[0], "Unerwarteter Fehler in Job 2: kaputt");
+  EXPECT_EQ(host.errors, result.unexpectedErrors);
+  EXPECT_TRUE(Copied("partly"));
+  EXPECT_TRUE(Copied("good"));
+  EXPECT_EQ(RunCommandLine(), kExitFailures);
 }
 
 TEST_F(BatchTest, ScriptsThatCannotBeRunEndWithStatusTwoAndAnEmptyLog) {

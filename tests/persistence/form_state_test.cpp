@@ -98,7 +98,7 @@ TEST_F(FormStateTest, ValuesThatDoNotParseKeepTheControlsState) {
   SettingsOptions settings;
   settings.Maxminutes = 4;
   ASSERT_TRUE(RestoreFormControls(settings, File(), kSettingsDialogForm, FormatSettings{}));
-  EXPECT_EQ(settings.Maxminutes, 4);     // "1,5" under a point locale
+  EXPECT_EQ(settings.Maxminutes, 1.5);   // "1,5" under a point locale: either separator
   EXPECT_EQ(settings.Anzahlbackups, 3);  // "3" reads under both
   EXPECT_EQ(settings.Laufendenummer, 3);  // a whole-number field rounds
 }

@@ -71,13 +71,16 @@ TEST(ValueCodecTest, NumbersUseTheLocaleSeparatorAndTheShortestForm) {
 }
 
 TEST(ValueCodecTest, NumbersThatDoNotParse) {
-  EXPECT_EQ(DecodeNumber("1,5", Point()), std::nullopt);
-  EXPECT_EQ(DecodeNumber("1.5", Comma()), std::nullopt);
+  // Either separator under either locale: files move between a de_DE desktop and a
+  // C-locale cron job.
+  EXPECT_EQ(DecodeNumber("1,5", Point()), 1.5);
+  EXPECT_EQ(DecodeNumber("1.5", Comma()), 1.5);
+  EXPECT_EQ(DecodeNumber("46380,5", Point()), 46380.5);
   EXPECT_EQ(DecodeNumber("3", Point()), 3.0);
   EXPECT_EQ(DecodeNumber("3", Comma()), 3.0);
   EXPECT_EQ(DecodeNumber("1,5", Comma()), 1.5);
   EXPECT_EQ(DecodeNumber("+2,5E1", Comma()), 25.0);
-  for (const char* bad : {"", "inf", "nan", "1e400", ",", "1,5,5", "1e", "0x10", "1 5", "--1"})
+  for (const char* bad : {"", "inf", "nan", "1e400", ",", "1,5,5", "1.000,5", "1,000.5", "1e", "0x10", "1 5", "--1"})
     EXPECT_EQ(DecodeNumber(bad, Comma()), std::nullopt) << bad;
 }
 

@@ -20,17 +20,21 @@ PathMatch PathContains(std::string fragment) {
   };
 }
 
-FaultInjectingFileSystem::FaultInjectingFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+FaultInjectingFileSystem::FaultInjectingFileSystem(platform::FileSystem& inner)
+    : ForwardingFileSystem(inner) {}
 
 void FaultInjectingFileSystem::Fail(FsOp op, std::error_code error, PathMatch match, int nth) {
+  const std::lock_guard lock(mutex_);
   rules_.push_back({op, error, std::move(match), nth});
 }
 
 void FaultInjectingFileSystem::FailCopyAfter(std::int64_t bytes, PathMatch match, std::error_code error) {
+  const std::lock_guard lock(mutex_);
   budgets_.push_back({bytes, std::move(match), error});
 }
 
 void FaultInjectingFileSystem::ClearFaults() {
+  const std::lock_guard lock(mutex_);
   rules_.clear();
   budgets_.clear();
 }
@@ -41,12 +45,13 @@ int FaultInjectingFileSystem::ChangingCalls() const {
 }
 
 void FaultInjectingFileSystem::ResetCounts() {
-  for (int& count : calls_) count = 0;
+  for (auto& count : calls_) count = 0;
   injected_ = 0;
 }
 
 std::error_code FaultInjectingFileSystem::Check(FsOp op, const std::string& path, const std::string* other) {
   ++calls_[static_cast<std::size_t>(op)];
+  const std::lock_guard lock(mutex_);
   for (Rule& rule : rules_) {
     if (rule.op != op || !(rule.match(path) || (other && rule.match(*other)))) continue;
     ++rule.seen;
@@ -60,6 +65,8 @@ std::error_code FaultInjectingFileSystem::Check(FsOp op, const std::string& path
 
 const FaultInjectingFileSystem::CopyBudget* FaultInjectingFileSystem::BudgetFor(const std::string& source,
                                                                               const std::string& target) const {
+  // Budgets are set before a run and only read during it; a budget stays where it is.
+  const std::lock_guard lock(mutex_);
   for (const CopyBudget& budget : budgets_)
     if (budget.match(source) || budget.match(target)) return &budget;
   return nullptr;
@@ -111,6 +118,28 @@ std::error_code FaultInjectingFileSystem::CopyFile(const std::string& source, co
   return Transfer(source, target, false);
 }
 
+bool FaultInjectingFileSystem::AnyCopyFault(const std::string& source, const std::string& target) const {
+  const std::lock_guard lock(mutex_);
+  for (const Rule& rule : rules_)
+    if (rule.op == FsOp::Copy && (rule.match(source) || rule.match(target))) return true;
+  for (const CopyBudget& budget : budgets_)
+    if (budget.match(source) || budget.match(target)) return true;
+  return false;
+}
+
+platform::PrepareResult FaultInjectingFileSystem::PrepareCopy(const std::string& source,
+                                                             const std::string& target) {
+  if (AnyCopyFault(source, target)) return {};
+  return inner_.PrepareCopy(source, target);
+}
+
+std::error_code FaultInjectingFileSystem::CommitCopy(std::unique_ptr<platform::PreparedCopy> prepared,
+                                                     const std::string& source, const std::string& target) {
+  if (std::error_code ec = Check(FsOp::Copy, source, &target)) return ec;
+  if (!prepared) return Transfer(source, target, false);
+  return inner_.CommitCopy(std::move(prepared), source, target);
+}
+
 std::error_code FaultInjectingFileSystem::MoveFile(const std::string& source, const std::string& target) {
   if (std::error_code ec = Check(FsOp::Move, source, &target)) return ec;
   return Transfer(source, target, true);
@@ -140,5 +169,10 @@ bool FaultInjectingFileSystem::FileExists(const std::string& path) {
   if (Check(FsOp::FileExists, path)) return false;
   return inner_.FileExists(path);
 }
+
+platform::NameCase FaultInjectingFileSystem::NameCaseOf(const std::string& path) {
+  return nameCase_ ? *nameCase_ : inner_.NameCaseOf(path);
+}
+
 
 }  // namespace zw::test

@@ -1,6 +1,11 @@
 #pragma once
 // A FileSystem that hands every call to another one (the real one by default),
-// except the calls a test chose to fail, and counts the calls of each kind.
+// except the calls a test chose to fail, and counts the calls of each kind. Safe for
+// calls from several threads (counters are atomic, the rules guarded), so runs over
+// it take the production path of concurrent scans and the copy pipeline whenever the
+// file system below allows them; SetConcurrent(false) forces the sequential one.
+// An nth-call rule counts calls in the order they arrive: for copies that is the
+// run's order (a copy written ahead is committed, and checked, at its own entry).
 //
 //   FaultInjectingFileSystem fs;
 //   fs.Fail(FsOp::Copy, std::make_error_code(std::errc::permission_denied), PathContains("b.txt"));
@@ -9,13 +14,17 @@
 //   ... run ...
 //   EXPECT_EQ(fs.Calls(FsOp::Copy), 0);
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "common/platform/file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace zw::test {
 
@@ -40,7 +49,7 @@ PathMatch AnyPath();
 PathMatch PathIs(std::string path);
 PathMatch PathContains(std::string fragment);
 
-class FaultInjectingFileSystem : public platform::FileSystem {
+class FaultInjectingFileSystem : public ForwardingFileSystem {
  public:
   explicit FaultInjectingFileSystem(platform::FileSystem& inner = platform::RealFileSystem());
 
@@ -55,13 +64,21 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   void FailCopyAfter(std::int64_t bytes, PathMatch match = AnyPath(),
                      std::error_code error = std::make_error_code(std::errc::no_space_on_device));
   void ClearFaults();
+  // Makes NameCaseOf answer nameCase for every path, as a case-insensitive stick or
+  // share would; nullopt passes the question on.
+  void AnswerNameCase(std::optional<platform::NameCase> nameCase) { nameCase_ = nameCase; }
 
-  int Calls(FsOp op) const { return calls_[static_cast<std::size_t>(op)]; }
+  // Whether runs may call from several threads (when the file system below allows
+  // it); true by default.
+  void SetConcurrent(bool concurrent) { concurrent_ = concurrent; }
+  bool SupportsConcurrentCalls() const override { return concurrent_ && inner_.SupportsConcurrentCalls(); }
+
+  int Calls(FsOp op) const { return calls_[static_cast<std::size_t>(op)].load(); }
   // Calls that may change something on disk: attribute writes, copies, moves,
   // deletions, folder removals and creations.
   int ChangingCalls() const;
   // Calls that failed by injection.
-  int InjectedFailures() const { return injected_; }
+  int InjectedFailures() const { return injected_.load(); }
   void ResetCounts();
 
   std::error_code ForEachEntry(const std::string& folder,
@@ -72,12 +89,18 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
   std::error_code CopyFile(const std::string& source, const std::string& target) override;
+  // Prepares nothing where a copy rule or budget applies, so that the commit copies
+  // under the fault; the commit is checked like a copy.
+  platform::PrepareResult PrepareCopy(const std::string& source, const std::string& target) override;
+  std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> prepared, const std::string& source,
+                             const std::string& target) override;
   std::error_code MoveFile(const std::string& source, const std::string& target) override;
   std::error_code DeleteFile(const std::string& path) override;
   std::error_code RemoveFolder(const std::string& path) override;
   std::error_code CreateFolders(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
+  platform::NameCase NameCaseOf(const std::string& path) override;
 
  private:
   struct Rule {
@@ -98,11 +121,15 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   const CopyBudget* BudgetFor(const std::string& source, const std::string& target) const;
   std::error_code Transfer(const std::string& source, const std::string& target, bool move);
 
-  platform::FileSystem& inner_;
+  bool AnyCopyFault(const std::string& source, const std::string& target) const;
+
+  mutable std::mutex mutex_;  // guards rules_ and budgets_
   std::vector<Rule> rules_;
   std::vector<CopyBudget> budgets_;
-  int calls_[kFsOpCount] = {};
-  int injected_ = 0;
+  std::atomic<int> calls_[kFsOpCount] = {};
+  std::atomic<int> injected_{0};
+  std::atomic<bool> concurrent_{true};
+  std::optional<platform::NameCase> nameCase_;
 };
 
 }  // namespace zw::test

@@ -37,6 +37,8 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::error_code CreateFolders(const std::string& p) override { return inner_.CreateFolders(p); }
   bool FolderExists(const std::string& p) override { return inner_.FolderExists(p); }
   bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
+  platform::NameCase NameCaseOf(const std::string& p) override { return inner_.NameCaseOf(p); }
+  std::error_code ResolvePath(const std::string& p, std::string& r) override { return inner_.ResolvePath(p, r); }
 
  protected:
   platform::FileSystem& inner_;

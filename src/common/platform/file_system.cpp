@@ -2,9 +2,8 @@
 
 namespace zw::platform {
 
-// The real file system keeps no state between calls. Other implementations (test
-// doubles that count calls or fail the nth one) are taken as sequential unless they
-// say otherwise.
-bool FileSystem::SupportsConcurrentCalls() const { return this == &RealFileSystem(); }
+// Implementations are taken as sequential unless they say otherwise (the POSIX one,
+// which keeps no state between calls, does).
+bool FileSystem::SupportsConcurrentCalls() const { return false; }
 
 }  // namespace zw::platform

@@ -18,9 +18,15 @@ enum Attribute : std::uint32_t {
   kSystem = 4,
   kDirectory = 16,
   kArchive = 32,
+  // Set by the scan on symbolic links (as Windows marks them); never written.
+  kReparsePoint = 1024,
 };
 
 enum class EntryKind : std::uint8_t { File, Directory, Symlink, Other };
+
+// How a file system compares names: byte for byte, or without regard to case (as
+// vfat, exFAT, SMB shares and casefold folders do).
+enum class NameCase : std::uint8_t { Sensitive, Insensitive };
 
 // Whether an enumeration reads the DOS bits kept in an extended attribute (system,
 // archive and the hidden bit beyond a leading dot), one extra read per entry. Skipped,
@@ -110,6 +116,14 @@ class FileSystem {
   virtual bool FolderExists(const std::string& path) = 0;
   // Whether path exists and is not a folder (a link counts as itself).
   virtual bool FileExists(const std::string& path) = 0;
+
+  // How the file system holding path compares names; a path that does not exist is
+  // judged by its nearest existing folder. Writes nothing. By default the answer of
+  // the real file system.
+  virtual NameCase NameCaseOf(const std::string& path);
+  // path with every symbolic link and "."/".." resolved; a tail that does not exist
+  // yet is appended as written. By default as the real file system resolves it.
+  virtual std::error_code ResolvePath(const std::string& path, std::string& resolved);
 };
 
 // The process's real file system.

@@ -53,6 +53,7 @@ class PosixFileSystem final : public FileSystem {
   std::error_code CreateFolders(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
+  bool SupportsConcurrentCalls() const override { return true; }
 
   // CopyFile with test seams.
   std::error_code CopyFileWithFaults(const std::string& source, const std::string& target,

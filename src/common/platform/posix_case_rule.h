@@ -1,0 +1,20 @@
+#pragma once
+// The POSIX answers behind FileSystem::NameCaseOf and FileSystem::ResolvePath.
+#include <string>
+#include <system_error>
+
+#include "common/platform/file_system.h"
+
+namespace zw::platform {
+
+// statfs type where it decides (vfat, exFAT, CIFS/SMB), a FUSE mount's type or its
+// device's boot sector, the casefold flag of the folder, else a lookup probe that writes nothing: a name of the
+// folder with its letters case-swapped that the listing does not hold but a lookup
+// still finds. Inode numbers are not compared (FUSE gives case variants different
+// ones). A folder without a cased name is judged by its parent on the same device.
+NameCase PosixNameCase(const std::string& path);
+
+// realpath of the longest existing prefix of path, with the rest appended.
+std::error_code PosixResolvePath(const std::string& path, std::string& resolved);
+
+}  // namespace zw::platform

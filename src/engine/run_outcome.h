@@ -1,0 +1,39 @@
+#pragma once
+// What one run did, as the run commands return it: how it ended, its counters, and
+// the failures that left files unhandled without failing a single file operation
+// (a deletion pass skipped, a backup folder not cleared, a folder not read). The
+// batch and the command line decide from it; nobody infers it from messages.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zw {
+
+enum class RunEnd : std::uint8_t {
+  Ignored,    // another run was in progress: nothing done
+  Refused,    // the input check or a check of the derived folders said no
+  Aborted,    // the user or a stop signal ended it
+  Completed,  // every pass ran
+};
+
+struct RunOutcome {
+  RunEnd end = RunEnd::Ignored;
+  std::string refusal;  // the message shown when refused
+  std::uint32_t copied = 0, total = 0, fehler = 0, deleted = 0;
+  // Each skipped deletion pass: its notice, as the log and the status bar show it.
+  std::vector<std::string> skippedDeletions;
+  // Paths the clearing of a backup folder could not delete.
+  std::vector<std::string> failedClearings;
+  // Folders a scan could not read: their files were not handled.
+  std::vector<std::string> unreadableFolders;
+
+  // Ran to its end without any failure.
+  bool Clean() const {
+    return end == RunEnd::Completed && fehler == 0 && skippedDeletions.empty() &&
+           failedClearings.empty() && unreadableFolders.empty();
+  }
+  // One line per failure that no counter shows, for an unattended run's standard error.
+  std::vector<std::string> ProblemLines() const;
+};
+
+}  // namespace zw
