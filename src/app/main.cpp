@@ -5,7 +5,10 @@
 
 #include "persistence/command_line.h"
 #if ZW_HAVE_GUI
+#include <QCoreApplication>
+
 #include "ui/desktop_app.h"
+#include "ui/keychain_store.h"
 #endif
 
 namespace {
@@ -20,9 +23,16 @@ namespace {
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
 #if ZW_HAVE_GUI
-  if (argc > 1 && !HasDisplay()) return zw::RunHeadlessCommandLine(argc, argv);
+  if (argc > 1 && !HasDisplay()) {
+    // The keyring is reached through QtKeychain, whose jobs need Qt's event loop but
+    // no display: a core application serves it.
+    int qtArgc = 1;
+    QCoreApplication core(qtArgc, argv);
+    zw::ui::KeychainStore keychain;
+    return zw::RunHeadlessCommandLine(argc, argv, &keychain);
+  }
   return zw::ui::RunDesktop(argc, argv);
 #else
-  return zw::RunHeadlessCommandLine(argc, argv);
+  return zw::RunHeadlessCommandLine(argc, argv, nullptr);
 #endif
 }

@@ -8,11 +8,13 @@
 #include <optional>
 
 #include "common/platform/file_system.h"
+#include "common/platform/network_drive.h"
 #include "common/platform/stop_signal.h"
 #include "persistence/backup_number_rules.h"
 #include "persistence/batch.h"
 #include "persistence/headless_host.h"
 #include "persistence/ini_file.h"
+#include "persistence/network_connection.h"
 #include "persistence/script_files.h"
 #include "persistence/value_codec.h"
 
@@ -98,7 +100,7 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
   return status;
 }
 
-int RunHeadlessCommandLine(int argc, char** argv) {
+int RunHeadlessCommandLine(int argc, char** argv, CredentialStore* store) {
   HeadlessHost host;
   if (argc < 2) {
     host.ShowError("Aufruf ohne Anzeige: zwilling <Skriptdatei.zwjob>");
@@ -113,9 +115,16 @@ int RunHeadlessCommandLine(int argc, char** argv) {
     host.onStopSignal = [&app] { app.state.AbortRequested = true; };
     app.stopRequested = platform::StopSignalReceived;
     MainWindowFormCreate(app, host);
+    // The network dialog's creation and destruction, as the desktop program has them.
+    NetworkConnection network(app.network, platform::SystemNetworkDrive(), store);
+    network.storeNotice = [&host](const std::string& text) { host.ShowError(text); };
+    NetworkFormCreate(app, network);
+    ConnectAtStart(network, [&host](const std::string& text) { host.ShowError(text); });
     SettingsDialogFormCreate(app);
-    return RunCommandLineMode(app, host, platform::SystemPowerControl(),
-                              [&] { MainWindowFormClose(app, host, std::nullopt); });
+    const int status = RunCommandLineMode(app, host, platform::SystemPowerControl(),
+                                          [&] { MainWindowFormClose(app, host, std::nullopt); });
+    NetworkFormDestroy(app, network, std::nullopt);
+    return status;
   } catch (const std::exception& e) {
     host.ShowError(std::string("Unerwarteter Fehler: ") + e.what());
     return kExitFailures;

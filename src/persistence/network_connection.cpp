@@ -42,7 +42,8 @@ bool NetworkConnection::Disconnect() { return drive_.Disconnect(fields_.Buchstab
 void NetworkConnection::TakeStoredPassword() {
   storedKey_ = CredentialKey(fields_);
   storedPassword_.reset();
-  if (store_) {
+  // Without a user there is nothing to look up (and a locked keyring is not asked).
+  if (store_ && fields_.Benutzername != kNoUserName) {
     const CredentialStore::ReadResult read = store_->Read(storedKey_);
     if (read.status == CredentialStore::Status::Ok) {
       fields_.Passwort = read.password;
@@ -70,7 +71,7 @@ void NetworkConnection::StorePasswordAndDisconnect() {
   // could not be read at the start (a locked keyring) is not removed for an empty field.
   const bool unchanged = sameKey && storedPassword_ && *storedPassword_ == fields_.Passwort;
   const bool unseen = sameKey && !storedPassword_ && fields_.Passwort.empty();
-  if (store_ && !unchanged && !unseen) {
+  if (store_ && fields_.Benutzername != kNoUserName && !unchanged && !unseen) {
     const CredentialStore::WriteResult written = store_->Write(key, fields_.Passwort);
     if (written.status == CredentialStore::Status::Failed && storeNotice)
       storeNotice("Passwort kann nicht im Schlüsselbund gespeichert werden: " + written.problem);

@@ -96,7 +96,7 @@ const Menu kMenus[] = {
      "&Einstellungen",
      true,
      {{"Einstellungenmnu", "Globale Einstellungen...", "Ctrl+E", &M::Einstellungenmnu, K::Command},
-      {"Netzerklaufwerk1", "Netzerklaufwerk....", "", &M::Netzerklaufwerk1, K::Unavailable},
+      {"Netzerklaufwerk1", "Netzerklaufwerk....", "", &M::Netzerklaufwerk1, K::Command},
       {"Fenstertauschen", "Quell- und Zielpfade ver&tauschen", "", &M::Fenstertauschen, K::Command},
       {"Logfileerstellen1", "Logfile &erstellen", "", &M::Logfileerstellen1, K::Toggle},
       {"Shortformat", "Logfile in Kurzform", "", &M::Shortformat, K::Toggle},

@@ -3,6 +3,7 @@
 // and answer what the test set. The drive can act out a server that never answers
 // (it calls whileWaiting as the real one does while it waits, then times out) and a
 // mount without a local folder (no FUSE).
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,8 +26,10 @@ class FakeNetworkDrive : public platform::NetworkDrive {
   platform::NetworkResult Connect(const std::string& remote, const std::string& localName,
                                   const std::string& user, const std::string& password) override {
     connects.push_back({remote, localName, user, password});
-    for (int i = 0; i < waitsPerCall; ++i)
+    for (int i = 0; i < waitsPerCall; ++i) {
       if (whileWaiting) whileWaiting();
+      if (onWait) onWait();
+    }
     if (failure != platform::NetworkFailure::None) return {failure, "fake"};
     mapped[localName] = remote;
     return {};
@@ -39,6 +42,7 @@ class FakeNetworkDrive : public platform::NetworkDrive {
 
   platform::NetworkFailure failure = platform::NetworkFailure::None;  // the answer of Connect
   int waitsPerCall = 0;
+  std::function<void()> onWait;  // the test's look at the program while a call waits
   std::vector<Call> connects;
   std::vector<std::string> disconnects;
   std::map<std::string, std::string> mapped;  // local name -> remote, as connected

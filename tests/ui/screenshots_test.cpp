@@ -2,6 +2,7 @@
 // ZW_SCREENSHOT_DIR, to look at them. Skipped when it is not set.
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -9,6 +10,7 @@
 
 #include "ui/desktop_fixture.h"
 #include "ui/main_window.h"
+#include "ui/network_dialog.h"
 #include "ui/result_window.h"
 #include "ui/settings_dialog.h"
 
@@ -60,6 +62,15 @@ TEST_F(Screenshots, OfTheWindows) {
     Settings().close();
   });
   Settings().exec();
+
+  Tnetzwerklaufwerksform& network = session->NetworkDialog();
+  QTimer::singleShot(0, &network, [&] {
+    network.Benutzername->setText("anna");
+    network.Passwort->setText("geheim");
+    network.grab().save(out + "network_dialog.png");
+    network.close();
+  });
+  network.exec();
 }
 
 }  // namespace
