@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@
 namespace zw::test {
 
 ProcessResult RunZwilling(const std::vector<std::string>& args, const std::string& home,
-                          const std::string& cwd, int timeoutSeconds) {
+                          const std::string& cwd, int timeoutSeconds,
+                          const std::vector<std::string>& extraEnv) {
   ProcessResult result;
   const char* binary = std::getenv("ZW_BINARY");
   if (!binary || !*binary) {
@@ -32,6 +34,11 @@ ProcessResult RunZwilling(const std::vector<std::string>& args, const std::strin
       "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + home + "/no-system-bus",
       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/no-session-bus"};
   if (const char* tmp = std::getenv("TMPDIR")) envStore.push_back(std::string("TMPDIR=") + tmp);
+  for (const std::string& entry : extraEnv) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(envStore, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+    envStore.push_back(entry);
+  }
   std::vector<char*> argv, envp;
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);

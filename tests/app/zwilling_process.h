@@ -14,7 +14,9 @@ struct ProcessResult {
 };
 
 // Runs ZW_BINARY with args in folder cwd and HOME = home; kills it after timeout.
+// Each "NAME=value" of extraEnv is added or replaces the default of that name.
 ProcessResult RunZwilling(const std::vector<std::string>& args, const std::string& home,
-                          const std::string& cwd, int timeoutSeconds = 60);
+                          const std::string& cwd, int timeoutSeconds = 60,
+                          const std::vector<std::string>& extraEnv = {});
 
 }  // namespace zw::test
