@@ -59,9 +59,10 @@ class NetworkDriveBatchTest : public ::testing::Test {
                               "XDG_RUNTIME_DIR=" + net->RuntimeFolder()});
   }
   std::string Letter() const { return net->RuntimeFolder() + "/zwilling/Z"; }
-  bool LetterExists() const {
+  // Whether the letter leads to a folder (after the end it leads nowhere).
+  bool LetterLeadsSomewhere() const {
     struct stat info {};
-    return ::lstat(Letter().c_str(), &info) == 0;
+    return ::stat(Letter().c_str(), &info) == 0;
   }
   // Mounts GVfs still holds (its FUSE folder lists one entry per mount).
   std::size_t Mounts() const {
@@ -91,7 +92,7 @@ TEST_F(NetworkDriveBatchTest, ConnectsAtStartCopiesOntoTheShareAndBackAndRemoves
   EXPECT_EQ(ReadFile(net->ShareFolder() + "/Unterordner/b.txt"), "Inhalt b");
   EXPECT_EQ(tree.Read("back/a.txt"), "Inhalt a");
   EXPECT_EQ(tree.Read("back/Unterordner/b.txt"), "Inhalt b");
-  EXPECT_FALSE(LetterExists());  // the end removes the mapping
+  EXPECT_FALSE(LetterLeadsSomewhere());  // the end removes the mapping
   EXPECT_EQ(Mounts(), 0u);       // and the mount it made
 
   // The next start connects with the keyring's password alone. On the share there is
@@ -101,7 +102,7 @@ TEST_F(NetworkDriveBatchTest, ConnectsAtStartCopiesOntoTheShareAndBackAndRemoves
   EXPECT_EQ(second.errorOutput.find(kFailed), std::string::npos) << second.errorOutput;
   EXPECT_EQ(tree.Read("back2/a.txt"), "Inhalt a");
   EXPECT_NE(tree.Read("jobs/Netz.log").find("Dabei trat ein Fehler auf"), std::string::npos);
-  EXPECT_FALSE(LetterExists());
+  EXPECT_FALSE(LetterLeadsSomewhere());
 
   EXPECT_EQ(test::FilesHolding(tree.Root(), "geheim"), std::vector<std::string>{});
   EXPECT_EQ(second.errorOutput.find("geheim"), std::string::npos);
@@ -117,9 +118,19 @@ TEST_F(NetworkDriveBatchTest, WrongPasswordAndClosedPortFailOnceWithTheMessage) 
     const auto result = Run(Job(1, tree.Path("src"), tree.Path("dst"), false), 1);
     EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;  // the job did not need the share
     EXPECT_EQ(result.errorOutput, "Fehler: " + std::string(kFailed) + "\n") << remote;
-    EXPECT_FALSE(LetterExists());
+    EXPECT_FALSE(LetterLeadsSomewhere());
     EXPECT_EQ(test::FilesHolding(tree.Root(), "falsch"), std::vector<std::string>{});
   }
+}
+
+TEST_F(NetworkDriveBatchTest, JobOntoAnUnconnectedLetterFailsInsteadOfWritingLocally) {
+  tree.Write("src/a.txt", "a");
+  StoreNetworkFields(net->ClosedPortUnc(), "falsch");
+  const auto result = Run(Job(1, tree.Path("src"), Letter() + "/Sicherung", false), 1);
+  EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
+  EXPECT_NE(result.errorOutput.find(kFailed), std::string::npos);
+  EXPECT_FALSE(LetterLeadsSomewhere());
+  EXPECT_EQ(test::FilesHolding(net->RuntimeFolder() + "/zwilling", "a"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -58,4 +58,6 @@ bool RemoveDriveLink(std::string_view localName) {
   return ::unlink(path->c_str()) == 0 || errno == ENOENT;
 }
 
+bool MarkDriveUnconnected(std::string_view localName) { return MakeDriveLink(localName, kUnconnectedTarget).Ok(); }
+
 }  // namespace zw::platform

@@ -265,6 +265,11 @@ NetworkResult GvfsNetworkDrive::Connect(const std::string& remote, const std::st
       }
     }
   }
+  if (!result.Ok()) {
+    // The letter no longer names what it named before the attempt.
+    impl_->Release(*name, *this);
+    MarkDriveUnconnected(*name);
+  }
   g_main_context_pop_thread_default(impl_->context);
   impl_->busy = false;
   return result;
@@ -276,7 +281,7 @@ NetworkResult GvfsNetworkDrive::Disconnect(const std::string& localName) {
   if (impl_->busy) return {NetworkFailure::Other, "busy"};
   impl_->busy = true;
   g_main_context_push_thread_default(impl_->context);
-  const bool removed = RemoveDriveLink(*name);
+  const bool removed = MarkDriveUnconnected(*name);
   impl_->Release(*name, *this);
   g_main_context_pop_thread_default(impl_->context);
   impl_->busy = false;

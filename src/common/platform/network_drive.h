@@ -42,8 +42,10 @@ class NetworkDrive {
   // points the letter named by localName at it, replacing the letter's old link.
   virtual NetworkResult Connect(const std::string& remote, const std::string& localName,
                                 const std::string& user, const std::string& password) = 0;
-  // Removes the letter's link, and unmounts the share when this object mounted it
-  // and no other of its letters uses it; never another program's mount.
+  // Removes the letter's link to the share (it then leads nowhere, see
+  // MarkDriveUnconnected), and unmounts the share when this object mounted it and no
+  // other of its letters uses it; never another program's mount. A failed Connect
+  // leaves the letter leading nowhere too.
   virtual NetworkResult Disconnect(const std::string& localName) = 0;
 
   // Called again and again while a call waits for the server (about every 20 ms), so
@@ -80,5 +82,10 @@ std::optional<std::string> DrivePath(std::string_view localName);
 NetworkResult MakeDriveLink(std::string_view localName, const std::string& target);
 // Removes the letter's link when it is a link; true when none is left.
 bool RemoveDriveLink(std::string_view localName);
+// Points the letter at kUnconnectedTarget, where nothing can be read or made (ENOTDIR,
+// even for root), so that a job naming an unconnected letter fails instead of writing
+// its backup into the runtime folder. A real file or folder of that name stays.
+bool MarkDriveUnconnected(std::string_view localName);
+inline constexpr const char* kUnconnectedTarget = "/dev/null/Netzwerklaufwerk nicht verbunden";
 
 }  // namespace zw::platform

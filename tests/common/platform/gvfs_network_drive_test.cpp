@@ -27,6 +27,12 @@ class GvfsNetworkDriveTest : public ::testing::Test {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   }
+  // The letter is a link that leads nowhere.
+  bool Unconnected(const std::string& name) const {
+    char target[4096];
+    const ssize_t n = ::readlink(Letter(name).c_str(), target, sizeof target);
+    return n > 0 && std::string(target, static_cast<std::size_t>(n)) == kUnconnectedTarget;
+  }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -52,7 +58,7 @@ TEST_F(GvfsNetworkDriveTest, ConnectsTheLetterToTheShareAndDisconnectsIt) {
   EXPECT_GT(waits, 0);
 
   ASSERT_TRUE(drive.Disconnect("Z").Ok());
-  EXPECT_FALSE(IsLink(Letter("Z")));
+  EXPECT_TRUE(Unconnected("Z"));
   // Unmounted: GVfs no longer lists a folder for the share.
   EXPECT_FALSE(drive.Connect(net->Unc(), "Y", net->User(), "falsch").Ok());
 }
@@ -62,7 +68,7 @@ TEST_F(GvfsNetworkDriveTest, WrongPasswordIsRefusedAfterOneAttempt) {
   const NetworkResult result = drive.Connect(net->Unc(), "Z", net->User(), "falsch");
   EXPECT_EQ(result.failure, NetworkFailure::LoginRefused) << result.detail;
   EXPECT_EQ(result.detail.find("falsch"), std::string::npos);
-  EXPECT_FALSE(IsLink(Letter("Z")));
+  EXPECT_TRUE(Unconnected("Z"));
 }
 
 TEST_F(GvfsNetworkDriveTest, ClosedPortAndSilentServerFail) {
@@ -71,7 +77,7 @@ TEST_F(GvfsNetworkDriveTest, ClosedPortAndSilentServerFail) {
   EXPECT_EQ(closed.failure, NetworkFailure::Unreachable) << closed.detail;
   const NetworkResult silent = drive.Connect(net->SilentServerUnc(), "Z", net->User(), net->Password());
   EXPECT_EQ(silent.failure, NetworkFailure::TimedOut) << silent.detail;
-  EXPECT_FALSE(IsLink(Letter("Z")));
+  EXPECT_TRUE(Unconnected("Z"));
   // The drive still works after a call it gave up on.
   EXPECT_TRUE(drive.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
   EXPECT_TRUE(drive.Disconnect("Z").Ok());
@@ -84,7 +90,7 @@ TEST_F(GvfsNetworkDriveTest, AnotherProgramsMountStaysWhenOurLetterGoes) {
   ASSERT_TRUE(ours.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
   std::ofstream(Letter("Z") + "/still.txt") << "da";
   ASSERT_TRUE(ours.Disconnect("Z").Ok());
-  EXPECT_FALSE(IsLink(Letter("Z")));
+  EXPECT_TRUE(Unconnected("Z"));
   EXPECT_EQ(Read(Letter("A") + "/still.txt"), "da");  // the other mount is still there
   EXPECT_TRUE(other.Disconnect("A").Ok());
 }

@@ -125,6 +125,16 @@ TEST_F(DriveLinkTest, LinksAreReplacedButRealFoldersNever) {
   EXPECT_TRUE(RemoveDriveLink("X"));  // nothing there: nothing left
 }
 
+TEST_F(DriveLinkTest, AnUnconnectedLetterLeadsNowhereAndNothingCanBeMadeThere) {
+  ASSERT_TRUE(MakeDriveLink("Z", tree.MakeFolder("share")).Ok());
+  ASSERT_TRUE(MarkDriveUnconnected("Z"));
+  EXPECT_EQ(LinkTarget(tree.Path("zwilling/Z")), kUnconnectedTarget);
+  EXPECT_NE(::mkdir(tree.Path("zwilling/Z/Sicherung").c_str(), 0700), 0);
+  EXPECT_NE(::mkdir(tree.Path("zwilling/Z").c_str(), 0700), 0);
+  tree.MakeFolder("zwilling/Y");
+  EXPECT_FALSE(MarkDriveUnconnected("Y"));  // a real folder stays as it is
+}
+
 TEST_F(DriveLinkTest, WithoutARuntimeFolderNoLetterIsMade) {
   ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(MakeDriveLink("Z", tree.Root()).failure, NetworkFailure::NoDriveFolder);
