@@ -49,15 +49,13 @@ NetworkResult MakeDriveLink(std::string_view localName, const std::string& targe
   return {};
 }
 
-bool RemoveDriveLink(std::string_view localName) {
-  const auto path = DrivePath(localName);
-  if (!path) return true;
-  struct stat info {};
-  if (::lstat(path->c_str(), &info) != 0) return errno == ENOENT;
-  if (!S_ISLNK(info.st_mode)) return false;
-  return ::unlink(path->c_str()) == 0 || errno == ENOENT;
-}
-
 bool MarkDriveUnconnected(std::string_view localName) { return MakeDriveLink(localName, kUnconnectedTarget).Ok(); }
+
+bool UnlinkDrive(std::string_view localName) {
+  const auto path = DrivePath(localName);
+  struct stat info {};
+  if (!path || ::lstat(path->c_str(), &info) != 0) return true;  // no letter, nothing to remove
+  return MarkDriveUnconnected(localName);
+}
 
 }  // namespace zw::platform

@@ -281,7 +281,7 @@ NetworkResult GvfsNetworkDrive::Disconnect(const std::string& localName) {
   if (impl_->busy) return {NetworkFailure::Other, "busy"};
   impl_->busy = true;
   g_main_context_push_thread_default(impl_->context);
-  const bool removed = MarkDriveUnconnected(*name);
+  const bool removed = UnlinkDrive(*name);
   impl_->Release(*name, *this);
   g_main_context_pop_thread_default(impl_->context);
   impl_->busy = false;

@@ -80,12 +80,13 @@ std::optional<std::string> DrivePath(std::string_view localName);
 // Points the letter's link at target, atomically replacing an older link; a real
 // file or folder of that name is never replaced. Creates the drive folder (0700).
 NetworkResult MakeDriveLink(std::string_view localName, const std::string& target);
-// Removes the letter's link when it is a link; true when none is left.
-bool RemoveDriveLink(std::string_view localName);
 // Points the letter at kUnconnectedTarget, where nothing can be read or made (ENOTDIR,
 // even for root), so that a job naming an unconnected letter fails instead of writing
 // its backup into the runtime folder. A real file or folder of that name stays.
 bool MarkDriveUnconnected(std::string_view localName);
+// The removal of a letter: an existing link then leads nowhere; where no letter is,
+// nothing is made. False when a real file or folder has the letter's name.
+bool UnlinkDrive(std::string_view localName);
 inline constexpr const char* kUnconnectedTarget = "/dev/null/Netzwerklaufwerk nicht verbunden";
 
 }  // namespace zw::platform

@@ -116,23 +116,23 @@ TEST_F(DriveLinkTest, LinksAreReplacedButRealFoldersNever) {
 
   tree.MakeFolder("zwilling/Y");
   EXPECT_EQ(MakeDriveLink("Y", tree.Path("a")).failure, NetworkFailure::LinkFailed);
-  EXPECT_FALSE(RemoveDriveLink("Y"));
   EXPECT_TRUE(tree.Exists("zwilling/Y"));
-
-  EXPECT_TRUE(RemoveDriveLink("Z:"));
-  EXPECT_FALSE(tree.Exists("zwilling/Z"));
-  EXPECT_TRUE(tree.Exists("b"));
-  EXPECT_TRUE(RemoveDriveLink("X"));  // nothing there: nothing left
 }
 
 TEST_F(DriveLinkTest, AnUnconnectedLetterLeadsNowhereAndNothingCanBeMadeThere) {
   ASSERT_TRUE(MakeDriveLink("Z", tree.MakeFolder("share")).Ok());
   ASSERT_TRUE(MarkDriveUnconnected("Z"));
+  EXPECT_TRUE(tree.Exists("share"));
   EXPECT_EQ(LinkTarget(tree.Path("zwilling/Z")), kUnconnectedTarget);
   EXPECT_NE(::mkdir(tree.Path("zwilling/Z/Sicherung").c_str(), 0700), 0);
   EXPECT_NE(::mkdir(tree.Path("zwilling/Z").c_str(), 0700), 0);
   tree.MakeFolder("zwilling/Y");
   EXPECT_FALSE(MarkDriveUnconnected("Y"));  // a real folder stays as it is
+  EXPECT_FALSE(UnlinkDrive("Y"));
+  EXPECT_TRUE(UnlinkDrive("X"));  // no letter: none is made
+  EXPECT_FALSE(tree.Exists("zwilling/X"));
+  EXPECT_TRUE(UnlinkDrive("Z"));
+  EXPECT_EQ(LinkTarget(tree.Path("zwilling/Z")), kUnconnectedTarget);
 }
 
 TEST_F(DriveLinkTest, WithoutARuntimeFolderNoLetterIsMade) {
