@@ -119,11 +119,13 @@ int RunHeadlessCommandLine(int argc, char** argv, CredentialStore* store) {
     NetworkConnection network(app.network, platform::SystemNetworkDrive(), store);
     network.storeNotice = [&host](const std::string& text) { host.ShowError(text); };
     NetworkFormCreate(app, network);
-    ConnectAtStart(network, [&host](const std::string& text) { host.ShowError(text); });
+    const bool connected = ConnectAtStart(network, [&host](const std::string& text) { host.ShowError(text); });
     SettingsDialogFormCreate(app);
-    const int status = RunCommandLineMode(app, host, platform::SystemPowerControl(),
-                                          [&] { MainWindowFormClose(app, host, std::nullopt); });
+    int status = RunCommandLineMode(app, host, platform::SystemPowerControl(),
+                                    [&] { MainWindowFormClose(app, host, std::nullopt); });
     NetworkFormDestroy(app, network, std::nullopt);
+    // A network drive that could not be connected is a failure of the unattended run too.
+    if (!connected && status == kExitClean) status = kExitFailures;
     return status;
   } catch (const std::exception& e) {
     host.ShowError(std::string("Unerwarteter Fehler: ") + e.what());

@@ -28,8 +28,8 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
 
 // Command-line mode without a display: the whole program run without any window,
 // messages on standard error; the network drive is connected at the start (with the
-// password from store, which may be null) and removed at the end. Called by main
-// with a script argument.
+// password from store, which may be null) and removed at the end; a failed
+// connection makes the exit status 1. Called by main with a script argument.
 int RunHeadlessCommandLine(int argc, char** argv, CredentialStore* store);
 
 }  // namespace zw

@@ -93,8 +93,10 @@ void DesktopSession::CreateNetworkDialog() {
                    [this] { networkDialog_->exec(); });
 }
 
-void DesktopSession::ConnectNetworkDrive() {
-  if (!networkDialog_->ConnectWaiting()) host_->ShowError(std::string(kNetworkConnectFailed));
+bool DesktopSession::ConnectNetworkDrive() {
+  if (networkDialog_->ConnectWaiting()) return true;
+  host_->ShowError(std::string(kNetworkConnectFailed));
+  return false;
 }
 
 void DesktopSession::CreateSettingsDialog() {
@@ -108,8 +110,9 @@ void DesktopSession::CreateSettingsDialog() {
 }
 
 int DesktopSession::RunCommandLine() {
-  ConnectNetworkDrive();
-  const int status = RunCommandLineMode(app_, *host_, power_, [this] { main_->Formclose(); });
+  const bool connected = ConnectNetworkDrive();
+  int status = RunCommandLineMode(app_, *host_, power_, [this] { main_->Formclose(); });
+  if (!connected && status == kExitClean) status = kExitFailures;
   main_->LoadFromModel();
   settings_->LoadFromModel();
   return status;

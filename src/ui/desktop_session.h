@@ -36,7 +36,7 @@ class DesktopSession {
 
   // Command-line mode: connects the network drive, runs the script of the first
   // argument with no window shown, saves the log beside it and performs the main
-  // window's closing; the exit status.
+  // window's closing; the exit status (1 also when the network drive failed).
   int RunCommandLine();
   // Shows the main window, then connects the network drive (the wait shows in it).
   void Show();
@@ -50,8 +50,8 @@ class DesktopSession {
  private:
   void CreateResultWindow();
   void CreateNetworkDialog();
-  // Step 5 of the network dialog's creation, the message in a box.
-  void ConnectNetworkDrive();
+  // Step 5 of the network dialog's creation, the message in a box; false when it failed.
+  bool ConnectNetworkDrive();
   void CreateSettingsDialog();
   void SaveResultWindow();
 

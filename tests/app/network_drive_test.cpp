@@ -116,7 +116,8 @@ TEST_F(NetworkDriveBatchTest, WrongPasswordAndClosedPortFailOnceWithTheMessage) 
   for (const std::string& remote : {uri, net->ClosedPortUnc()}) {
     StoreNetworkFields(remote, "falsch");
     const auto result = Run(Job(1, tree.Path("src"), tree.Path("dst"), false), 1);
-    EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;  // the job did not need the share
+    EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;  // although the job did not need the share
+    EXPECT_EQ(tree.Read("dst/a.txt"), "a");
     EXPECT_EQ(result.errorOutput, "Fehler: " + std::string(kFailed) + "\n") << remote;
     EXPECT_FALSE(LetterLeadsSomewhere());
     EXPECT_EQ(test::FilesHolding(tree.Root(), "falsch"), std::vector<std::string>{});

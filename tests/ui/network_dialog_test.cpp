@@ -144,5 +144,23 @@ TEST_F(NetworkDialogTest, OkConnectsAsTypedClosingCorrectsAndTheEndStoresAndRemo
   EXPECT_EQ(session->NetworkDialog().Passwort->text(), "geheim");
 }
 
+TEST_F(NetworkDialogTest, CommandLineModeConnectsFirstAndCountsAFailure) {
+  StoreUser("anna");
+  drive.failure = NetworkFailure::LoginRefused;
+  const std::string script = work.Write("leer.zwjob", "[Check]\r\nWroteSuccesful=1\r\n\r\n[Allgemein]\r\nAnzahl=0\r\n");
+  Start({script});
+  EXPECT_EQ(session->RunCommandLine(), 1);
+  ASSERT_EQ(drive.connects.size(), 1u);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "Netzwerklaufwerk kann nicht verbunden werden!");
+
+  drive.failure = NetworkFailure::None;
+  Restart();
+  app->arguments = {script};
+  EXPECT_EQ(session->RunCommandLine(), 0);
+  Stop();
+  EXPECT_EQ(drive.disconnects.back(), "N:");  // the end removes the mapping
+}
+
 }  // namespace
 }  // namespace zw::ui::test
