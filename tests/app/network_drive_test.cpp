@@ -114,10 +114,16 @@ TEST_F(NetworkDriveBatchTest, WrongPasswordAndClosedPortFailOnceWithTheMessage) 
   std::string uri = "smb://" + net->Unc().substr(2);
   std::replace(uri.begin(), uri.end(), '\\', '/');
   for (const std::string& remote : {uri, net->ClosedPortUnc()}) {
+    // The letter still leads to another folder (a mapping this run did not make).
+    tree.Write("anderes/bleibt.txt", "da");
+    std::filesystem::create_directories(net->RuntimeFolder() + "/zwilling");
+    std::filesystem::remove(Letter());
+    std::filesystem::create_directory_symlink(tree.Path("anderes"), Letter());
     StoreNetworkFields(remote, "falsch");
     const auto result = Run(Job(1, tree.Path("src"), tree.Path("dst"), false), 1);
     EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;  // although the job did not need the share
     EXPECT_EQ(tree.Read("dst/a.txt"), "a");
+    EXPECT_EQ(tree.Read("anderes/bleibt.txt"), "da");  // only the link was changed
     EXPECT_EQ(result.errorOutput, "Fehler: " + std::string(kFailed) + "\n") << remote;
     EXPECT_FALSE(LetterLeadsSomewhere());
     EXPECT_EQ(test::FilesHolding(tree.Root(), "falsch"), std::vector<std::string>{});
