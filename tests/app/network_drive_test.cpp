@@ -45,11 +45,14 @@ class NetworkDriveBatchTest : public ::testing::Test {
                "buchstabe=Z:\r\nnetzwerklaufwerk=" + share + "\r\nbenutzername=" + net->User() + "\r\n" +
                    (oldPassword.empty() ? "" : "passwort=" + oldPassword + "\r\n"));
   }
-  static std::string Job(int n, const std::string& source, const std::string& destination, bool archive) {
+  // Job n with the source rule ("optionen": 4 no selection, 5 Ungleich) and the time tolerance.
+  static std::string Job(int n, const std::string& source, const std::string& destination, bool archive,
+                         int rule = 4, int toleranceMinutes = 0) {
     const std::string num = std::to_string(n);
-    return "[Optionen" + num + "]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=4\r\nauswahl=0\r\n"
-           "Source=" + source + "\r\nDestination=" + destination + "\r\n\r\n[Einstellungen" + num +
-           "]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\narchvbit=" + (archive ? "1" : "0") + "\r\n\r\n";
+    return "[Optionen" + num + "]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=" + std::to_string(rule) +
+           "\r\nauswahl=0\r\nSource=" + source + "\r\nDestination=" + destination + "\r\n\r\n[Einstellungen" +
+           num + "]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\narchvbit=" + (archive ? "1" : "0") +
+           "\r\nmaxminutes=" + std::to_string(toleranceMinutes) + "\r\n\r\n";
   }
   test::ProcessResult Run(const std::string& jobs, int count) {
     tree.Write("jobs/Netz.zwjob",
@@ -103,6 +106,11 @@ TEST_F(NetworkDriveBatchTest, ConnectsAtStartCopiesOntoTheShareAndBackAndRemoves
   EXPECT_EQ(tree.Read("back2/a.txt"), "Inhalt a");
   EXPECT_NE(tree.Read("jobs/Netz.log").find("Dabei trat ein Fehler auf"), std::string::npos);
   EXPECT_FALSE(LetterLeadsSomewhere());
+
+  // Whole seconds on the share: "Ungleich" with a tolerance finds the copies unchanged.
+  const auto third = Run(Job(1, tree.Path("src"), Letter(), false, 5, 1), 1);
+  EXPECT_EQ(third.exitStatus, 0) << third.errorOutput;
+  EXPECT_NE(tree.Read("jobs/Netz.log").find("0 Dateien kopiert"), std::string::npos) << tree.Read("jobs/Netz.log");
 
   EXPECT_EQ(test::FilesHolding(tree.Root(), "geheim"), std::vector<std::string>{});
   EXPECT_EQ(second.errorOutput.find("geheim"), std::string::npos);
