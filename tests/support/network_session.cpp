@@ -145,13 +145,17 @@ std::unique_ptr<NetworkSession>& Instance() {
 
 }  // namespace
 
-NetworkSession* NetworkSession::Get(std::string& whyNot) {
+NetworkSession* NetworkSession::Get(std::string& whyNot, Fuse fuse) {
   static bool tried = false;
   static std::string reason;
   if (!tried) {
     tried = true;
     std::unique_ptr<NetworkSession> session(new NetworkSession);
-    if (session->Start(reason)) Instance() = std::move(session);
+    if (session->Start(reason, fuse)) Instance() = std::move(session);
+  }
+  if (Instance() && Instance()->fuse_ != fuse) {
+    whyNot = "this process already runs a session of the other kind";
+    return nullptr;
   }
   whyNot = reason;
   return Instance().get();
@@ -167,13 +171,14 @@ std::string NetworkSession::SilentServerUnc() const {
   return "\\\\127.0.0.1:" + std::to_string(silentPort_) + "\\share";
 }
 
-bool NetworkSession::Start(std::string& whyNot) {
-  const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-  if (fuse < 0) {
+bool NetworkSession::Start(std::string& whyNot, Fuse fuse) {
+  fuse_ = fuse;
+  const int device = fuse == Fuse::On ? ::open("/dev/fuse", O_RDWR | O_CLOEXEC) : -2;
+  if (device == -1) {
     whyNot = "no usable /dev/fuse: GVfs mounts have no local folder here";
     return false;
   }
-  ::close(fuse);
+  if (device >= 0) ::close(device);
   for (const char* program : {"/usr/sbin/smbd", "/usr/bin/smbpasswd", "/usr/bin/dbus-daemon",
                               "/usr/bin/gnome-keyring-daemon", "/usr/libexec/gvfsd-smb", "/usr/libexec/gvfsd-fuse"}) {
     if (::access(program, X_OK) != 0) {
@@ -245,6 +250,15 @@ bool NetworkSession::Start(std::string& whyNot) {
   if (bus < 0 || !WaitFor([&] { return ::access(socketPath.c_str(), F_OK) == 0; }, std::chrono::seconds(10))) {
     whyNot = "no session bus (see " + log + ")";
     return false;
+  }
+  if (fuse == Fuse::Off) {
+    // Started before anything asks for it, so the bus does not start one with FUSE.
+    const pid_t daemon = Spawn({"/usr/libexec/gvfsd", "--no-fuse"}, busEnv, log);
+    if (daemon > 0) groups_.push_back(daemon);
+    if (daemon < 0 || !WaitFor([this] { return NameOnBus(bus_, "org.gtk.vfs.Daemon"); }, std::chrono::seconds(10))) {
+      whyNot = "gvfsd does not start (see " + log + ")";
+      return false;
+    }
   }
   const std::string emptyPassword = "\n";
   const pid_t keyring = Spawn({"/usr/bin/gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},

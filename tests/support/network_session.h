@@ -17,9 +17,12 @@ namespace zw::test {
 
 class NetworkSession {
  public:
+  enum class Fuse { On, Off };
   // The session, or nullptr with the reason in whyNot when this machine cannot run
-  // one (no /dev/fuse, Samba or GVfs missing).
-  static NetworkSession* Get(std::string& whyNot);
+  // one (no /dev/fuse, Samba or GVfs missing). With Fuse::Off, GVfs mounts shares
+  // without a local folder, as on a machine without FUSE; one process has one kind
+  // of session (ctest runs every test in a process of its own).
+  static NetworkSession* Get(std::string& whyNot, Fuse fuse = Fuse::On);
 
   NetworkSession(const NetworkSession&) = delete;
   NetworkSession& operator=(const NetworkSession&) = delete;
@@ -40,7 +43,7 @@ class NetworkSession {
 
  private:
   NetworkSession() = default;
-  bool Start(std::string& whyNot);
+  bool Start(std::string& whyNot, Fuse fuse);
   void Stop();
 
   std::string root_;     // the temporary folder of everything
@@ -48,6 +51,7 @@ class NetworkSession {
   std::string runtime_;  // XDG_RUNTIME_DIR
   std::string bus_;
   std::string user_;
+  Fuse fuse_ = Fuse::On;
   int port_ = 0;
   int closedPort_ = 0;
   int silentPort_ = 0;

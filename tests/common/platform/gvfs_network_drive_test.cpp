@@ -75,8 +75,11 @@ TEST_F(GvfsNetworkDriveTest, ClosedPortAndSilentServerFail) {
   GvfsNetworkDrive drive(std::chrono::milliseconds(1500));
   const NetworkResult closed = drive.Connect(net->ClosedPortUnc(), "Z", net->User(), net->Password());
   EXPECT_EQ(closed.failure, NetworkFailure::Unreachable) << closed.detail;
+  int waits = 0;
+  drive.whileWaiting = [&] { ++waits; };
   const NetworkResult silent = drive.Connect(net->SilentServerUnc(), "Z", net->User(), net->Password());
   EXPECT_EQ(silent.failure, NetworkFailure::TimedOut) << silent.detail;
+  EXPECT_GT(waits, 1);  // the caller could paint all along
   EXPECT_TRUE(Unconnected("Z"));
   // The drive still works after a call it gave up on.
   EXPECT_TRUE(drive.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
