@@ -201,16 +201,28 @@ GvfsNetworkDrive::~GvfsNetworkDrive() = default;
 
 NetworkResult GvfsNetworkDrive::Connect(const std::string& remote, const std::string& localName,
                                         const std::string& user, const std::string& password) {
-  const auto uri = ShareUri(remote);
-  if (!uri) return {NetworkFailure::InvalidShare, ""};
   const auto name = DriveLinkName(localName);
   if (!name) return {NetworkFailure::InvalidLetter, ""};
   if (!DriveFolder()) return {NetworkFailure::NoDriveFolder, "XDG_RUNTIME_DIR fehlt"};
   if (impl_->busy) return {NetworkFailure::Other, "busy"};
   impl_->busy = true;
   g_main_context_push_thread_default(impl_->context);
+  const auto uri = ShareUri(remote);
+  NetworkResult result =
+      uri ? MountAndLink(*uri, *name, user, password) : NetworkResult{NetworkFailure::InvalidShare, ""};
+  if (!result.Ok()) {
+    // The letter no longer names what it named before the attempt.
+    impl_->Release(*name, *this);
+    MarkDriveUnconnected(*name);
+  }
+  g_main_context_pop_thread_default(impl_->context);
+  impl_->busy = false;
+  return result;
+}
 
-  ObjectPtr<GFile> file(g_file_new_for_uri(uri->c_str()));
+NetworkResult GvfsNetworkDrive::MountAndLink(const std::string& uri, const std::string& name,
+                                             const std::string& user, const std::string& password) {
+  ObjectPtr<GFile> file(g_file_new_for_uri(uri.c_str()));
   ObjectPtr<GMountOperation> operation(g_mount_operation_new());
   ObjectPtr<GCancellable> cancellable(g_cancellable_new());
   auto* call = new PendingCall;
@@ -223,55 +235,40 @@ NetworkResult GvfsNetworkDrive::Connect(const std::string& remote, const std::st
   g_file_mount_enclosing_volume(file.get(), G_MOUNT_MOUNT_NONE, operation.get(), cancellable.get(), Finished,
                                 call);
   bool timedOut = false;
-  NetworkResult result;
-  bool mountedHere = false;
-  if (impl_->Wait(call, cancellable.get(), timedOut, *this)) {
-    GError* raw = nullptr;
-    if (g_file_mount_enclosing_volume_finish(file.get(), call->result, &raw)) {
-      mountedHere = true;
-    } else {
-      ErrorPtr error(raw);
-      // Already mounted by this session (another program or an earlier letter): used, not owned.
-      if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_ALREADY_MOUNTED))
-        result = Failure(error.get(), timedOut);
-    }
-    g_signal_handlers_disconnect_by_data(operation.get(), call);
-    delete call;
-  } else {
-    result = Failure(nullptr, timedOut);
+  if (!impl_->Wait(call, cancellable.get(), timedOut, *this)) return Failure(nullptr, timedOut);
+  GError* raw = nullptr;
+  const bool mountedHere = g_file_mount_enclosing_volume_finish(file.get(), call->result, &raw);
+  g_signal_handlers_disconnect_by_data(operation.get(), call);
+  delete call;
+  if (!mountedHere) {
+    ErrorPtr error(raw);
+    // Already mounted by this session (another program or an earlier letter): used, not owned.
+    if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_ALREADY_MOUNTED)) return Failure(error.get(), timedOut);
   }
 
+  const std::string root = impl_->MountRootOf(file.get());
+  if (mountedHere && !root.empty()) impl_->owned.insert(root);
+  char* local = g_file_get_path(file.get());
+  NetworkResult result;
+  if (!local || root.empty()) {
+    result = {NetworkFailure::NoLocalPath, "GVfs ohne FUSE"};
+  } else if (!impl_->LocalFolderAnswers(local, *this)) {
+    result = {NetworkFailure::NoLocalPath, std::string(local) + " antwortet nicht"};
+  } else {
+    result = MakeDriveLink(name, local);
+  }
+  g_free(local);
   if (result.Ok()) {
-    const std::string root = impl_->MountRootOf(file.get());
-    if (mountedHere && !root.empty()) impl_->owned.insert(root);
-    char* local = g_file_get_path(file.get());
-    if (!local || root.empty()) {
-      result = {NetworkFailure::NoLocalPath, "GVfs ohne FUSE"};
-    } else if (!impl_->LocalFolderAnswers(local, *this)) {
-      result = {NetworkFailure::NoLocalPath, std::string(local) + " antwortet nicht"};
-    } else {
-      result = MakeDriveLink(*name, local);
-    }
-    g_free(local);
-    if (result.Ok()) {
-      if (impl_->letters.count(*name) && impl_->letters[*name] != root) impl_->Release(*name, *this);
-      impl_->letters[*name] = root;
-    } else if (mountedHere && !root.empty()) {
-      bool usedByLetter = false;
-      for (const auto& [letter, letterRoot] : impl_->letters) usedByLetter |= letterRoot == root;
-      if (!usedByLetter) {
-        impl_->owned.erase(root);
-        impl_->Unmount(root, *this);
-      }
+    if (impl_->letters.count(name) && impl_->letters[name] != root) impl_->Release(name, *this);
+    impl_->letters[name] = root;
+  } else if (mountedHere && !root.empty()) {
+    bool usedByLetter = false;
+    for (const auto& [letter, letterRoot] : impl_->letters) usedByLetter |= letterRoot == root;
+    if (!usedByLetter) {
+      impl_->owned.erase(root);
+      impl_->Unmount(root, *this);
     }
   }
-  if (!result.Ok()) {
-    // The letter no longer names what it named before the attempt.
-    impl_->Release(*name, *this);
-    MarkDriveUnconnected(*name);
-  }
-  g_main_context_pop_thread_default(impl_->context);
-  impl_->busy = false;
   return result;
 }
 

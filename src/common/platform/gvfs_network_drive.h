@@ -20,6 +20,11 @@ class GvfsNetworkDrive final : public NetworkDrive {
   NetworkResult Disconnect(const std::string& localName) override;
 
  private:
+  // The mount of uri and the letter's link to its local folder; a mount made here is
+  // undone when the link cannot be made.
+  NetworkResult MountAndLink(const std::string& uri, const std::string& name, const std::string& user,
+                             const std::string& password);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
