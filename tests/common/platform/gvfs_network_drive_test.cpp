@@ -69,6 +69,10 @@ TEST_F(GvfsNetworkDriveTest, WrongPasswordIsRefusedAfterOneAttempt) {
   EXPECT_EQ(result.failure, NetworkFailure::LoginRefused) << result.detail;
   EXPECT_EQ(result.detail.find("falsch"), std::string::npos);
   EXPECT_TRUE(Unconnected("Z"));
+
+  ASSERT_TRUE(drive.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
+  EXPECT_EQ(drive.Connect("\\\\Server", "Z", net->User(), net->Password()).failure, NetworkFailure::InvalidShare);
+  EXPECT_TRUE(Unconnected("Z"));  // no longer the share it named before
 }
 
 TEST_F(GvfsNetworkDriveTest, ClosedPortAndSilentServerFail) {
