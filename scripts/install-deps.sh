@@ -20,6 +20,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 # The German locale, for the tests of the locale formats (they skip without it).
+# Listed in /etc/locale.gen too, so that a later update of the C library, which rebuilds
+# the locale archive from that list, keeps it.
 if [ "$(id -u)" -eq 0 ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  if [ -f /etc/locale.gen ] && ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+  fi
   localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "Hinweis: Gebietsschema de_DE.UTF-8 nicht erzeugt" >&2
 fi

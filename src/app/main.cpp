@@ -7,8 +7,11 @@
 
 #include "persistence/command_line.h"
 #if ZW_HAVE_GUI
+#include <QCoreApplication>
+
 #include "ui/desktop_app.h"
 #include "ui/display_probe.h"
+#include "ui/keychain_store.h"
 #endif
 
 namespace {
@@ -18,13 +21,28 @@ constexpr int kExitNoDisplay = 2;
 
 }  // namespace
 
+#ifdef __SANITIZE_ADDRESS__
+// Sanitizer builds only: GIO's own unfreed bytes on the error paths of a GVfs mount
+// are reported through glib's allocator alone (glib's frames have no frame pointers).
+extern "C" const char* __lsan_default_suppressions() { return "leak:g_malloc0\n"; }
+// Standard error carries the program's messages only.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
 #if ZW_HAVE_GUI
   const zw::ui::DisplayProbe display = zw::ui::ProbeDisplay();
   // A script runs the same without a display, its messages on standard error; the
   // desktop program cannot.
-  if (argc > 1 && (!display.reachable || display.invisible)) return zw::RunHeadlessCommandLine(argc, argv);
+  if (argc > 1 && (!display.reachable || display.invisible)) {
+    // The keyring is reached through QtKeychain, whose jobs need Qt's event loop but
+    // no display: a core application serves it.
+    int qtArgc = 1;
+    QCoreApplication core(qtArgc, argv);
+    zw::ui::KeychainStore keychain;
+    return zw::RunHeadlessCommandLine(argc, argv, &keychain);
+  }
   if (!display.reachable) {
     const std::string tried = display.display.empty() ? "keine Anzeige gesetzt" : display.display;
     std::fprintf(stderr,
@@ -36,6 +54,6 @@ int main(int argc, char** argv) {
   if (display.waylandOnly) setenv("QT_QPA_PLATFORM", "wayland", 1);
   return zw::ui::RunDesktop(argc, argv);
 #else
-  return zw::RunHeadlessCommandLine(argc, argv);
+  return zw::RunHeadlessCommandLine(argc, argv, nullptr);
 #endif
 }

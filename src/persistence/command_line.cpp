@@ -9,11 +9,13 @@
 
 #include "common/error_text.h"
 #include "common/platform/file_system.h"
+#include "common/platform/network_drive.h"
 #include "common/platform/stop_signal.h"
 #include "persistence/backup_number_rules.h"
 #include "persistence/batch.h"
 #include "persistence/headless_host.h"
 #include "persistence/ini_file.h"
+#include "persistence/network_connection.h"
 #include "persistence/script_files.h"
 #include "persistence/terminal_progress.h"
 #include "persistence/value_codec.h"
@@ -103,7 +105,7 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
   return status;
 }
 
-int RunHeadlessCommandLine(int argc, char** argv) {
+int RunHeadlessCommandLine(int argc, char** argv, CredentialStore* store) {
   HeadlessHost host;
   if (argc < 2) {
     host.ShowError("Aufruf ohne Anzeige: zwilling <Skriptdatei.zwjob>");
@@ -125,9 +127,18 @@ int RunHeadlessCommandLine(int argc, char** argv) {
     host.onStopSignal = [&app] { app.state.AbortRequested = true; };
     app.stopRequested = platform::StopSignalReceived;
     MainWindowFormCreate(app, host);
+    // The network dialog's creation and destruction, as the desktop program has them.
+    NetworkConnection network(app.network, platform::SystemNetworkDrive(), store);
+    network.storeNotice = [&host](const std::string& text) { host.ShowError(text); };
+    NetworkFormCreate(app, network);
+    const bool connected = ConnectAtStart(network, [&host](const std::string& text) { host.ShowError(text); });
     SettingsDialogFormCreate(app);
-    return RunCommandLineMode(app, host, platform::SystemPowerControl(),
-                              [&] { MainWindowFormClose(app, host, std::nullopt); });
+    int status = RunCommandLineMode(app, host, platform::SystemPowerControl(),
+                                    [&] { MainWindowFormClose(app, host, std::nullopt); });
+    NetworkFormDestroy(app, network, std::nullopt);
+    // A network drive that could not be connected is a failure of the unattended run too.
+    if (!connected && status == kExitClean) status = kExitFailures;
+    return status;
   } catch (const std::exception& e) {
     host.ShowError(std::string("Unerwarteter Fehler: ") + e.what());
     return kExitFailures;

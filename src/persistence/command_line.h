@@ -8,6 +8,7 @@
 #include "common/platform/power.h"
 #include "engine/run_host.h"
 #include "persistence/application.h"
+#include "persistence/credential_store.h"
 
 namespace zw {
 
@@ -26,7 +27,9 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
                        const std::function<void()>& closeMainWindow);
 
 // Command-line mode without a display: the whole program run without any window,
-// messages on standard error. Called by main with a script argument.
-int RunHeadlessCommandLine(int argc, char** argv);
+// messages on standard error; the network drive is connected at the start (with the
+// password from store, which may be null) and removed at the end; a failed
+// connection makes the exit status 1. Called by main with a script argument.
+int RunHeadlessCommandLine(int argc, char** argv, CredentialStore* store);
 
 }  // namespace zw

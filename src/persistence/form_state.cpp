@@ -108,7 +108,14 @@ std::error_code SaveControls(const Model& model, const std::string& file, std::s
   ini.Set(section, kSectionMarkerKey, "1");
   ini.Set(kCheckSection, kCheckKey, "1");
   WriteFields(ini, section, model, format);
-  return ini.Save(file);
+  if (std::error_code saved = ini.Save(file)) return saved;
+  if constexpr (std::is_same_v<Model, NetworkOptions>) {
+    // A password an older version kept in the file lives on in the backup copy: it goes there too.
+    std::error_code unreadable;
+    IniFile copy = IniFile::Load(BackupPath(file), &unreadable);
+    if (!unreadable && copy.Remove(section, kPasswordKey)) copy.Save(BackupPath(file));
+  }
+  return {};
 }
 
 template <typename Model>

@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "common/platform/file_system.h"
+#include "common/platform/network_drive.h"
 #include "common/platform/power.h"
 #include "persistence/application.h"
 #include "persistence/settings_paths.h"
 #include "ui/desktop_session.h"
+#include "ui/keychain_store.h"
 #include "ui/main_window.h"
 #include "ui/qt_translations.h"
 
@@ -25,7 +27,8 @@ int RunDesktop(int argc, char** argv) {
   app.format = FormatSettings::FromCurrentLocale();
   for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
 
-  DesktopSession session(app, platform::SystemPowerControl());
+  KeychainStore keychain;
+  DesktopSession session(app, platform::SystemPowerControl(), platform::SystemNetworkDrive(), &keychain);
   if (app.CommandLineMode()) return session.RunCommandLine();
   QObject::connect(&session.Main(), &Tanwendungsfenster::closed, &qapp, &QCoreApplication::quit);
   session.Show();

@@ -1,5 +1,6 @@
 #include "ui/desktop_session.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -9,9 +10,11 @@
 #include "persistence/command_line.h"
 #include "persistence/form_state.h"
 #include "persistence/ini_file.h"
+#include "persistence/network_connection.h"
 #include "persistence/value_codec.h"
 #include "ui/gui_run_host.h"
 #include "ui/main_window.h"
+#include "ui/network_dialog.h"
 #include "ui/result_window.h"
 #include "ui/settings_dialog.h"
 
@@ -29,35 +32,46 @@ ScreenSize PrimaryScreen() {
   return {size.width(), size.height()};
 }
 
+WindowGeometry GeometryOf(const QWidget& window) {
+  return {window.x(), window.y(), window.width(), window.height()};
+}
+
+// Centred on the main window unless a stored position says otherwise.
+void PlaceWindow(QWidget& window, const QWidget& main, const std::string& settingsFile, std::string_view form) {
+  QRect frame = window.frameGeometry();
+  frame.moveCenter(main.frameGeometry().center());
+  window.move(frame.topLeft());
+  const WindowGeometry restored = RestoreFormPosition(settingsFile, form, GeometryOf(window), PrimaryScreen());
+  window.resize(restored.width, restored.height);
+  window.move(restored.left, restored.top);
+}
+
 }  // namespace
 
-DesktopSession::DesktopSession(Application& app, platform::PowerControl& power) : app_(app), power_(power) {
+DesktopSession::DesktopSession(Application& app, platform::PowerControl& power, platform::NetworkDrive& drive,
+                               CredentialStore* store)
+    : app_(app), power_(power), drive_(drive), store_(store) {
   main_ = std::make_unique<Tanwendungsfenster>(app_);
   results_ = std::make_unique<Tergebnisform2>();
   host_ = std::make_unique<GuiRunHost>(*main_, *results_);
   main_->Attach(results_.get(), nullptr, host_.get(), &power_);
   main_->FormCreate();
   CreateResultWindow();
-  // The network dialog's place in the start-up order (it comes with a later version).
+  CreateNetworkDialog();
   CreateSettingsDialog();
   // The shortcuts dialog's place (later version as well).
 }
 
-DesktopSession::~DesktopSession() = default;
+DesktopSession::~DesktopSession() {
+  if (network_) NetworkFormDestroy(app_, *network_, GeometryOf(*networkDialog_));
+}
 
 void DesktopSession::CreateResultWindow() {
   results_->SetFormat(app_.format);
   // Centred on the main window and not wider than it, unless a stored position says
   // otherwise.
   results_->resize(std::min(results_->width(), main_->width()), results_->height());
-  QRect frame = results_->frameGeometry();
-  frame.moveCenter(main_->frameGeometry().center());
-  results_->move(frame.topLeft());
-  const WindowGeometry restored = RestoreFormPosition(
-      app_.paths.SettingsFile, kResultWindowForm,
-      {results_->x(), results_->y(), results_->width(), results_->height()}, PrimaryScreen());
-  results_->resize(restored.width, restored.height);
-  results_->move(restored.left, restored.top);
+  PlaceWindow(*results_, *main_, app_.paths.SettingsFile, kResultWindowForm);
   for (int c = 0; c < 6; ++c) {
     const auto text = ReadIniKey(app_.paths.SettingsFile, kResultSection, ColumnKey(c));
     if (!text) continue;
@@ -74,6 +88,22 @@ void DesktopSession::SaveResultWindow() {
   }
 }
 
+void DesktopSession::CreateNetworkDialog() {
+  network_ = std::make_unique<NetworkConnection>(app_.network, drive_, store_);
+  networkDialog_ = new Tnetzwerklaufwerksform(app_.network, *network_, drive_, main_.get());
+  NetworkFormCreate(app_, *network_);
+  networkDialog_->LoadFromModel();
+  PlaceWindow(*networkDialog_, *main_, app_.paths.SettingsFile, kNetworkDialogForm);
+  QObject::connect(main_->Action(QStringLiteral("Netzerklaufwerk1")), &QAction::triggered, networkDialog_,
+                   [this] { networkDialog_->exec(); });
+}
+
+bool DesktopSession::ConnectNetworkDrive() {
+  if (networkDialog_->ConnectWaiting()) return true;
+  host_->ShowError(std::string(kNetworkConnectFailed));
+  return false;
+}
+
 void DesktopSession::CreateSettingsDialog() {
   settings_ = new Teinstellungsformular(app_.settings, app_.main, main_.get());
   main_->Attach(results_.get(), settings_, host_.get(), &power_);
@@ -85,12 +115,17 @@ void DesktopSession::CreateSettingsDialog() {
 }
 
 int DesktopSession::RunCommandLine() {
-  const int status = RunCommandLineMode(app_, *host_, power_, [this] { main_->Formclose(); });
+  const bool connected = ConnectNetworkDrive();
+  int status = RunCommandLineMode(app_, *host_, power_, [this] { main_->Formclose(); });
+  if (!connected && status == kExitClean) status = kExitFailures;
   main_->LoadFromModel();
   settings_->LoadFromModel();
   return status;
 }
 
-void DesktopSession::Show() { main_->show(); }
+void DesktopSession::Show() {
+  main_->show();
+  ConnectNetworkDrive();
+}
 
 }  // namespace zw::ui

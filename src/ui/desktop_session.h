@@ -1,6 +1,6 @@
 #pragma once
 // The windows of one program run, created in their start-up order on the
-// application state: main window, result window, (network dialog), settings dialog,
+// application state: main window, result window, network dialog, settings dialog,
 // (shortcuts dialog). Each window's creation restores its state through the
 // persistence layer; its closing saves it. With a script argument, command-line
 // mode runs instead of showing a window.
@@ -8,9 +8,12 @@
 
 namespace zw {
 struct Application;
+class CredentialStore;
+class NetworkConnection;
 namespace platform {
+class NetworkDrive;
 class PowerControl;
-}
+}  // namespace platform
 }  // namespace zw
 
 namespace zw::ui {
@@ -19,26 +22,36 @@ class GuiRunHost;
 class Tanwendungsfenster;
 class Teinstellungsformular;
 class Tergebnisform2;
+class Tnetzwerklaufwerksform;
 
 class DesktopSession {
  public:
-  DesktopSession(Application& app, platform::PowerControl& power);
+  // The network dialog's drive and credential store (store may be null: none).
+  DesktopSession(Application& app, platform::PowerControl& power, platform::NetworkDrive& drive,
+                 CredentialStore* store);
+  // The network dialog's destruction: its fields and password stored, its mapping removed.
   ~DesktopSession();
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
 
-  // Command-line mode: runs the script of the first argument with no window shown,
-  // saves the log beside it and performs the main window's closing; the exit status.
+  // Command-line mode: connects the network drive, runs the script of the first
+  // argument with no window shown, saves the log beside it and performs the main
+  // window's closing; the exit status (1 also when the network drive failed).
   int RunCommandLine();
+  // Shows the main window, then connects the network drive (the wait shows in it).
   void Show();
 
   Tanwendungsfenster& Main() { return *main_; }
   Tergebnisform2& Results() { return *results_; }
   Teinstellungsformular& Settings() { return *settings_; }
   GuiRunHost& Host() { return *host_; }
+  Tnetzwerklaufwerksform& NetworkDialog() { return *networkDialog_; }
 
  private:
   void CreateResultWindow();
+  void CreateNetworkDialog();
+  // Step 5 of the network dialog's creation, the message in a box; false when it failed.
+  bool ConnectNetworkDrive();
   void CreateSettingsDialog();
   void SaveResultWindow();
 
@@ -47,6 +60,10 @@ class DesktopSession {
   std::unique_ptr<Tanwendungsfenster> main_;
   std::unique_ptr<Tergebnisform2> results_;
   std::unique_ptr<GuiRunHost> host_;
+  platform::NetworkDrive& drive_;
+  CredentialStore* store_;
+  std::unique_ptr<NetworkConnection> network_;
+  Tnetzwerklaufwerksform* networkDialog_ = nullptr;  // owned by the main window
   Teinstellungsformular* settings_ = nullptr;  // owned by the main window
 };
 

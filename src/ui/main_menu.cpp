@@ -51,7 +51,8 @@ const Menu kMenus[] = {
      true,
      {{"Einstellungenmnu", "Globale Einstellungen...", "Ctrl+E", &M::Einstellungenmnu, K::Command,
        &W::Einstellungenmnuclick},
-      {"Netzerklaufwerk1", "Netzerklaufwerk....", "", &M::Netzerklaufwerk1, K::Unavailable, nullptr},
+      // The desktop session opens the network dialog.
+      {"Netzerklaufwerk1", "Netzerklaufwerk....", "", &M::Netzerklaufwerk1, K::Command, nullptr},
       {"Fenstertauschen", "Quell- und Zielpfade ver&tauschen", "", &M::Fenstertauschen, K::Command,
        &W::Fenstertauschenclick},
       {"Logfileerstellen1", "Logfile &erstellen", "", &M::Logfileerstellen1, K::Toggle, nullptr},

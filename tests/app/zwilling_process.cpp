@@ -11,6 +11,7 @@
 #include <fstream>
 #include <algorithm>
 #include <sstream>
+#include <vector>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -33,11 +34,12 @@ ProcessResult RunZwilling(const std::vector<std::string>& args, const std::strin
       // A power-off request, should one ever be made, finds no bus to go to.
       "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + home + "/no-system-bus",
       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/no-session-bus"};
-  if (const char* tmp = std::getenv("TMPDIR")) envStore.push_back(std::string("TMPDIR=") + tmp);
-  for (const std::string& extra : extraEnv) {
-    const std::string name = extra.substr(0, extra.find('=') + 1);
-    std::erase_if(envStore, [&](const std::string& e) { return e.starts_with(name); });
-    envStore.push_back(extra);
+  for (const char* name : {"TMPDIR", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) envStore.push_back(std::string(name) + "=" + value);
+  for (const std::string& entry : extraEnv) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(envStore, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+    envStore.push_back(entry);
   }
   std::vector<char*> argv, envp;
   for (auto& a : argStore) argv.push_back(a.data());

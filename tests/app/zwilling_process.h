@@ -14,7 +14,7 @@ struct ProcessResult {
 };
 
 // Runs ZW_BINARY with args in folder cwd and HOME = home; kills it after timeout.
-// extraEnv ("NAME=value") is added to, or replaces, the environment above.
+// Each "NAME=value" of extraEnv is added or replaces the default of that name.
 ProcessResult RunZwilling(const std::vector<std::string>& args, const std::string& home,
                           const std::string& cwd, int timeoutSeconds = 60,
                           const std::vector<std::string>& extraEnv = {});

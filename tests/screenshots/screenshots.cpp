@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
@@ -12,6 +13,7 @@
 
 #include "ui/desktop_fixture.h"
 #include "ui/main_window.h"
+#include "ui/network_dialog.h"
 #include "ui/result_window.h"
 #include "ui/settings_dialog.h"
 
@@ -71,6 +73,15 @@ TEST_F(Screenshots, OfTheWindows) {
     Settings().close();
   });
   Settings().exec();
+
+  Tnetzwerklaufwerksform& network = session->NetworkDialog();
+  QTimer::singleShot(0, &network, [&] {
+    network.Benutzername->setText("anna");
+    network.Passwort->setText("geheim");
+    network.grab().save(out + "network_dialog.png");
+    network.close();
+  });
+  network.exec();
 }
 
 }  // namespace

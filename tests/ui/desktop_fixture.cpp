@@ -68,7 +68,7 @@ void DesktopTest::Start(std::vector<std::string> arguments) {
   app->paths = InitialSettingsPaths();
   app->format = FormatSettings::German();
   app->arguments = std::move(arguments);
-  session = std::make_unique<DesktopSession>(*app, power);
+  session = std::make_unique<DesktopSession>(*app, power, drive, &keyring);
 }
 
 void DesktopTest::Stop() {

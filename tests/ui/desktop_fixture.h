@@ -12,6 +12,7 @@
 
 #include "common/platform/power.h"
 #include "persistence/application.h"
+#include "support/fake_network.h"
 #include "support/fake_power.h"
 #include "support/temp_tree.h"
 #include "ui/desktop_session.h"
@@ -54,6 +55,8 @@ class DesktopTest : public ::testing::Test {
   zw::test::TempTree home;  // HOME, with the configuration and documents below
   zw::test::TempTree work;  // source and destination trees of the test
   FakePower power;
+  zw::test::FakeNetworkDrive drive;
+  zw::test::FakeCredentialStore keyring;
   std::unique_ptr<Application> app;
   std::unique_ptr<DesktopSession> session;
 

@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, MenuHasEveryItemWithItsCaptionShortcutAndTick) {
       {"&Bearbeiten", "Jobanhngen1", "&Job anhängen", "Ctrl+A", false, true},
       {"&Bearbeiten", "Scripdateiausfhren1", "&Scripdatei ausführen", "Ctrl+R", false, true},
       {"&Einstellungen", "Einstellungenmnu", "Globale Einstellungen...", "Ctrl+E", false, true},
-      {"&Einstellungen", "Netzerklaufwerk1", "Netzerklaufwerk....", "", false, false},
+      {"&Einstellungen", "Netzerklaufwerk1", "Netzerklaufwerk....", "", false, true},
       {"&Einstellungen", "Fenstertauschen", "Quell- und Zielpfade ver&tauschen", "", false, true},
       {"&Einstellungen", "Logfileerstellen1", "Logfile &erstellen", "", true, true},
       {"&Einstellungen", "Shortformat", "Logfile in Kurzform", "", true, true},

@@ -441,7 +441,8 @@ std::error_code WriteCopy(int in, const struct stat& before, int out, const Posi
     if (made.st_uid != before.st_uid) mode &= ~S_ISUID;
     if (made.st_gid != before.st_gid) mode &= ~S_ISGID;
   }
-  if (::fchmod(out, mode) != 0) return Errno();
+  // A file system without permission bits (an SMB share through GVfs) refuses them all.
+  if (::fchmod(out, mode) != 0 && errno != ENOTSUP) return Errno();
   const timespec times[2] = {before.st_atim, before.st_mtim};
   if (::futimens(out, times) != 0) return Errno();
   if (::fstat(in, &after) != 0) return Errno();

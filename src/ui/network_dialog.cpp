@@ -1,0 +1,95 @@
+#include "ui/network_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "common/platform/network_drive.h"
+#include "persistence/network_connection.h"
+#include "ui/ui_hooks.h"
+
+namespace zw::ui {
+
+Tnetzwerklaufwerksform::Tnetzwerklaufwerksform(NetworkOptions& fields, NetworkConnection& connection,
+                                               platform::NetworkDrive& drive, QWidget* parent)
+    : QDialog(parent), fields_(fields), connection_(connection), drive_(drive) {
+  setObjectName(QStringLiteral("Netzwerklaufwerksform"));
+  setWindowTitle(QStringLiteral("Netzwerklaufwerk verbinden"));
+  setModal(true);
+
+  auto* layout = new QVBoxLayout(this);
+  const auto add = [&](const QString& caption, const QString& hint, std::string NetworkOptions::*field) {
+    auto* label = new QLabel(caption, this);
+    auto* edit = new QLineEdit(this);
+    label->setBuddy(edit);
+    label->setToolTip(hint);
+    edit->setToolTip(hint);
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+      if (!loading_) fields_.*field = text.toStdString();
+    });
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    return edit;
+  };
+  Buchstabe = add(QStringLiteral("Buchstabe:"), QStringLiteral("Nur Laufwerk und doppelpunkt"),
+                  &NetworkOptions::Buchstabe);
+  Buchstabe->setMaxLength(2);
+  Buchstabe->setMaximumWidth(60);
+  Netzwerklaufwerk = add(QStringLiteral("Netzwerklaufwerk:"), QStringLiteral("Ohne abschließenden Backslash"),
+                         &NetworkOptions::Netzwerklaufwerk);
+  Benutzername = add(QStringLiteral("Benutzername:"), QString(), &NetworkOptions::Benutzername);
+  Passwort = add(QStringLiteral("Passwort:"), QString(), &NetworkOptions::Passwort);
+  Passwort->setEchoMode(QLineEdit::Password);
+  Okbut = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+  Okbut->setDefault(true);
+  layout->addSpacing(6);
+  layout->addWidget(Okbut, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  resize(300, 260);
+
+  connect(Okbut, &QPushButton::clicked, this, &Tnetzwerklaufwerksform::Okbutclick);
+  connect(this, &QDialog::finished, this, &Tnetzwerklaufwerksform::Formclose);
+  LoadFromModel();
+}
+
+void Tnetzwerklaufwerksform::LoadFromModel() {
+  loading_ = true;
+  Buchstabe->setText(QString::fromStdString(fields_.Buchstabe));
+  Netzwerklaufwerk->setText(QString::fromStdString(fields_.Netzwerklaufwerk));
+  Benutzername->setText(QString::fromStdString(fields_.Benutzername));
+  Passwort->setText(QString::fromStdString(fields_.Passwort));
+  loading_ = false;
+}
+
+bool Tnetzwerklaufwerksform::ConnectWaiting() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // Paint, but let no click start something else while the attempt waits.
+  drive_.whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  const bool connected = connection_.Connect();
+  drive_.whileWaiting = nullptr;
+  QApplication::restoreOverrideCursor();
+  return connected;
+}
+
+void Tnetzwerklaufwerksform::Okbutclick() {
+  if (!ConnectWaiting())
+    ShowMessage(this, MessageKind::Error, QString::fromUtf8(kNetworkConnectFailed.data(),
+                                                            static_cast<qsizetype>(kNetworkConnectFailed.size())));
+  accept();
+}
+
+void Tnetzwerklaufwerksform::Formclose() {
+  connection_.CloseCorrections();
+  LoadFromModel();
+  emit closed();
+}
+
+void Tnetzwerklaufwerksform::showEvent(QShowEvent* event) {
+  LoadFromModel();
+  QDialog::showEvent(event);
+}
+
+}  // namespace zw::ui

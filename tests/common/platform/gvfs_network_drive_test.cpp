@@ -1,0 +1,106 @@
+// The GVfs network drive against a private Samba server on loopback.
+#include "common/platform/gvfs_network_drive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/network_session.h"
+
+namespace zw::platform {
+namespace {
+
+using test::NetworkSession;
+
+class GvfsNetworkDriveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    net = NetworkSession::Get(whyNot);
+    if (!net) GTEST_SKIP() << "no private network session: " << whyNot;
+  }
+  std::string Letter(const std::string& name) const { return net->RuntimeFolder() + "/zwilling/" + name; }
+  bool IsLink(const std::string& path) const {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  }
+  // The letter is a link that leads nowhere.
+  bool Unconnected(const std::string& name) const {
+    char target[4096];
+    const ssize_t n = ::readlink(Letter(name).c_str(), target, sizeof target);
+    return n > 0 && std::string(target, static_cast<std::size_t>(n)) == kUnconnectedTarget;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  NetworkSession* net = nullptr;
+};
+
+TEST_F(GvfsNetworkDriveTest, ConnectsTheLetterToTheShareAndDisconnectsIt) {
+  GvfsNetworkDrive drive(kNetworkCallBound);
+  int waits = 0;
+  drive.whileWaiting = [&] { ++waits; };
+  std::ofstream(net->ShareFolder() + "/on-share.txt") << "vom Server";
+
+  const NetworkResult connected = drive.Connect(net->Unc(), "Z", net->User(), net->Password());
+  ASSERT_TRUE(connected.Ok()) << connected.detail;
+  EXPECT_TRUE(IsLink(Letter("Z")));
+  EXPECT_EQ(Read(Letter("Z") + "/on-share.txt"), "vom Server");
+  std::ofstream(Letter("Z") + "/from-client.txt") << "vom Client";
+  EXPECT_EQ(Read(net->ShareFolder() + "/from-client.txt"), "vom Client");
+  EXPECT_GT(waits, 0);
+
+  ASSERT_TRUE(drive.Disconnect("Z").Ok());
+  EXPECT_TRUE(Unconnected("Z"));
+  // Unmounted: GVfs no longer lists a folder for the share.
+  EXPECT_FALSE(drive.Connect(net->Unc(), "Y", net->User(), "falsch").Ok());
+}
+
+TEST_F(GvfsNetworkDriveTest, WrongPasswordIsRefusedAfterOneAttempt) {
+  GvfsNetworkDrive drive(kNetworkCallBound);
+  const NetworkResult result = drive.Connect(net->Unc(), "Z", net->User(), "falsch");
+  EXPECT_EQ(result.failure, NetworkFailure::LoginRefused) << result.detail;
+  EXPECT_EQ(result.detail.find("falsch"), std::string::npos);
+  EXPECT_TRUE(Unconnected("Z"));
+
+  ASSERT_TRUE(drive.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
+  EXPECT_EQ(drive.Connect("\\\\Server", "Z", net->User(), net->Password()).failure, NetworkFailure::InvalidShare);
+  EXPECT_TRUE(Unconnected("Z"));  // no longer the share it named before
+}
+
+TEST_F(GvfsNetworkDriveTest, ClosedPortAndSilentServerFail) {
+  GvfsNetworkDrive drive(std::chrono::milliseconds(1500));
+  const NetworkResult closed = drive.Connect(net->ClosedPortUnc(), "Z", net->User(), net->Password());
+  EXPECT_EQ(closed.failure, NetworkFailure::Unreachable) << closed.detail;
+  int waits = 0;
+  drive.whileWaiting = [&] { ++waits; };
+  const NetworkResult silent = drive.Connect(net->SilentServerUnc(), "Z", net->User(), net->Password());
+  EXPECT_EQ(silent.failure, NetworkFailure::TimedOut) << silent.detail;
+  EXPECT_GT(waits, 1);  // the caller could paint all along
+  EXPECT_TRUE(Unconnected("Z"));
+  // The drive still works after a call it gave up on.
+  EXPECT_TRUE(drive.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
+  EXPECT_TRUE(drive.Disconnect("Z").Ok());
+}
+
+TEST_F(GvfsNetworkDriveTest, AnotherProgramsMountStaysWhenOurLetterGoes) {
+  GvfsNetworkDrive other(kNetworkCallBound);
+  GvfsNetworkDrive ours(kNetworkCallBound);
+  ASSERT_TRUE(other.Connect(net->Unc(), "A", net->User(), net->Password()).Ok());
+  ASSERT_TRUE(ours.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
+  std::ofstream(Letter("Z") + "/still.txt") << "da";
+  ASSERT_TRUE(ours.Disconnect("Z").Ok());
+  EXPECT_TRUE(Unconnected("Z"));
+  EXPECT_EQ(Read(Letter("A") + "/still.txt"), "da");  // the other mount is still there
+  EXPECT_TRUE(other.Disconnect("A").Ok());
+}
+
+}  // namespace
+}  // namespace zw::platform
