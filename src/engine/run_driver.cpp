@@ -113,6 +113,28 @@ bool HasUnmarkedEntry(const FileTable& table) {
   return false;
 }
 
+constexpr const char* kCopyLeftOut =
+    "Kopieren übersprungen, weil das Zielverzeichnis fehlt oder leer ist und Quelldateien gelöscht "
+    "werden sollen";
+
+// Whether the copy pass is left out: the source deletion pass is on, the destination
+// showed no file, it is a folder that the runs keep (no date or backup folder), and
+// the rules would not copy every source file into it. Such a folder is most likely an
+// unmounted disk or an empty mount point. Its deletion pass is skipped, but the few
+// files copied into it now would be all that the next run finds there, and that
+// run's source deletion pass would delete every other source file. Left empty, the
+// next run skips again. A first backup that copies everything goes ahead, and so does
+// every run into a date or backup folder, which is new or cleared each time.
+bool CopyWouldMisleadSourceDeletion(const RunContext& ctx, bool sourceFound, bool destFound) {
+  const RunState& state = ctx.state;
+  const bool derivedFolder = state.CreateDateFolder || state.BackupCount > 0;
+  if (!ctx.settings.Delquelle || !sourceFound || destFound || derivedFolder) return false;
+  const FileTable& source = state.SourceFiles;
+  for (std::size_t j = 0; j < source.Count(); ++j)
+    if (!source.IsMarked(j) && !WouldTransfer(ctx, j)) return true;
+  return false;
+}
+
 // Copy pass, deletion passes and summary; stops early when a pass ends by abort.
 // Skipped deletion passes go into outcome.
 void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
@@ -126,9 +148,17 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
   const bool sourceFound = HasUnmarkedEntry(state.SourceFiles);
   const bool destFound = HasUnmarkedEntry(state.DestFiles);
   outcome.end = RunEnd::Aborted;
-  if (!CopyPass(ctx, realRun)) return;
-  ctx.host.ResetStatusPanels();
-  ctx.host.SetStatusText(0, "Kopieren abgeschlossen");
+  const bool copyLeftOut = CopyWouldMisleadSourceDeletion(ctx, sourceFound, destFound);
+  if (copyLeftOut) {
+    if (ctx.LogOn()) ctx.log.Add(kCopyLeftOut);
+    outcome.skippedCopy = kCopyLeftOut;
+    ctx.skippedNotice = kCopyLeftOut;
+    ctx.host.SetStatusText(0, kCopyLeftOut);
+  } else {
+    if (!CopyPass(ctx, realRun)) return;
+    ctx.host.ResetStatusPanels();
+    ctx.host.SetStatusText(0, "Kopieren abgeschlossen");
+  }
 
   // The two boxes are read live, at the moment each pass would start.
   for (const Side side : {Side::Source, Side::Dest}) {
@@ -141,7 +171,7 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
       outcome.skippedDeletions.push_back(
           (side == Side::Source ? "Löschen im Quellverzeichnis: " : "Löschen im Zielverzeichnis: ") +
           pass.notice);
-      ctx.skippedNotice = pass.notice;
+      if (!copyLeftOut) ctx.skippedNotice = pass.notice;
     }
   }
   outcome.end = RunEnd::Completed;

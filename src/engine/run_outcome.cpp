@@ -4,6 +4,7 @@ namespace zw {
 
 std::vector<std::string> RunOutcome::ProblemLines() const {
   std::vector<std::string> lines;
+  if (!skippedCopy.empty()) lines.push_back("Kopieren: " + skippedCopy);
   for (const std::string& notice : skippedDeletions) lines.push_back(notice);
   for (const std::string& path : failedClearings) lines.push_back("Löschen von " + path + " scheiterte");
   for (const std::string& folder : unreadableFolders)

@@ -20,6 +20,9 @@ struct RunOutcome {
   RunEnd end = RunEnd::Ignored;
   std::string refusal;  // the message shown when refused
   std::uint32_t copied = 0, total = 0, fehler = 0, deleted = 0;
+  // The notice of a copy pass left out because the destination it would fill is
+  // missing or empty while the source deletion pass is on; empty when it ran.
+  std::string skippedCopy;
   // Each skipped deletion pass: its notice, as the log and the status bar show it.
   std::vector<std::string> skippedDeletions;
   // Paths the clearing of a backup folder could not delete.
@@ -29,7 +32,7 @@ struct RunOutcome {
 
   // Ran to its end without any failure.
   bool Clean() const {
-    return end == RunEnd::Completed && fehler == 0 && skippedDeletions.empty() &&
+    return end == RunEnd::Completed && fehler == 0 && skippedCopy.empty() && skippedDeletions.empty() &&
            failedClearings.empty() && unreadableFolders.empty();
   }
   // One line per failure that no counter shows, for an unattended run's standard error.

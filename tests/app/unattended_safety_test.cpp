@@ -108,6 +108,9 @@ void Touch(const TempTree& t, const std::string& file) { t.Write(file, "changed"
 
 const std::string kDestGone = "Löschen übersprungen, weil das Zielverzeichnis fehlt oder leer ist";
 const std::string kSourceEmpty = "Löschen übersprungen, weil das Quellverzeichnis leer ist";
+const std::string kCopyLeftOut =
+    "Kopieren übersprungen, weil das Zielverzeichnis fehlt oder leer ist und Quelldateien gelöscht werden "
+    "sollen";
 
 const Case kCases[] = {
     {"unmounted destination disk",
@@ -118,10 +121,27 @@ const Case kCases[] = {
        Touch(t, "src/a.txt");
      },
      1,
-     {"Job 1: Löschen im Quellverzeichnis: " + kDestGone},
+     {"Job 1: Kopieren: " + kCopyLeftOut, "Job 1: Löschen im Quellverzeichnis: " + kDestGone},
      {"src/a.txt", "src/sub/c.txt"},
-     {},
+     {"dst"},
      kDestGone},
+    // Copying the changed file into the folder that stands in for the disk would make
+    // it the next night's destination, whose source deletion pass would then delete
+    // every other source file.
+    {"destination disk missing on two nights",
+     SourceFiles,
+     {{"src", "dst", kFullSyncOptions, kFullSyncSettings}},
+     [](const TempTree& t) {
+       std::filesystem::remove_all(t.Path("dst"));
+       Touch(t, "src/a.txt");
+       const auto firstNight = RunZwilling({t.Path("job.zwjob")}, t.Path("home/"), t.Root());
+       EXPECT_EQ(firstNight.exitStatus, 1) << firstNight.errorOutput;
+     },
+     1,
+     {"Job 1: Kopieren: " + kCopyLeftOut, "Job 1: Löschen im Quellverzeichnis: " + kDestGone},
+     {"src/a.txt", "src/sub/c.txt"},
+     {"dst"},
+     kCopyLeftOut},
     {"empty destination (an empty mount point)",
      SourceFiles,
      {{"src", "dst", kFullSyncOptions, kFullSyncSettings}},
@@ -131,9 +151,9 @@ const Case kCases[] = {
        Touch(t, "src/a.txt");
      },
      1,
-     {"Job 1: Löschen im Quellverzeichnis: " + kDestGone},
+     {"Job 1: Kopieren: " + kCopyLeftOut, "Job 1: Löschen im Quellverzeichnis: " + kDestGone},
      {"src/a.txt", "src/sub/c.txt"},
-     {},
+     {"dst/a.txt"},
      kDestGone},
     {"new date folder with source deletion",
      SourceFiles,
