@@ -56,6 +56,17 @@ struct DirEntry {
   std::timespec mtime{};
 };
 
+// The open handles of a run's roots, held for as long as the object lives.
+class RootAnchors {
+ public:
+  virtual ~RootAnchors() = default;
+};
+
+struct AnchorResult {
+  std::error_code error;  // resource_unavailable_try_again: another run holds the destination
+  std::unique_ptr<RootAnchors> anchors;  // null when the file system anchors nothing
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -105,6 +116,17 @@ class FileSystem {
   virtual std::error_code RemoveFolder(const std::string& path) = 0;
   // Creates a folder with all missing parents.
   virtual std::error_code CreateFolders(const std::string& path) = 0;
+
+  // Opens the chosen source and destination folders once, following links (the
+  // chosen folders may be links; one that does not exist yet is stood for by its
+  // nearest existing ancestor), and locks the destination's handle exclusively (flock;
+  // nothing is written). While the result lives, every path under either folder is
+  // resolved beneath its handle without following any link and whatever its length,
+  // so a folder swapped for a link fails the operation instead of redirecting it.
+  // By default nothing is anchored or locked.
+  virtual AnchorResult AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) {
+    return {};
+  }
 
   // Whether path is a folder (links followed).
   virtual bool FolderExists(const std::string& path) = 0;

@@ -22,26 +22,31 @@ using namespace posix;
 
 namespace {
 
-// Removes the temporary file of a copy unless the copy was committed.
+// Removes the temporary file (name, in folder dir) of a copy unless the copy was committed.
 class TempGuard {
  public:
-  explicit TempGuard(const std::string& path) : path_(path) {}
+  TempGuard(int dir, const std::string& name) : dir_(dir), name_(name) {}
   ~TempGuard() {
-    if (armed_ && !path_.empty()) ::unlink(path_.c_str());
+    if (armed_ && !name_.empty()) ::unlinkat(dir_, name_.c_str(), 0);
   }
   TempGuard(const TempGuard&) = delete;
   TempGuard& operator=(const TempGuard&) = delete;
   void Disarm() { armed_ = false; }
 
  private:
-  const std::string& path_;
+  int dir_;
+  const std::string& name_;
   bool armed_ = true;
 };
 
-// The folder part of path, with its trailing slash.
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+// The temporary names of a copy live beside the target, in the folder of place, and
+// are named relative to it; a place named whole (no folder handle) keeps its folder
+// part in front of the name.
+std::string TempFolderPart(const Place& place) {
+  if (place.Dir() != AT_FDCWD) return {};
+  const std::string_view name = place.Name();
+  const auto slash = name.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash + 1));
 }
 
 // Temporary names: the recognisable prefix, then 16 hex digits from a per-process
@@ -63,10 +68,12 @@ std::string NextTempName(const std::string& folder) {
   return name;
 }
 
-// Creates a fresh temporary entry in folder through create(path) -> 0 or errno;
-// an existing name is never reused (create must fail with EEXIST on it).
+// Creates a fresh temporary entry beside place through create(name) -> 0 or errno, the
+// name relative to place.Dir(); an existing name is never reused (create must fail
+// with EEXIST on it).
 template <typename Create>
-std::error_code CreateTemp(const std::string& folder, Create create, std::string& path) {
+std::error_code CreateTemp(const Place& place, Create create, std::string& path) {
+  const std::string folder = TempFolderPart(place);
   for (int attempt = 0; attempt < 16; ++attempt) {
     path = NextTempName(folder);
     const int error = create(path.c_str());
@@ -78,24 +85,24 @@ std::error_code CreateTemp(const std::string& folder, Create create, std::string
 
 // Whether target may be replaced: it is absent (exists false), or neither a folder nor
 // read-only.
-std::error_code CheckTargetReplaceable(const std::string& target, bool& exists) {
+std::error_code CheckTargetReplaceable(const Place& target, bool& exists) {
   struct stat st {};
   exists = false;
-  if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? std::error_code() : Errno();
+  if (::fstatat(target.Dir(), target.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? std::error_code() : Errno();
   exists = true;
   if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return Errno(EACCES);
   return {};
 }
 
-// Gives the anonymous file fd (O_TMPFILE) the name path; 0 or the errno (EEXIST when
-// the name is taken). /proc is the unprivileged way; AT_EMPTY_PATH needs privilege.
-int LinkAnonymous(int fd, const char* path) {
-  char procPath[40];
-  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-  if (::linkat(AT_FDCWD, procPath, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return 0;
+// Gives the anonymous file fd (O_TMPFILE) the name name in folder dir; 0 or the errno
+// (EEXIST when the name is taken). /proc is the unprivileged way; AT_EMPTY_PATH needs
+// privilege.
+int LinkAnonymous(int fd, int dir, const char* name) {
+  if (::linkat(AT_FDCWD, ProcFdPath(fd).c_str(), dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
   if (errno == EEXIST) return errno;
-  if (::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+  if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
   return errno;
 }
 
@@ -107,11 +114,13 @@ bool SameVersion(const struct stat& a, const struct stat& b) {
 // Deletes the source of a move once its copy is in place, provided the path still
 // names the file that was copied, unchanged.
 std::error_code DeleteMovedSource(const std::string& source, const struct stat& copied) {
+  Place place;
+  if (std::error_code ec = Locate(source, place)) return ec;
   struct stat now {};
-  if (::lstat(source.c_str(), &now) != 0) return Errno();
+  if (::fstatat(place.Dir(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
   if (now.st_dev != copied.st_dev || now.st_ino != copied.st_ino || !SameVersion(now, copied))
     return FileSystemError::SourceChanged;
-  if (::unlink(source.c_str()) != 0) return Errno();
+  if (::unlinkat(place.Dir(), place.Name(), 0) != 0) return Errno();
   return {};
 }
 
@@ -235,24 +244,25 @@ std::error_code WriteCopy(int in, const struct stat& before, int out, const Posi
 // Gives the complete anonymous file out the name target: linked in directly when the
 // target is new (a target that appeared meanwhile is left alone: it was not checked),
 // else linked under a temporary name that is renamed over the target.
-std::error_code PublishAnonymous(Fd& out, const std::string& target, bool targetExists) {
+std::error_code PublishAnonymous(Fd& out, const Place& target, bool targetExists) {
+  const int dir = target.Dir();
   if (!targetExists) {
-    if (const int error = LinkAnonymous(out.Get(), target.c_str())) return Errno(error);
+    if (const int error = LinkAnonymous(out.Get(), dir, target.Name())) return Errno(error);
     // close reports delayed write errors of some file systems (NFS, quota).
     if (::close(out.Release()) != 0) {
       const std::error_code closeError = Errno();
-      ::unlink(target.c_str());
+      ::unlinkat(dir, target.Name(), 0);
       return closeError;
     }
     return {};
   }
   std::string temp;
   if (std::error_code ec = CreateTemp(
-          FolderOf(target), [&out](const char* path) { return LinkAnonymous(out.Get(), path); }, temp))
+          target, [&out, dir](const char* name) { return LinkAnonymous(out.Get(), dir, name); }, temp))
     return ec;
-  TempGuard guard(temp);
+  TempGuard guard(dir, temp);
   if (::close(out.Release()) != 0) return Errno();
-  if (::rename(temp.c_str(), target.c_str()) != 0) return Errno();
+  if (::renameat(dir, temp.c_str(), dir, target.Name()) != 0) return Errno();
   guard.Disarm();
   return {};
 }
@@ -263,44 +273,50 @@ std::error_code PublishAnonymous(Fd& out, const std::string& target, bool target
 // target at once. So a killed process leaves no half-written file behind, and at most
 // for the instant of a replacement a complete temporary one. Where O_TMPFILE is
 // missing, a named temporary file is written and renamed.
-std::error_code CopyRegular(int in, const struct stat& before, const std::string& source,
-                            const std::string& target, bool targetExists,
-                            const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
-  const std::string folder = FolderOf(target);
+// An anonymous file in the folder of place; the descriptor, or -1.
+int OpenAnonymousIn(const Place& place) {
+  if (place.Dir() != AT_FDCWD) return ::openat(place.Dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const std::string folder = TempFolderPart(place);
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+std::error_code CopyRegular(int in, const struct stat& before, const std::string& source, const Place& target,
+                            bool targetExists, const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
+  const int dir = target.Dir();
   std::string temp;
   Fd out;
-  out.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  out.Reset(OpenAnonymousIn(target));
   if (!out.Valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Errno();
   const bool anonymous = out.Valid();
   if (!anonymous) {
     if (std::error_code ec = CreateTemp(
-            folder,
-            [&out](const char* path) {
-              out.Reset(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            target,
+            [&out, dir](const char* name) {
+              out.Reset(::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
               return out.Valid() ? 0 : errno;
             },
             temp))
       return ec;
   }
-  TempGuard guard(temp);
+  TempGuard guard(dir, temp);
   struct stat after {};
   if (std::error_code ec = WriteCopy(in, before, out.Get(), faults, after)) return ec;
   if (anonymous) {
     if (std::error_code ec = PublishAnonymous(out, target, targetExists)) return ec;
   } else {
     if (::close(out.Release()) != 0) return Errno();
-    if (::rename(temp.c_str(), target.c_str()) != 0) return Errno();
+    if (::renameat(dir, temp.c_str(), dir, target.Name()) != 0) return Errno();
     guard.Disarm();
   }
   return deleteSource ? DeleteMovedSource(source, after) : std::error_code();
 }
 
 // A symbolic link is copied as a link with its own modification time.
-std::error_code CopyLink(const std::string& source, const struct stat& link, const std::string& target,
-                         bool deleteSource) {
+std::error_code CopyLink(const std::string& source, const Place& from, const struct stat& link,
+                         const Place& target, bool deleteSource) {
   std::string pointsTo(static_cast<std::size_t>(link.st_size) + 1, '\0');
   for (;;) {
-    const ssize_t n = ::readlink(source.c_str(), pointsTo.data(), pointsTo.size());
+    const ssize_t n = ::readlinkat(from.Dir(), from.Name(), pointsTo.data(), pointsTo.size());
     if (n < 0) return Errno();
     if (static_cast<std::size_t>(n) < pointsTo.size()) {
       pointsTo.resize(static_cast<std::size_t>(n));
@@ -308,39 +324,47 @@ std::error_code CopyLink(const std::string& source, const struct stat& link, con
     }
     pointsTo.resize(pointsTo.size() * 2);  // the link was replaced by a longer one
   }
+  const int dir = target.Dir();
   std::string temp;
   std::error_code ec = CreateTemp(
-      FolderOf(target),
-      [&pointsTo](const char* path) { return ::symlink(pointsTo.c_str(), path) == 0 ? 0 : errno; }, temp);
+      target, [&pointsTo, dir](const char* name) { return ::symlinkat(pointsTo.c_str(), dir, name) == 0 ? 0 : errno; },
+      temp);
   if (ec) return ec;
-  TempGuard guard(temp);
+  TempGuard guard(dir, temp);
   const timespec times[2] = {link.st_atim, link.st_mtim};
-  if (::utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
-  if (::rename(temp.c_str(), target.c_str()) != 0) return Errno();
+  if (::utimensat(dir, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  if (::renameat(dir, temp.c_str(), dir, target.Name()) != 0) return Errno();
   guard.Disarm();
   return deleteSource ? DeleteMovedSource(source, link) : std::error_code();
 }
 
+// Opened at once rather than after an lstat: O_NOFOLLOW turns a link into ELOOP, and
+// O_NONBLOCK keeps a FIFO that took the file's place from hanging the open.
+constexpr int kSourceOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+
 std::error_code Transfer(const std::string& source, const std::string& target,
                          const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
+  Place to;
+  if (std::error_code ec = Locate(target, to)) return ec;
   bool targetExists = false;
-  if (std::error_code ec = CheckTargetReplaceable(target, targetExists)) return ec;
-  // Opened at once rather than after an lstat: O_NOFOLLOW turns a link into ELOOP, and
-  // O_NONBLOCK keeps a FIFO that took the file's place from hanging the open.
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (std::error_code ec = CheckTargetReplaceable(to, targetExists)) return ec;
+  Fd in(OpenPlace(source, kSourceOpenFlags));
   if (!in.Valid()) {
     if (errno != ELOOP) return Errno();
+    // A link, or a link on the way beneath an anchor, which Locate then refuses.
+    Place from;
+    if (std::error_code ec = Locate(source, from)) return ec;
     struct stat link {};
-    if (::lstat(source.c_str(), &link) != 0) return Errno();
+    if (::fstatat(from.Dir(), from.Name(), &link, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
     if (!S_ISLNK(link.st_mode)) return Errno(ELOOP);
-    return CopyLink(source, link, target, deleteSource);
+    return CopyLink(source, from, link, to, deleteSource);
   }
   struct stat st {};
   if (::fstat(in.Get(), &st) != 0) return Errno();
   if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
   // FIFOs, sockets and devices: reading them would block or make no sense.
   if (!S_ISREG(st.st_mode)) return Errno(EOPNOTSUPP);
-  return CopyRegular(in.Get(), st, source, target, targetExists, faults, deleteSource);
+  return CopyRegular(in.Get(), st, source, to, targetExists, faults, deleteSource);
 }
 
 // A copy written ahead into an anonymous file, with the source as it was then.
@@ -353,8 +377,10 @@ class PosixPreparedCopy final : public PreparedCopy {
 // Whether the file at path is still the one seen in then: the same inode, and no
 // change of content, size, mode or xattrs (each moves the ctime) since.
 bool Unchanged(const std::string& path, const struct stat& then) {
+  Place place;
   struct stat now {};
-  return ::lstat(path.c_str(), &now) == 0 && now.st_dev == then.st_dev && now.st_ino == then.st_ino &&
+  return !Locate(path, place) && ::fstatat(place.Dir(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         now.st_dev == then.st_dev && now.st_ino == then.st_ino &&
          SameVersion(now, then) && now.st_ctim.tv_sec == then.st_ctim.tv_sec &&
          now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
 }
@@ -363,15 +389,15 @@ bool Unchanged(const std::string& path, const struct stat& then) {
 // nearest existing ancestor, which normally lies on the same file system.
 // Returns the descriptor, or -1.
 int OpenAnonymousNear(const std::string& target) {
-  std::string folder = FolderOf(target);
+  std::string_view folder = target;
   for (;;) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const std::size_t slash = folder.rfind('/');
+    if (slash == std::string_view::npos) return -1;
+    folder = slash == 0 ? std::string_view("/") : folder.substr(0, slash);
+    const int fd = OpenPlace(folder, O_TMPFILE | O_WRONLY, 0600);
     if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR) || folder.size() <= 1) return fd;
-    folder.pop_back();
-    folder.resize(folder.rfind('/') + 1);
   }
 }
-
 
 }  // namespace
 
@@ -386,9 +412,13 @@ std::error_code PosixFileSystem::CopyFileWithFaults(const std::string& source, c
 
 std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::string& target) {
   // rename would replace a read-only target without asking (it needs only the folder's permission).
+  Place from;
+  Place to;
+  if (std::error_code ec = Locate(source, from)) return ec;
+  if (std::error_code ec = Locate(target, to)) return ec;
   bool targetExists = false;
-  if (std::error_code ec = CheckTargetReplaceable(target, targetExists)) return ec;
-  if (::rename(source.c_str(), target.c_str()) == 0) return {};
+  if (std::error_code ec = CheckTargetReplaceable(to, targetExists)) return ec;
+  if (::renameat(from.Dir(), from.Name(), to.Dir(), to.Name()) == 0) return {};
   if (errno != EXDEV) return Errno();
   return Transfer(source, target, nullptr, true);
 }
@@ -400,7 +430,7 @@ std::error_code PosixFileSystem::MoveByCopy(const std::string& source, const std
 
 PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std::string& target) {
   // Links and anything but a regular file are left to the commit, which copies them.
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  Fd in(OpenPlace(source, kSourceOpenFlags));
   if (!in.Valid()) return {errno == ELOOP ? std::error_code() : Errno(), nullptr};
   auto prepared = std::make_unique<PosixPreparedCopy>();
   struct stat before {};
@@ -418,9 +448,11 @@ std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepar
   auto* copy = dynamic_cast<PosixPreparedCopy*>(prepared.get());
   // Whatever changed since the preparation, the commit does what CopyFile does now.
   if (!copy || !Unchanged(source, copy->source)) return CopyFile(source, target);
+  Place to;
+  if (std::error_code ec = Locate(target, to)) return ec;
   bool targetExists = false;
-  if (std::error_code ec = CheckTargetReplaceable(target, targetExists)) return ec;
-  std::error_code ec = PublishAnonymous(copy->out, target, targetExists);
+  if (std::error_code ec = CheckTargetReplaceable(to, targetExists)) return ec;
+  std::error_code ec = PublishAnonymous(copy->out, to, targetExists);
   // The anonymous file lies on another file system than the target's folder (a mount
   // point on the way), or the folder is gone.
   if (ec == std::errc::cross_device_link) return CopyFile(source, target);

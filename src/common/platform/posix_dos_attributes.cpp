@@ -64,7 +64,7 @@ std::atomic<bool> getxattratRefused{kGetxattratCall < 0};
 }  // namespace
 
 ssize_t EntryPath::GetXattr(const char* attribute, char* buffer, std::size_t size) const {
-  if (folder_ && !getxattratRefused.load(std::memory_order_relaxed)) {
+  if (!getxattratRefused.load(std::memory_order_relaxed)) {
     struct {
       std::uint64_t value;
       std::uint32_t size;
@@ -77,11 +77,18 @@ ssize_t EntryPath::GetXattr(const char* attribute, char* buffer, std::size_t siz
   return ::lgetxattr(Path(), attribute, buffer, size);
 }
 
+// The folder's handle through /proc and the name: lgetxattr follows the handle to the
+// folder, not the name when it is a link.
 const char* EntryPath::Path() const {
-  if (!folder_) return name_;
-  scratch_->assign(*folder_);
+  if (dirFd_ == AT_FDCWD) return name_;
+  *scratch_ = ProcFdPath(dirFd_);
+  scratch_->push_back('/');
   scratch_->append(name_);
   return scratch_->c_str();
+}
+
+void RefuseGetxattrat(bool refused) {
+  getxattratRefused.store(refused || kGetxattratCall < 0, std::memory_order_relaxed);
 }
 
 namespace {
@@ -135,17 +142,22 @@ std::uint32_t AttributesOf(const EntryPath& entry, std::string_view name, const 
 
 namespace {
 
+// chmod of the entry itself, never of what a link there points to (a link fails).
+int ChangeMode(const Place& place, mode_t mode) {
+  return ::fchmodat(place.Dir(), place.Name(), mode, AT_SYMLINK_NOFOLLOW);
+}
+
 // Calls fn; when it fails with EACCES because the file is read-only (user xattrs need
 // write permission unless one is root), retries once with owner write permission
 // added for the moment.
 template <typename Fn>
-std::error_code WithOwnerWrite(const char* path, const struct stat& st, Fn fn) {
+std::error_code WithOwnerWrite(const Place& place, const struct stat& st, Fn fn) {
   std::error_code ec = fn();
   if (ec != std::errc::permission_denied || S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return ec;
   const mode_t mode = st.st_mode & 07777;
-  if (::chmod(path, mode | S_IWUSR) != 0) return ec;
+  if (ChangeMode(place, mode | S_IWUSR) != 0) return ec;
   ec = fn();
-  if (::chmod(path, mode) != 0 && !ec) ec = Errno();
+  if (ChangeMode(place, mode) != 0 && !ec) ec = Errno();
   return ec;
 }
 
@@ -161,17 +173,22 @@ std::error_code SetXattr(const char* path, const char* name, std::string_view va
 using namespace posix;
 
 std::error_code PosixFileSystem::ReadAttributes(const std::string& path, std::uint32_t& attributes) {
+  Place place;
+  if (std::error_code ec = Locate(path, place)) return ec;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return Errno();
+  if (::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
   XattrProbe probe;
-  attributes = AttributesOf(EntryPath::Full(path.c_str()), NameOf(path), st, probe);
+  std::string scratch;
+  attributes = AttributesOf(EntryPath(place.Dir(), place.Name(), &scratch), NameOf(path), st, probe);
   return {};
 }
 
 std::error_code PosixFileSystem::WriteAttributes(const std::string& path, std::uint32_t attributes) {
-  const char* p = path.c_str();
+  Place place;
+  if (std::error_code ec = Locate(path, place)) return ec;
   struct stat st {};
-  if (::lstat(p, &st) != 0) return Errno();
+  if (::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  const char* p = place.ProcPath().c_str();
   const bool isLink = S_ISLNK(st.st_mode);
   const bool isDir = S_ISDIR(st.st_mode);
   const bool wantReadOnly = (attributes & kReadOnly) != 0;
@@ -179,7 +196,8 @@ std::error_code PosixFileSystem::WriteAttributes(const std::string& path, std::u
   if (isLink && wantReadOnly) return Errno(EOPNOTSUPP);
 
   const std::uint32_t wantDos = attributes & kDosBits;
-  const StoredDos stored = ReadStoredDos(EntryPath::Full(p));
+  std::string scratch;
+  const StoredDos stored = ReadStoredDos(EntryPath(place.Dir(), place.Name(), &scratch));
   std::uint32_t newValue = wantDos | (wantReadOnly ? std::uint32_t{kReadOnly} : 0u);
   bool writeDos;
   if (stored.error == 0) {
@@ -196,10 +214,10 @@ std::error_code PosixFileSystem::WriteAttributes(const std::string& path, std::u
   if ((writeDos || writeStamp) && stored.error == ENOTSUP) return Errno(ENOTSUP);
 
   if (!wantReadOnly && !isLink && !(st.st_mode & S_IWUSR)) {
-    if (::chmod(p, (st.st_mode & 07777) | S_IWUSR) != 0) return Errno();
+    if (ChangeMode(place, (st.st_mode & 07777) | S_IWUSR) != 0) return Errno();
     st.st_mode |= S_IWUSR;
   }
-  std::error_code ec = WithOwnerWrite(p, st, [&]() -> std::error_code {
+  std::error_code ec = WithOwnerWrite(place, st, [&]() -> std::error_code {
     // The stamp goes first: a DOSATTRIB with archive cleared must never lack it.
     if (writeStamp)
       if (auto e = SetXattr(p, kArchiveStampXattr, FormatStamp(st))) return e;
@@ -213,7 +231,7 @@ std::error_code PosixFileSystem::WriteAttributes(const std::string& path, std::u
   });
   if (ec) return ec;
   if (wantReadOnly && (st.st_mode & 0222)) {
-    if (::chmod(p, st.st_mode & 07777 & ~static_cast<mode_t>(0222)) != 0) return Errno();
+    if (ChangeMode(place, st.st_mode & 07777 & ~static_cast<mode_t>(0222)) != 0) return Errno();
   }
   return {};
 }

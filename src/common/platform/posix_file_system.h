@@ -51,6 +51,7 @@ class PosixFileSystem final : public FileSystem {
   std::error_code DeleteFile(const std::string& path) override;
   std::error_code RemoveFolder(const std::string& path) override;
   std::error_code CreateFolders(const std::string& path) override;
+  AnchorResult AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) override;
   bool FolderExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
 

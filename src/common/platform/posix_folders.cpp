@@ -35,15 +35,13 @@ std::error_code PosixFileSystem::ForEachEntry(const std::string& folder,
 
 std::error_code PosixFileSystem::ForEachEntryWith(const std::string& folder, DosBits dosBits,
                                                   const std::function<void(const DirEntry&)>& visit) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd fd(OpenPlace(folder, O_RDONLY | O_DIRECTORY));
   if (!fd.Valid()) return Errno();
   DIR* dir = ::fdopendir(fd.Get());
   if (!dir) return Errno();
   fd.Release();
   const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, &::closedir);
   const int dirFd = ::dirfd(dir);
-  std::string prefix = folder;  // for xattr reads by full path
-  if (prefix.empty() || prefix.back() != '/') prefix.push_back('/');
 
   // Entries are taken in batches: names first, then their fstatat and xattr reads on
   // a few threads at once (each is a wait on the kernel's caches or the disk), then
@@ -90,7 +88,7 @@ std::error_code PosixFileSystem::ForEachEntryWith(const std::string& folder, Dos
         slot.entry.kind = KindOf(st.st_mode);
         slot.entry.size = st.st_size;
         slot.entry.mtime = st.st_mtim;
-        slot.entry.attributes = AttributesOf(EntryPath(dirFd, name, &prefix, &scratch),
+        slot.entry.attributes = AttributesOf(EntryPath(dirFd, name, &scratch),
                                              std::string_view(name, slot.nameLength), st, probe);
       }
     });
@@ -108,45 +106,58 @@ std::error_code PosixFileSystem::ForEachEntryWith(const std::string& folder, Dos
 }
 
 std::error_code PosixFileSystem::DeleteFile(const std::string& path) {
+  Place place;
+  if (std::error_code ec = Locate(path, place)) return ec;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return Errno();
+  if (::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
   if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return Errno(EACCES);
-  if (::unlink(path.c_str()) != 0) return Errno();
+  if (::unlinkat(place.Dir(), place.Name(), 0) != 0) return Errno();
   return {};
 }
 
 std::error_code PosixFileSystem::RemoveFolder(const std::string& path) {
-  if (::rmdir(path.c_str()) != 0) return Errno();
+  Place place;
+  if (std::error_code ec = Locate(path, place)) return ec;
+  if (::unlinkat(place.Dir(), place.Name(), AT_REMOVEDIR) != 0) return Errno();
   return {};
 }
 
 std::error_code PosixFileSystem::CreateFolders(const std::string& path) {
-  std::string folder = path;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::string_view folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
   if (folder.empty()) return Errno(ENOENT);
-  if (FolderExists(folder)) return {};
-  // Each missing component in turn; existing ones answer EEXIST.
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const bool last = slash == std::string::npos;
-    if (!last) folder[slash] = '\0';
-    const bool made = ::mkdir(folder.c_str(), 0777) == 0;
-    const int error = errno;
-    if (!last) folder[slash] = '/';
-    if (!made && error != EEXIST) return Errno(error);
-    if (last) break;
+  // Up to the nearest existing folder, then each missing one in turn downwards; one
+  // made meanwhile by someone else answers EEXIST, which is fine.
+  std::vector<std::size_t> missing;  // lengths of the missing folders' paths
+  for (std::string_view probe = folder;;) {
+    const Fd existing(OpenPlace(probe, O_PATH | O_DIRECTORY));
+    if (existing.Valid()) break;
+    if (errno != ENOENT) return Errno();
+    missing.push_back(probe.size());
+    const std::size_t slash = probe.rfind('/');
+    if (slash == std::string_view::npos || slash == 0) break;
+    probe = probe.substr(0, slash);
   }
-  return FolderExists(folder) ? std::error_code() : Errno(ENOTDIR);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    Place place;
+    if (std::error_code ec = Locate(folder.substr(0, *it), place)) return ec;
+    if (::mkdirat(place.Dir(), place.Name(), 0777) != 0 && errno != EEXIST) return Errno();
+  }
+  const Fd made(OpenPlace(folder, O_PATH | O_DIRECTORY));
+  return made.Valid() ? std::error_code() : Errno();
 }
 
 bool PosixFileSystem::FolderExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const Fd folder(OpenPlace(path, O_PATH | O_DIRECTORY));
+  return folder.Valid();
 }
 
 bool PosixFileSystem::FileExists(const std::string& path) {
+  Place place;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return !Locate(path, place) && ::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         !S_ISDIR(st.st_mode);
 }
 
 FileSystem& RealFileSystem() {

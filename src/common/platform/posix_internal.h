@@ -62,15 +62,47 @@ int ReadValue(Read read, char* stack, std::size_t stackSize, std::string& heap,
   return errno;
 }
 
+// ---- places: where an operation acts ----
+
+// The handle of the folder that holds an entry, and the entry's name in it: every
+// operation on an entry acts through the two (fstatat, unlinkat, renameat, ...). Under
+// an anchored root (see AnchorRoots) the folder is opened beneath the root's handle
+// without following any link, so a folder swapped for a link makes the operation fail
+// instead of acting outside the tree; elsewhere it is opened by its path. "/" and a
+// path without "/" are named whole, with dir AT_FDCWD.
+class Place {
+ public:
+  int Dir() const { return dir_; }
+  const char* Name() const { return name_.c_str(); }
+  // A path naming the entry for calls that take no folder handle (the l*xattr calls):
+  // the folder's handle through /proc, then the name.
+  const std::string& ProcPath();
+
+ private:
+  friend std::error_code Locate(std::string_view path, Place& place);
+  Fd owned_;
+  int dir_ = AT_FDCWD;
+  std::string name_;
+  std::string procPath_;
+};
+
+// Fills place for path (trailing slashes ignored). Fails for a path holding NUL, for a
+// name "." or "..", and when the folder beneath the anchor cannot be opened.
+std::error_code Locate(std::string_view path, Place& place);
+// Opens path itself with open flags (O_CLOEXEC added), beneath its anchor when it has
+// one; a link as the last component is opened as itself with O_PATH | O_NOFOLLOW and
+// fails (ELOOP) otherwise. Returns the descriptor or -1 with errno set.
+int OpenPlace(std::string_view path, int flags, mode_t mode = 0);
+// "/proc/self/fd/N" for fd, the way to name an open file for calls that take a path.
+std::string ProcFdPath(int fd);
+
 // Names an entry for the xattr reads: relative to its open folder where the kernel has
-// getxattrat (one name lookup, as for fstatat), else by the full path, which makes the
-// kernel walk every component again.
+// getxattrat (one name lookup, as for fstatat), else through /proc by the folder's
+// handle and the name, so that no full path is walked again.
 class EntryPath {
  public:
-  static EntryPath Full(const char* path) { return EntryPath(AT_FDCWD, path, nullptr, nullptr); }
-  // folder ends in "/"; scratch holds the full path when one is needed.
-  EntryPath(int dirFd, const char* name, const std::string* folder, std::string* scratch)
-      : dirFd_(dirFd), name_(name), folder_(folder), scratch_(scratch) {}
+  // scratch holds the path of the fallback.
+  EntryPath(int dirFd, const char* name, std::string* scratch) : dirFd_(dirFd), name_(name), scratch_(scratch) {}
 
   ssize_t GetXattr(const char* attribute, char* buffer, std::size_t size) const;
 
@@ -79,7 +111,6 @@ class EntryPath {
 
   int dirFd_;
   const char* name_;
-  const std::string* folder_;
   std::string* scratch_;
 };
 
@@ -99,8 +130,18 @@ struct XattrProbe {
   }
 };
 
+// Whether getxattrat is taken as refused by the kernel, so that the fallback runs.
+void RefuseGetxattrat(bool refused);
+// Whether openat2 is taken as missing, so that the component walk runs.
+void RefuseOpenat2(bool refused);
+
 // Attributes of an entry (not followed when a link) named name, given its lstat.
 // Common case: one xattr read, none when DOSATTRIB is absent.
+
+// Whether getxattrat is taken as refused by the kernel, so that the fallback runs.
+void RefuseGetxattrat(bool refused);
+// Whether openat2 is taken as missing, so that the component walk runs.
+void RefuseOpenat2(bool refused);
 
 // Attributes of an entry (not followed when a link) named name, given its lstat.
 std::uint32_t AttributesOf(const EntryPath& entry, std::string_view name, const struct stat& st,
