@@ -19,6 +19,14 @@ namespace {
 constexpr const char* kSkippedDeletion =
     "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
 
+// A path holding NUL or another control character names no folder a user chose
+// (a NUL would even cut the path short in every system call).
+bool HasControlCharacter(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < ' ' || c == 0x7f) return true;
+  return false;
+}
+
 // Blanks and control characters, as the filter field's emptiness test strips them.
 bool IsBlankText(const std::string& text) {
   for (unsigned char c : text)
@@ -176,6 +184,21 @@ void ClosingSteps(RunContext& ctx) {
     ctx.backupNumberAdvanced(ctx.state.BackupNumber);
 }
 
+// Opens the chosen folders once, so that the whole run acts beneath them and nothing
+// swapped in during the run can lead it out of the trees, and takes the destination's
+// lock: one run per destination at a time.
+platform::AnchorResult AnchorRunRoots(RunContext& ctx) {
+  platform::AnchorResult anchored = ctx.fs.AnchorRoots(ctx.sourcepfad, ctx.destpfad);
+  if (!anchored.error) return anchored;
+  ctx.host.SetCursor(CursorShape::Default);
+  if (anchored.error == std::errc::resource_unavailable_try_again)
+    ctx.host.ShowError("Zielverzeichnis wird von einem anderen Lauf benutzt !");
+  else
+    ctx.host.ShowError(anchored.sourceFailed ? "Quellverzeichnis ungültig !"
+                                                           : "Zielverzeichnis ungültig !");
+  return anchored;
+}
+
 // Clears the run-in-progress flag however the run ends.
 class RunningScope {
  public:
@@ -194,6 +217,8 @@ void StartRun(RunContext& ctx, bool realRun) {
   if (ctx.state.Running) return;
   RunningScope running(ctx.state);
   if (!ValidateRunInput(ctx)) return;
+  const platform::AnchorResult anchored = AnchorRunRoots(ctx);
+  if (anchored.error) return;
   ScanTrees(ctx, ctx.sourcepfad, ctx.destpfad, ctx.filterstring, ctx.negatefilter, realRun);
   if (ctx.state.AbortRequested) {
     ctx.host.SetCursor(CursorShape::Default);
@@ -216,6 +241,14 @@ bool ValidateRunInput(RunContext& ctx) {
   }
   if (host.SelectedPath(Side::Dest).empty()) {
     host.ShowError("Zielverzeichnis nicht angegeben !");
+    return false;
+  }
+  if (HasControlCharacter(host.SelectedPath(Side::Source))) {
+    host.ShowError("Quellverzeichnis ungültig !");
+    return false;
+  }
+  if (HasControlCharacter(host.SelectedPath(Side::Dest))) {
+    host.ShowError("Zielverzeichnis ungültig !");
     return false;
   }
   // An unmounted or vanished source would look empty and make the destination

@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "common/platform/stop_signal.h"
 #include "common/strings.h"
 #include "common/wildcard.h"
 #include "engine/run_context.h"
@@ -65,6 +66,12 @@ WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
       names.resize(frame.first == 0 ? 0 : nameEnds[frame.first - 1]);
       stack.pop_back();
       continue;
+    }
+    // A stop signal ends the walk at once, however large the tree; the run then
+    // stops at its next polling point.
+    if (platform::StopSignalReceived()) {
+      outcome = WalkOutcome::Incomplete;
+      break;
     }
     const std::size_t i = frame.next++;
     const std::size_t begin = i == 0 ? 0 : nameEnds[i - 1];

@@ -1,5 +1,6 @@
 #include "engine/target_folders.h"
 
+#include "common/platform/stop_signal.h"
 #include "common/strings.h"
 #include "common/wildcard.h"
 #include "engine/run_context.h"
@@ -62,6 +63,7 @@ void ClearBackupFolder(RunContext& ctx, bool realRun) {
   std::vector<std::string> list;
   ListFiles(ctx.fs, root, "*.*", list, true);
   for (const std::string& file : list) {
+    if (platform::StopSignalReceived()) return;
     ClearEntry(ctx, file, realRun, [&] {
       RemoveReadOnly(ctx, file);
       return ctx.fs.DeleteFile(file);
@@ -70,7 +72,7 @@ void ClearBackupFolder(RunContext& ctx, bool realRun) {
   list.clear();
   ListFolders(ctx, root, "*.*", list);
   // Reverse list order puts every folder before the folder that holds it.
-  for (auto it = list.rbegin(); it != list.rend(); ++it)
+  for (auto it = list.rbegin(); it != list.rend() && !platform::StopSignalReceived(); ++it)
     ClearEntry(ctx, *it, realRun, [&] { return ctx.fs.RemoveFolder(*it); });
 }
 

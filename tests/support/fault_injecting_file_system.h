@@ -76,6 +76,9 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   std::error_code DeleteFile(const std::string& path) override;
   std::error_code RemoveFolder(const std::string& path) override;
   std::error_code CreateFolders(const std::string& path) override;
+  platform::AnchorResult AnchorRoots(const std::string& source, const std::string& dest) override {
+    return inner_.AnchorRoots(source, dest);
+  }
   bool FolderExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
 

@@ -35,6 +35,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::error_code DeleteFile(const std::string& p) override { return inner_.DeleteFile(p); }
   std::error_code RemoveFolder(const std::string& p) override { return inner_.RemoveFolder(p); }
   std::error_code CreateFolders(const std::string& p) override { return inner_.CreateFolders(p); }
+  platform::AnchorResult AnchorRoots(const std::string& s, const std::string& d) override {
+    return inner_.AnchorRoots(s, d);
+  }
   bool FolderExists(const std::string& p) override { return inner_.FolderExists(p); }
   bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
 

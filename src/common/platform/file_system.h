@@ -64,6 +64,7 @@ class RootAnchors {
 
 struct AnchorResult {
   std::error_code error;  // resource_unavailable_try_again: another run holds the destination
+  bool sourceFailed = false;  // the error concerns the source folder
   std::unique_ptr<RootAnchors> anchors;  // null when the file system anchors nothing
 };
 

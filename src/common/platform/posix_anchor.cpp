@@ -231,10 +231,10 @@ AnchorResult PosixFileSystem::AnchorRoots(const std::string& sourceFolder, const
   auto result = std::make_unique<posix::PosixRootAnchors>();
   int sourceFd = -1;
   int destFd = -1;
-  if (std::error_code ec = result->Add(sourceFolder, sourceFd)) return {ec, nullptr};
-  if (std::error_code ec = result->Add(destFolder, destFd)) return {ec, nullptr};
-  if (std::error_code ec = result->Lock(destFd)) return {ec, nullptr};
-  return {{}, std::move(result)};
+  if (std::error_code ec = result->Add(sourceFolder, sourceFd)) return {ec, true, nullptr};
+  if (std::error_code ec = result->Add(destFolder, destFd)) return {ec, false, nullptr};
+  if (std::error_code ec = result->Lock(destFd)) return {ec, false, nullptr};
+  return {{}, false, std::move(result)};
 }
 
 }  // namespace zw::platform
