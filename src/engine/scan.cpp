@@ -46,7 +46,7 @@ WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
   const auto visit = [&](bool top) {
     if (beforeVisit) beforeVisit(path);
     const std::size_t first = nameEnds.size();
-    const std::error_code ec = fs.ForEachEntryWith(path, dosBits, [&](const DirEntry& entry) {
+    const std::error_code ec = fs.ForEachEntry(path, dosBits, [&](const DirEntry& entry) {
       if (onEntry(path, entry) && entry.kind == EntryKind::Directory) {
         names.append(entry.name);
         nameEnds.push_back(names.size());

@@ -64,11 +64,8 @@ class FaultInjectingFileSystem : public platform::FileSystem {
   int InjectedFailures() const { return injected_; }
   void ResetCounts();
 
-  std::error_code ForEachEntry(const std::string& folder,
+  std::error_code ForEachEntry(const std::string& folder, platform::DosBits dosBits,
                                const std::function<void(const platform::DirEntry&)>& visit) override;
-  // Counts and fails like ForEachEntry (FsOp::Enumerate).
-  std::error_code ForEachEntryWith(const std::string& folder, platform::DosBits dosBits,
-                                   const std::function<void(const platform::DirEntry&)>& visit) override;
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
   std::error_code CopyFile(const std::string& source, const std::string& target) override;

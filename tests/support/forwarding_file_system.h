@@ -13,12 +13,9 @@ class ForwardingFileSystem : public platform::FileSystem {
  public:
   explicit ForwardingFileSystem(platform::FileSystem& inner = platform::RealFileSystem()) : inner_(inner) {}
 
-  std::error_code ForEachEntry(const std::string& f, const std::function<void(const platform::DirEntry&)>& v) override {
-    return inner_.ForEachEntry(f, v);
-  }
-  std::error_code ForEachEntryWith(const std::string& f, platform::DosBits d,
-                                   const std::function<void(const platform::DirEntry&)>& v) override {
-    return inner_.ForEachEntryWith(f, d, v);
+  std::error_code ForEachEntry(const std::string& f, platform::DosBits d,
+                               const std::function<void(const platform::DirEntry&)>& v) override {
+    return inner_.ForEachEntry(f, d, v);
   }
   bool SupportsConcurrentCalls() const override { return inner_.SupportsConcurrentCalls(); }
   std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override { return inner_.ReadAttributes(p, a); }

@@ -27,16 +27,10 @@ void SwappingFileSystem::At(FsOp op, const std::string& path, const std::string&
     ADD_FAILURE() << "cannot swap " << folder_;
 }
 
-std::error_code SwappingFileSystem::ForEachEntryWith(const std::string& f, platform::DosBits d,
-                                                     const std::function<void(const platform::DirEntry&)>& v) {
-  At(FsOp::Enumerate, f);
-  return inner_.ForEachEntryWith(f, d, v);
-}
-
-std::error_code SwappingFileSystem::ForEachEntry(const std::string& f,
+std::error_code SwappingFileSystem::ForEachEntry(const std::string& f, platform::DosBits d,
                                                  const std::function<void(const platform::DirEntry&)>& v) {
   At(FsOp::Enumerate, f);
-  return inner_.ForEachEntry(f, v);
+  return inner_.ForEachEntry(f, d, v);
 }
 
 std::error_code SwappingFileSystem::ReadAttributes(const std::string& p, std::uint32_t& a) {

@@ -25,9 +25,8 @@ class SwappingFileSystem : public ForwardingFileSystem {
 
   bool Swapped() const { return swapped_.load(); }
 
-  std::error_code ForEachEntryWith(const std::string& f, platform::DosBits d,
-                                   const std::function<void(const platform::DirEntry&)>& v) override;
-  std::error_code ForEachEntry(const std::string& f, const std::function<void(const platform::DirEntry&)>& v) override;
+  std::error_code ForEachEntry(const std::string& f, platform::DosBits d,
+                               const std::function<void(const platform::DirEntry&)>& v) override;
   std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override;
   std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override;
   std::error_code CopyFile(const std::string& s, const std::string& t) override;

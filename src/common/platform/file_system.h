@@ -73,16 +73,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Calls visit for every entry of folder except "." and "..", in the order the
-  // file system returns them. An error means the folder could not be read
-  // (entries reported before a failure stay reported).
-  virtual std::error_code ForEachEntry(const std::string& folder,
+  // file system returns them. With DosBits::Skip the DOS bits kept in an extended
+  // attribute may be left out (reading them anyway is always correct, only slower).
+  // An error means the folder could not be read (entries reported before a failure
+  // stay reported).
+  virtual std::error_code ForEachEntry(const std::string& folder, DosBits dosBits,
                                        const std::function<void(const DirEntry&)>& visit) = 0;
-  // ForEachEntry that may leave out the DOS bits. By default they are read anyway,
-  // which is always correct, only slower.
-  virtual std::error_code ForEachEntryWith(const std::string& folder, DosBits dosBits,
-                                           const std::function<void(const DirEntry&)>& visit) {
-    return ForEachEntry(folder, visit);
-  }
   // Whether calls may come from several threads at once. Scans and copies run on
   // worker threads only over a file system that allows it.
   virtual bool SupportsConcurrentCalls() const;

@@ -367,20 +367,21 @@ std::error_code Transfer(const std::string& source, const std::string& target,
   return CopyRegular(in.Get(), st, source, to, targetExists, faults, deleteSource);
 }
 
-// A copy written ahead into an anonymous file, with the source as it was then.
+// A copy written ahead into an anonymous file, with the source as it was then and
+// the place it was read from (kept, so that the commit, which runs in order on one
+// thread, checks the source with one call).
 class PosixPreparedCopy final : public PreparedCopy {
  public:
   Fd out;
+  Place from;
   struct stat source {};
 };
 
-// Whether the file at path is still the one seen in then: the same inode, and no
+// Whether the file at place is still the one seen in then: the same inode, and no
 // change of content, size, mode or xattrs (each moves the ctime) since.
-bool Unchanged(const std::string& path, const struct stat& then) {
-  Place place;
+bool Unchanged(const Place& place, const struct stat& then) {
   struct stat now {};
-  return !Locate(path, place) && ::fstatat(place.Dir(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-         now.st_dev == then.st_dev && now.st_ino == then.st_ino &&
+  return ::fstatat(place.Dir(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == then.st_dev && now.st_ino == then.st_ino &&
          SameVersion(now, then) && now.st_ctim.tv_sec == then.st_ctim.tv_sec &&
          now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
 }
@@ -430,9 +431,11 @@ std::error_code PosixFileSystem::MoveByCopy(const std::string& source, const std
 
 PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std::string& target) {
   // Links and anything but a regular file are left to the commit, which copies them.
-  Fd in(OpenPlace(source, kSourceOpenFlags));
-  if (!in.Valid()) return {errno == ELOOP ? std::error_code() : Errno(), nullptr};
   auto prepared = std::make_unique<PosixPreparedCopy>();
+  if (std::error_code ec = Locate(source, prepared->from))
+    return {ec == std::errc::too_many_symbolic_link_levels ? std::error_code() : ec, nullptr};
+  Fd in(::openat(prepared->from.Dir(), prepared->from.Name(), kSourceOpenFlags | O_CLOEXEC));
+  if (!in.Valid()) return {errno == ELOOP ? std::error_code() : Errno(), nullptr};
   struct stat before {};
   if (::fstat(in.Get(), &before) != 0) return {Errno(), nullptr};
   if (!S_ISREG(before.st_mode)) return {};
@@ -447,7 +450,7 @@ std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepar
                                             const std::string& target) {
   auto* copy = dynamic_cast<PosixPreparedCopy*>(prepared.get());
   // Whatever changed since the preparation, the commit does what CopyFile does now.
-  if (!copy || !Unchanged(source, copy->source)) return CopyFile(source, target);
+  if (!copy || !Unchanged(copy->from, copy->source)) return CopyFile(source, target);
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
   bool targetExists = false;

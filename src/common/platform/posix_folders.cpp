@@ -28,13 +28,8 @@ EntryKind KindOf(mode_t mode) {
 
 }  // namespace
 
-std::error_code PosixFileSystem::ForEachEntry(const std::string& folder,
+std::error_code PosixFileSystem::ForEachEntry(const std::string& folder, DosBits dosBits,
                                               const std::function<void(const DirEntry&)>& visit) {
-  return ForEachEntryWith(folder, DosBits::Read, visit);
-}
-
-std::error_code PosixFileSystem::ForEachEntryWith(const std::string& folder, DosBits dosBits,
-                                                  const std::function<void(const DirEntry&)>& visit) {
   Fd fd(OpenPlace(folder, O_RDONLY | O_DIRECTORY));
   if (!fd.Valid()) return Errno();
   DIR* dir = ::fdopendir(fd.Get());

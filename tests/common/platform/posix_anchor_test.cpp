@@ -40,7 +40,7 @@ TEST_P(AnchoredPaths, NoOperationFollowsALinkOnTheWay) {
   };
   const Case cases[] = {
       {"enumeration", [](FileSystem& fs, const TempTree& t) {
-         return !fs.ForEachEntry(t.Path("src/link/"), [](const DirEntry&) {});
+         return !fs.ForEachEntry(t.Path("src/link/"), DosBits::Read, [](const DirEntry&) {});
        }},
       {"attribute read", [](FileSystem& fs, const TempTree& t) {
          std::uint32_t a = 0;
@@ -130,7 +130,7 @@ TEST_P(AnchoredPaths, PathsLongerThanThePathLimitWorkBeneathAnAnchor) {
   EXPECT_EQ(attributes & kReadOnly, std::uint32_t{kReadOnly});
   EXPECT_FALSE(fs.WriteAttributes(dstFolder + "f.txt", kArchive));
   std::vector<std::string> names;
-  ASSERT_FALSE(fs.ForEachEntry(dstFolder, [&](const DirEntry& e) { names.emplace_back(e.name); }));
+  ASSERT_FALSE(fs.ForEachEntry(dstFolder, DosBits::Read, [&](const DirEntry& e) { names.emplace_back(e.name); }));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"f.txt", "g.txt"}));
   EXPECT_TRUE(fs.FileExists(dstFolder + "g.txt"));
@@ -206,7 +206,7 @@ TEST(RootAnchors, DosBitsAreReadWithoutGetxattrat) {
   posix::RefuseGetxattrat(true);
   std::uint32_t fileBits = 0;
   std::uint32_t linkBits = 0;
-  const std::error_code listed = RealFileSystem().ForEachEntry(t.Path("src"), [&](const DirEntry& e) {
+  const std::error_code listed = RealFileSystem().ForEachEntry(t.Path("src"), DosBits::Read, [&](const DirEntry& e) {
     (e.name == "f.txt" ? fileBits : linkBits) = e.attributes;
   });
   std::uint32_t read = 0;
