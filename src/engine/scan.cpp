@@ -261,6 +261,12 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
     SourceEntryFound(ctx, folder, entry);
   };
   const PerFileStep destStep = [&](std::string_view folder, const ScanEntry& entry) {
+    // A temporary file of a copy that a killed run left behind (the destination's
+    // lock says no run uses it now) is no file of the tree: removed, not listed.
+    if (platform::IsCopyTempName(entry.name)) {
+      if (realRun) (void)ctx.fs.DeleteFile(std::string(entry.path));
+      return;
+    }
     DestEntryFound(ctx, folder, entry);
   };
 

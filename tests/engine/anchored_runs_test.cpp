@@ -116,5 +116,30 @@ TEST(AnchoredRuns, ChosenFoldersThatAreLinksAreFollowed) {
   EXPECT_EQ(f.t.Read("real-dst/sub/a.txt"), "a");
 }
 
+// A temporary file of a copy left behind by a killed run is no file of the
+// destination: a real run removes it, a test run leaves it, neither lists it, and a
+// user's file that only begins like one stays a file of the tree.
+TEST(AnchoredRuns, TemporaryFilesLeftByAKilledRunAreRemoved) {
+  const std::string leftover = "sub/.zwilling-tmp-0123456789abcdef";
+  const std::string lookalike = "sub/.zwilling-tmp-notes";
+  for (const bool realRun : {false, true}) {
+    SCOPED_TRACE(realRun ? "real run" : "test run");
+    AnchoredFixture f;
+    f.t.Write("src/sub/a.txt", "a");
+    f.t.Write("dst/" + leftover, "half of an old copy");
+    f.t.Write("dst/" + lookalike, "notes");
+    f.settings.Hidden = true;
+    if (realRun) {
+      Kopierenbutclick(f.ctx);
+    } else {
+      Testbutclick(f.ctx);
+    }
+    EXPECT_EQ(f.t.Exists("dst/" + leftover), !realRun);
+    EXPECT_EQ(f.t.Read("dst/" + lookalike), "notes");
+    EXPECT_LT(f.state.DestFiles.Find(leftover), 0);
+    EXPECT_GE(f.state.DestFiles.Find(lookalike), 0);
+  }
+}
+
 }  // namespace
 }  // namespace zw

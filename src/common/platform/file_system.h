@@ -134,6 +134,11 @@ class FileSystem {
 // The process's real file system.
 FileSystem& RealFileSystem();
 
+// Whether name is that of a temporary file the real file system's copy writes
+// beside its target: a leftover, once no run uses the folder (a process killed at
+// the moment of a replacement leaves one behind).
+bool IsCopyTempName(std::string_view name);
+
 }  // namespace zw::platform
 
 template <>

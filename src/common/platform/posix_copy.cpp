@@ -402,6 +402,13 @@ int OpenAnonymousNear(const std::string& target) {
 
 }  // namespace
 
+bool IsCopyTempName(std::string_view name) {
+  if (!name.starts_with(kTempFilePrefix)) return false;
+  name.remove_prefix(kTempFilePrefix.size());
+  return name.size() == 16 &&
+         std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 std::error_code PosixFileSystem::CopyFile(const std::string& source, const std::string& target) {
   return Transfer(source, target, nullptr, false);
 }
