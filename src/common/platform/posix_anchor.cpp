@@ -78,6 +78,13 @@ int WalkBeneath(int dir, std::string_view relative, int flags, mode_t mode) {
 // Opens relative (no leading "/") beneath dir with flags.
 int OpenBeneath(int dir, std::string_view relative, int flags, mode_t mode) {
   if (openat2Refused.load(std::memory_order_relaxed)) return WalkBeneath(dir, relative, flags, mode);
+  const std::string_view whole = relative;
+  // No openat2 (before Linux 5.6), or a filter that refuses it: the walk from now on.
+  const auto refused = [&](int at) {
+    if (at != dir || (errno != ENOSYS && errno != EPERM)) return false;
+    openat2Refused.store(true, std::memory_order_relaxed);
+    return true;
+  };
   Fd current;
   int at = dir;
   while (relative.size() > kChunk) {
@@ -87,17 +94,13 @@ int OpenBeneath(int dir, std::string_view relative, int flags, mode_t mode) {
       return -1;
     }
     const int fd = Openat2(at, std::string(relative.substr(0, cut)), O_PATH | O_DIRECTORY);
-    if (fd < 0) return -1;
+    if (fd < 0) return refused(at) ? WalkBeneath(dir, whole, flags, mode) : -1;
     current.Reset(fd);
     at = fd;
     relative.remove_prefix(cut + 1);
   }
   const int fd = Openat2(at, relative.empty() ? std::string(".") : std::string(relative), flags, mode);
-  if (fd < 0 && (errno == ENOSYS || errno == EPERM) && current.Get() < 0 && at == dir) {
-    // No openat2 (before Linux 5.6) or a filter that refuses it.
-    openat2Refused.store(true, std::memory_order_relaxed);
-    return WalkBeneath(dir, relative, flags, mode);
-  }
+  if (fd < 0 && refused(at)) return WalkBeneath(dir, whole, flags, mode);
   return fd;
 }
 
@@ -151,13 +154,16 @@ class PosixRootAnchors final : public RootAnchors {
     return {};
   }
 
-  // Locks the folder of fd (flock needs a handle opened for reading).
+  // Locks the folder of fd (flock needs a handle opened for reading). A file system
+  // that keeps no locks (some FUSE mounts) runs unlocked rather than not at all.
   std::error_code Lock(int fd) {
     lock_.Reset(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!lock_.Valid()) return Errno();
     while (::flock(lock_.Get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
-      return errno == EWOULDBLOCK ? std::make_error_code(std::errc::resource_unavailable_try_again) : Errno();
+      if (errno == EWOULDBLOCK) return std::make_error_code(std::errc::resource_unavailable_try_again);
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return {};
+      return Errno();
     }
     return {};
   }
