@@ -96,9 +96,9 @@ std::error_code ReadWholeFile(const std::string& path, std::string& out) {
   return {};
 }
 
-std::error_code WriteFileAtomically(const std::string& path, std::string_view data) {
+std::error_code WriteFileAtomically(const std::string& path, std::string_view data, AtLink atLink) {
   if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
-  const std::string target = ResolveTarget(path);
+  const std::string target = atLink == AtLink::Follow ? ResolveTarget(path) : path;
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -118,7 +118,7 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view da
   };
 
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     // Only root can give a file away; for anyone else a failure changes nothing.
     // The owner comes first, as a change of owner clears set-id bits.
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reading and writing for the INI files and the saved log. Both report
 // by error code and never throw.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -10,12 +11,20 @@ namespace zw {
 // Reads the file's bytes into out (emptied first; left empty on failure).
 std::error_code ReadWholeFile(const std::string& path, std::string& out);
 
+// What a write does with a symbolic link of the file's name.
+enum class AtLink : std::uint8_t {
+  Follow,   // the file the link names is replaced (a settings file kept as a link)
+  Replace,  // the link itself is replaced by the new file (files the program makes
+            // beside a script: a link there must not steer the write elsewhere)
+};
+
 // Replaces the file's content as one step: the data goes into a temporary file
 // ".<name>.zwtmp-XXXXXX" in the same folder, is flushed to disk and renamed over
 // path, so a crash or a full disk leaves either the old or the new file, never a
 // partial one. An existing file keeps its permission bits (and, where allowed, its
-// owner); a symbolic link is followed and the file it names is replaced. On failure
-// the temporary file is removed and the old file is untouched.
-std::error_code WriteFileAtomically(const std::string& path, std::string_view data);
+// owner); a link replaced takes nothing from what it pointed to. On failure the
+// temporary file is removed and the old file is untouched.
+std::error_code WriteFileAtomically(const std::string& path, std::string_view data,
+                                    AtLink atLink = AtLink::Follow);
 
 }  // namespace zw

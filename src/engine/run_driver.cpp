@@ -17,6 +17,14 @@ namespace zw {
 
 namespace {
 
+// A path holding NUL or another control character names no folder a user chose
+// (a NUL would even cut the path short in every system call).
+bool HasControlCharacter(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < ' ' || c == 0x7f) return true;
+  return false;
+}
+
 // Blanks and control characters, as the filter field's emptiness test strips them.
 bool IsBlankText(const std::string& text) {
   for (unsigned char c : text)
@@ -223,6 +231,20 @@ void CompleteOutcome(const RunContext& ctx, RunOutcome& outcome) {
   outcome.unreadableFolders = ctx.state.UnreadableFolders;
 }
 
+// Opens the chosen folders once, so that the whole run acts beneath them and nothing
+// swapped in during the run can lead it out of the trees, and takes the destination's
+// lock: one run per destination at a time. A failure refuses the run.
+platform::AnchorResult AnchorRunRoots(RunContext& ctx) {
+  platform::AnchorResult anchored = ctx.fs.AnchorRoots(ctx.sourcepfad, ctx.destpfad);
+  if (!anchored.error) return anchored;
+  ctx.host.SetCursor(CursorShape::Default);
+  if (anchored.error == std::errc::resource_unavailable_try_again)
+    ctx.Refuse("Zielverzeichnis wird von einem anderen Lauf benutzt !");
+  else
+    ctx.Refuse(anchored.sourceFailed ? "Quellverzeichnis ungültig !" : "Zielverzeichnis ungültig !");
+  return anchored;
+}
+
 // Clears the run-in-progress flag however the run ends.
 class RunningScope {
  public:
@@ -248,6 +270,8 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
     return outcome;
   };
   if (!ValidateRunInput(ctx)) return refused();
+  const platform::AnchorResult anchored = AnchorRunRoots(ctx);
+  if (anchored.error) return refused();
   if (!ScanTrees(ctx, ctx.sourcepfad, ctx.destpfad, ctx.filterstring, ctx.negatefilter, realRun)) {
     ctx.host.SetCursor(CursorShape::Default);
     return refused();
@@ -273,6 +297,8 @@ bool ValidateRunInput(RunContext& ctx) {
   MainWindowOptions& main = ctx.main;
   if (host.SelectedPath(Side::Source).empty()) return ctx.Refuse("Quellverzeichnis nicht angegeben !");
   if (host.SelectedPath(Side::Dest).empty()) return ctx.Refuse("Zielverzeichnis nicht angegeben !");
+  if (HasControlCharacter(host.SelectedPath(Side::Source))) return ctx.Refuse("Quellverzeichnis ungültig !");
+  if (HasControlCharacter(host.SelectedPath(Side::Dest))) return ctx.Refuse("Zielverzeichnis ungültig !");
   // An unmounted or vanished source would look empty and make the destination
   // deletion pass wipe the backup.
   if (!ctx.fs.FolderExists(host.SelectedPath(Side::Source)))

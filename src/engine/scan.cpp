@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 
+#include "common/platform/stop_signal.h"
 #include "common/strings.h"
 #include "common/wildcard.h"
 #include "engine/run_context.h"
@@ -46,7 +47,7 @@ WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
   const auto visit = [&](bool top) {
     if (beforeVisit) beforeVisit(path);
     const std::size_t first = nameEnds.size();
-    const std::error_code ec = fs.ForEachEntryWith(path, dosBits, [&](const DirEntry& entry) {
+    const std::error_code ec = fs.ForEachEntry(path, dosBits, [&](const DirEntry& entry) {
       if (onEntry(path, entry) && entry.kind == EntryKind::Directory) {
         names.append(entry.name);
         nameEnds.push_back(names.size());
@@ -70,6 +71,12 @@ WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
       names.resize(frame.first == 0 ? 0 : nameEnds[frame.first - 1]);
       stack.pop_back();
       continue;
+    }
+    // A stop signal ends the walk at once, however large the tree; the run then
+    // stops at its next polling point.
+    if (platform::StopSignalReceived()) {
+      outcome = WalkOutcome::Incomplete;
+      break;
     }
     const std::size_t i = frame.next++;
     const std::size_t begin = i == 0 ? 0 : nameEnds[i - 1];
@@ -309,6 +316,12 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
     SourceEntryFound(ctx, folder, entry);
   };
   const PerFileStep destStep = [&](std::string_view folder, const ScanEntry& entry) {
+    // A temporary file of a copy that a killed run left behind (the destination's
+    // lock says no run uses it now) is no file of the tree: removed, not listed.
+    if (platform::IsCopyTempName(entry.name)) {
+      if (realRun) (void)ctx.fs.DeleteFile(std::string(entry.path));
+      return;
+    }
     DestEntryFound(ctx, folder, entry);
   };
 

@@ -1,5 +1,6 @@
 #include "engine/target_folders.h"
 
+#include "common/platform/stop_signal.h"
 #include "common/strings.h"
 #include "common/wildcard.h"
 #include "engine/run_context.h"
@@ -46,9 +47,13 @@ std::string Resolved(RunContext& ctx, const std::string& folder) {
 
 // A derived folder (date or backup folder) that is a link to a folder would carry the
 // clearing, the copies and the deletions out of the destination.
+// Asked without following the link itself, since beneath the run's anchored roots no
+// link is followed: something that is not a folder there but leads to one.
 bool DerivedFolderIsLink(RunContext& ctx, const std::string& folder) {
   const std::string path = folder.substr(0, folder.size() - 1);
-  return ctx.fs.FileExists(path) && ctx.fs.FolderExists(path);
+  if (!ctx.fs.FileExists(path)) return false;
+  std::string resolved;
+  return !ctx.fs.ResolvePath(path, resolved) && resolved != path && ctx.fs.FolderExists(resolved);
 }
 
 }  // namespace
@@ -110,6 +115,7 @@ void ClearBackupFolder(RunContext& ctx, bool realRun) {
   std::vector<std::string> list;
   ListFiles(ctx.fs, root, "*.*", list, true);
   for (const std::string& file : list) {
+    if (platform::StopSignalReceived()) return;
     ClearEntry(ctx, file, realRun, [&] {
       RemoveReadOnly(ctx, file);
       return ctx.fs.DeleteFile(file);
@@ -118,7 +124,7 @@ void ClearBackupFolder(RunContext& ctx, bool realRun) {
   list.clear();
   ListFolders(ctx, root, "*.*", list);
   // Reverse list order puts every folder before the folder that holds it.
-  for (auto it = list.rbegin(); it != list.rend(); ++it)
+  for (auto it = list.rbegin(); it != list.rend() && !platform::StopSignalReceived(); ++it)
     ClearEntry(ctx, *it, realRun, [&] { return ctx.fs.RemoveFolder(*it); });
 }
 

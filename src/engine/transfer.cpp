@@ -27,21 +27,6 @@ void ShowProgress(RunContext& ctx, const char* action, std::string_view relative
   ctx.host.SetStatusText(2, " in " + ctx.state.DestRoot);
 }
 
-// Whether a folder on the way from the destination root to folder (which ends in
-// "/") is a link or a file. A link where the source has a folder would carry the
-// copy out of the tree, as would the creation of the folders below it.
-bool LinkOnTheWay(RunContext& ctx, const std::string& folder) {
-  const std::string& root = ctx.state.DestRoot;
-  if (folder.size() <= root.size() || folder.compare(0, root.size(), root) != 0) return false;
-  std::string part;
-  for (std::size_t slash = folder.find('/', root.size()); slash != std::string::npos;
-       slash = folder.find('/', slash + 1)) {
-    part.assign(folder, 0, slash);
-    if (ctx.fs.FileExists(part)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool JoinEntryPath(std::string& out, std::string_view root, std::string_view relative) {
@@ -90,23 +75,18 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
 
   const bool moving = ctx.Deleteaftercopy;
   bool ok = false;
-  bool insideTree = plain;
   if (plain) {
     // The scan lists the files of a folder together, so the last folder seen usually
-    // is this one.
+    // is this one. A link on the way makes the creation and the copy fail: the run
+    // acts beneath its anchored roots.
     const std::size_t folderLength = dst.rfind('/') + 1;
     std::string& known = ctx.knownTargetFolder;
     if (known.size() != folderLength || dst.compare(0, folderLength, known) != 0) {
       known.assign(dst, 0, folderLength);
-      if (LinkOnTheWay(ctx, known)) {
-        known.clear();
-        insideTree = false;
-      } else if (!ctx.fs.FolderExists(known) && ctx.fs.CreateFolders(known)) {
-        known.clear();
-      }
+      if (!ctx.fs.FolderExists(known) && ctx.fs.CreateFolders(known)) known.clear();
     }
   }
-  if (insideTree) {
+  if (plain) {
     // RemoveReadOnly acts only under ResetArchiveBit; without it the test is saved.
     if (ctx.settings.Overwritero && state.ResetArchiveBit && ctx.fs.FileExists(dst))
       RemoveReadOnly(ctx, dst);

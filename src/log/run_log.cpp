@@ -14,7 +14,9 @@ std::error_code Logfile::SaveTo(const std::string& path) const {
     text += "\r\n";
   }
   // Written beside the target and renamed over it: a failed save keeps the old file.
-  return WriteFileAtomically(path, text);
+  // A link of the log's name (beside a script others can write into) is replaced,
+  // not written through.
+  return WriteFileAtomically(path, text, AtLink::Replace);
 }
 
 const char* YesNoText(bool flag) { return flag ? "Ja" : "Nein"; }

@@ -127,7 +127,7 @@ bool LoadControls(Model& model, const std::string& file, std::string_view sectio
   const std::string backup = BackupPath(file);
   if (MarkerOf(ini) != 0) {
     const IniReadResult old = ReadIniBytes(backup);
-    if (old.error || !old.exists || old.bytes != read.bytes) WriteFileAtomically(backup, read.bytes);
+    if (old.error || !old.exists || old.bytes != read.bytes) WriteFileAtomically(backup, read.bytes, AtLink::Replace);
   } else {
     const IniReadResult saved = ReadIniBytes(backup);
     if (saved.exists && !saved.error) WriteFileAtomically(file, saved.bytes);

@@ -69,6 +69,33 @@ TEST(FileIo, FollowsASymbolicLink) {
   EXPECT_EQ(tree.Read("dotfiles/zwilling.ini"), "neu");
 }
 
+// Files written beside a script replace a link of their name, dangling or not, and
+// take nothing (content, mode) from what it pointed to.
+TEST(FileIo, ReplacesASymbolicLinkWhenAsked) {
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
+    test::TempTree tree;
+    const std::string other = tree.Path("elsewhere/passwd");
+    if (!dangling) {
+      tree.Write("elsewhere/passwd", "root:x:0:0");
+      ASSERT_EQ(::chmod(other.c_str(), 0604), 0);
+    }
+    const std::string link = tree.Path("job.log");
+    ASSERT_EQ(::symlink(other.c_str(), link.c_str()), 0);
+    ASSERT_FALSE(WriteFileAtomically(link, "log", AtLink::Replace));
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(tree.Read("job.log"), "log");
+    EXPECT_NE(st.st_mode & 07777, 0604u);
+    if (dangling) {
+      EXPECT_FALSE(tree.Exists("elsewhere/passwd"));
+    } else {
+      EXPECT_EQ(tree.Read("elsewhere/passwd"), "root:x:0:0");
+    }
+  }
+}
+
 // A failure at any step leaves what was there and no temporary file.
 TEST(FileIo, AFailedWriteLeavesTheOldStateAndNoTemporary) {
   test::TempTree tree;

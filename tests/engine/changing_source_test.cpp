@@ -30,9 +30,9 @@ class ChangingSourceFs : public platform::FileSystem {
   std::string changing;
   std::function<void()> change;
 
-  std::error_code ForEachEntry(const std::string& folder,
+  std::error_code ForEachEntry(const std::string& folder, platform::DosBits dosBits,
                                const std::function<void(const platform::DirEntry&)>& visit) override {
-    return real_.ForEachEntry(folder, visit);
+    return real_.ForEachEntry(folder, dosBits, visit);
   }
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override {
     return real_.ReadAttributes(path, attributes);

@@ -34,16 +34,12 @@ class ScanFileSystem : public test::ForwardingFileSystem {
       : concurrent_(concurrent), fail_(std::move(failFragment)) {}
 
   bool SupportsConcurrentCalls() const override { return concurrent_; }
-  std::error_code ForEachEntry(const std::string& folder,
+  std::error_code ForEachEntry(const std::string& folder, DosBits dosBits,
                                const std::function<void(const DirEntry&)>& visit) override {
-    return ForEachEntryWith(folder, DosBits::Read, visit);
-  }
-  std::error_code ForEachEntryWith(const std::string& folder, DosBits dosBits,
-                                   const std::function<void(const DirEntry&)>& visit) override {
     (dosBits == DosBits::Skip ? skipped : read).fetch_add(1);
     if (!fail_.empty() && folder.find(fail_) != std::string::npos)
       return std::make_error_code(std::errc::permission_denied);
-    return inner_.ForEachEntry(folder, [&](const DirEntry& e) {
+    return inner_.ForEachEntry(folder, DosBits::Read, [&](const DirEntry& e) {
       if (dosBits == DosBits::Read) return visit(e);
       DirEntry lean = e;
       lean.attributes &= ~std::uint32_t{platform::kSystem | platform::kArchive | platform::kHidden};

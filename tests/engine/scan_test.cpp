@@ -335,7 +335,7 @@ TEST(ScanTree, VisitsDepthFirstWithFilesBeforeSubfolders) {
 class DeepChain : public platform::FileSystem {
  public:
   static constexpr int kDepth = 10'000;
-  std::error_code ForEachEntry(const std::string& folder,
+  std::error_code ForEachEntry(const std::string& folder, platform::DosBits,
                                const std::function<void(const platform::DirEntry&)>& visit) override {
     const std::size_t depth = (folder.size() - 1) / 2;  // "/" then "d/" per level
     platform::DirEntry e;

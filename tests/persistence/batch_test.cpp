@@ -39,16 +39,12 @@ class TroubledFileSystem : public test::ForwardingFileSystem {
  public:
   std::string unreadable, throwing;
 
-  std::error_code ForEachEntry(const std::string& f,
+  std::error_code ForEachEntry(const std::string& f, platform::DosBits d,
                                const std::function<void(const platform::DirEntry&)>& v) override {
-    return ForEachEntryWith(f, platform::DosBits::Read, v);
-  }
-  std::error_code ForEachEntryWith(const std::string& f, platform::DosBits d,
-                                   const std::function<void(const platform::DirEntry&)>& v) override {
     if (!throwing.empty() && f.find(throwing) != std::string::npos) throw std::runtime_error("kaputt");
     if (!unreadable.empty() && f.find(unreadable) != std::string::npos)
       return std::make_error_code(std::errc::permission_denied);
-    return inner_.ForEachEntryWith(f, d, v);
+    return inner_.ForEachEntry(f, d, v);
   }
 };
 

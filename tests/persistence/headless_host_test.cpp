@@ -21,6 +21,7 @@ TEST(HeadlessHost, AStopSignalAbortsAtThePollingPointInsteadOfKilling) {
   EXPECT_TRUE(platform::StopSignalReceived());
   host.ProcessEvents();
   EXPECT_TRUE(aborted);
+  platform::ResetStopSignal();
 }
 
 }  // namespace

@@ -91,16 +91,10 @@ std::error_code FaultInjectingFileSystem::Transfer(const std::string& source, co
 }
 
 std::error_code FaultInjectingFileSystem::ForEachEntry(
-    const std::string& folder, const std::function<void(const platform::DirEntry&)>& visit) {
-  if (std::error_code ec = Check(FsOp::Enumerate, folder)) return ec;
-  return inner_.ForEachEntry(folder, visit);
-}
-
-std::error_code FaultInjectingFileSystem::ForEachEntryWith(
     const std::string& folder, platform::DosBits dosBits,
     const std::function<void(const platform::DirEntry&)>& visit) {
   if (std::error_code ec = Check(FsOp::Enumerate, folder)) return ec;
-  return inner_.ForEachEntryWith(folder, dosBits, visit);
+  return inner_.ForEachEntry(folder, dosBits, visit);
 }
 
 std::error_code FaultInjectingFileSystem::ReadAttributes(const std::string& path, std::uint32_t& attributes) {

@@ -81,11 +81,8 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   int InjectedFailures() const { return injected_.load(); }
   void ResetCounts();
 
-  std::error_code ForEachEntry(const std::string& folder,
+  std::error_code ForEachEntry(const std::string& folder, platform::DosBits dosBits,
                                const std::function<void(const platform::DirEntry&)>& visit) override;
-  // Counts and fails like ForEachEntry (FsOp::Enumerate).
-  std::error_code ForEachEntryWith(const std::string& folder, platform::DosBits dosBits,
-                                   const std::function<void(const platform::DirEntry&)>& visit) override;
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
   std::error_code CopyFile(const std::string& source, const std::string& target) override;
@@ -98,6 +95,9 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   std::error_code DeleteFile(const std::string& path) override;
   std::error_code RemoveFolder(const std::string& path) override;
   std::error_code CreateFolders(const std::string& path) override;
+  platform::AnchorResult AnchorRoots(const std::string& source, const std::string& dest) override {
+    return inner_.AnchorRoots(source, dest);
+  }
   bool FolderExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   platform::NameCase NameCaseOf(const std::string& path) override;

@@ -13,12 +13,9 @@ class ForwardingFileSystem : public platform::FileSystem {
  public:
   explicit ForwardingFileSystem(platform::FileSystem& inner = platform::RealFileSystem()) : inner_(inner) {}
 
-  std::error_code ForEachEntry(const std::string& f, const std::function<void(const platform::DirEntry&)>& v) override {
-    return inner_.ForEachEntry(f, v);
-  }
-  std::error_code ForEachEntryWith(const std::string& f, platform::DosBits d,
-                                   const std::function<void(const platform::DirEntry&)>& v) override {
-    return inner_.ForEachEntryWith(f, d, v);
+  std::error_code ForEachEntry(const std::string& f, platform::DosBits d,
+                               const std::function<void(const platform::DirEntry&)>& v) override {
+    return inner_.ForEachEntry(f, d, v);
   }
   bool SupportsConcurrentCalls() const override { return inner_.SupportsConcurrentCalls(); }
   std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override { return inner_.ReadAttributes(p, a); }
@@ -35,6 +32,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::error_code DeleteFile(const std::string& p) override { return inner_.DeleteFile(p); }
   std::error_code RemoveFolder(const std::string& p) override { return inner_.RemoveFolder(p); }
   std::error_code CreateFolders(const std::string& p) override { return inner_.CreateFolders(p); }
+  platform::AnchorResult AnchorRoots(const std::string& s, const std::string& d) override {
+    return inner_.AnchorRoots(s, d);
+  }
   bool FolderExists(const std::string& p) override { return inner_.FolderExists(p); }
   bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
   platform::NameCase NameCaseOf(const std::string& p) override { return inner_.NameCaseOf(p); }

@@ -62,21 +62,29 @@ struct DirEntry {
   std::timespec mtime{};
 };
 
+// The open handles of a run's roots, held for as long as the object lives.
+class RootAnchors {
+ public:
+  virtual ~RootAnchors() = default;
+};
+
+struct AnchorResult {
+  std::error_code error;  // resource_unavailable_try_again: another run holds the destination
+  bool sourceFailed = false;  // the error concerns the source folder
+  std::unique_ptr<RootAnchors> anchors;  // null when the file system anchors nothing
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // Calls visit for every entry of folder except "." and "..", in the order the
-  // file system returns them. An error means the folder could not be read
-  // (entries reported before a failure stay reported).
-  virtual std::error_code ForEachEntry(const std::string& folder,
+  // file system returns them. With DosBits::Skip the DOS bits kept in an extended
+  // attribute may be left out (reading them anyway is always correct, only slower).
+  // An error means the folder could not be read (entries reported before a failure
+  // stay reported).
+  virtual std::error_code ForEachEntry(const std::string& folder, DosBits dosBits,
                                        const std::function<void(const DirEntry&)>& visit) = 0;
-  // ForEachEntry that may leave out the DOS bits. By default they are read anyway,
-  // which is always correct, only slower.
-  virtual std::error_code ForEachEntryWith(const std::string& folder, DosBits dosBits,
-                                           const std::function<void(const DirEntry&)>& visit) {
-    return ForEachEntry(folder, visit);
-  }
   // Whether calls may come from several threads at once. Scans and copies run on
   // worker threads only over a file system that allows it.
   virtual bool SupportsConcurrentCalls() const;
@@ -112,6 +120,17 @@ class FileSystem {
   // Creates a folder with all missing parents.
   virtual std::error_code CreateFolders(const std::string& path) = 0;
 
+  // Opens the chosen source and destination folders once, following links (the
+  // chosen folders may be links; one that does not exist yet is stood for by its
+  // nearest existing ancestor), and locks the destination's handle exclusively (flock;
+  // nothing is written). While the result lives, every path under either folder is
+  // resolved beneath its handle without following any link and whatever its length,
+  // so a folder swapped for a link fails the operation instead of redirecting it.
+  // By default nothing is anchored or locked.
+  virtual AnchorResult AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) {
+    return {};
+  }
+
   // Whether path is a folder (links followed).
   virtual bool FolderExists(const std::string& path) = 0;
   // Whether path exists and is not a folder (a link counts as itself).
@@ -128,6 +147,11 @@ class FileSystem {
 
 // The process's real file system.
 FileSystem& RealFileSystem();
+
+// Whether name is that of a temporary file the real file system's copy writes
+// beside its target: a leftover, once no run uses the folder (a process killed at
+// the moment of a replacement leaves one behind).
+bool IsCopyTempName(std::string_view name);
 
 }  // namespace zw::platform
 

@@ -33,10 +33,8 @@ class PosixFileSystem final : public FileSystem {
     std::function<void()> afterContent;
   };
 
-  std::error_code ForEachEntry(const std::string& folder,
+  std::error_code ForEachEntry(const std::string& folder, DosBits dosBits,
                                const std::function<void(const DirEntry&)>& visit) override;
-  std::error_code ForEachEntryWith(const std::string& folder, DosBits dosBits,
-                                   const std::function<void(const DirEntry&)>& visit) override;
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
   std::error_code CopyFile(const std::string& source, const std::string& target) override;
@@ -51,6 +49,7 @@ class PosixFileSystem final : public FileSystem {
   std::error_code DeleteFile(const std::string& path) override;
   std::error_code RemoveFolder(const std::string& path) override;
   std::error_code CreateFolders(const std::string& path) override;
+  AnchorResult AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) override;
   bool FolderExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   bool SupportsConcurrentCalls() const override { return true; }

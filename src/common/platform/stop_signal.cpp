@@ -22,4 +22,6 @@ void InstallStopSignalHandlers() {
 
 bool StopSignalReceived() { return stopReceived != 0; }
 
+void ResetStopSignal() { stopReceived = 0; }
+
 }  // namespace zw::platform

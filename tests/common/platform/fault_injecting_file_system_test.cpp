@@ -55,10 +55,10 @@ TEST(FaultInjectingFileSystem, QueriesAndEnumerationsFailToo) {
   fs.Fail(FsOp::FolderExists, kBusy);
   fs.Fail(FsOp::ReadAttributes, kBusy);
   int visited = 0;
-  EXPECT_EQ(fs.ForEachEntry(tree.Path("dir"), [&](const platform::DirEntry&) { ++visited; }),
+  EXPECT_EQ(fs.ForEachEntry(tree.Path("dir"), platform::DosBits::Read, [&](const platform::DirEntry&) { ++visited; }),
             std::errc::permission_denied);
-  EXPECT_FALSE(fs.ForEachEntry(tree.Root(), [&](const platform::DirEntry&) { ++visited; }));
-  EXPECT_EQ(fs.ForEachEntryWith(tree.Path("dir"), platform::DosBits::Skip, [&](const platform::DirEntry&) { ++visited; }),
+  EXPECT_FALSE(fs.ForEachEntry(tree.Root(), platform::DosBits::Read, [&](const platform::DirEntry&) { ++visited; }));
+  EXPECT_EQ(fs.ForEachEntry(tree.Path("dir"), platform::DosBits::Skip, [&](const platform::DirEntry&) { ++visited; }),
             std::errc::permission_denied);
   EXPECT_EQ(visited, 1);
   EXPECT_FALSE(fs.FolderExists(tree.Path("dir")));

@@ -25,7 +25,7 @@ struct Seen {
 
 std::map<std::string, Seen> Enumerate(const std::string& folder, std::error_code* error = nullptr) {
   std::map<std::string, Seen> seen;
-  const std::error_code ec = RealFileSystem().ForEachEntry(folder, [&](const DirEntry& e) {
+  const std::error_code ec = RealFileSystem().ForEachEntry(folder, DosBits::Read, [&](const DirEntry& e) {
     EXPECT_TRUE(seen.emplace(std::string(e.name), Seen{e.kind, e.attributes, e.size, e.mtime}).second)
         << "reported twice: " << e.name;
   });
@@ -107,7 +107,7 @@ TEST(PosixEnumeration, SkippingDosBitsKeepsWhatStatAndNameTell) {
   tree.SetReadOnly("ro.txt", true);
   tree.MakeFolder("dir");
   std::map<std::string, std::uint32_t> seen;
-  ASSERT_FALSE(RealFileSystem().ForEachEntryWith(tree.Root(), DosBits::Skip, [&](const DirEntry& e) {
+  ASSERT_FALSE(RealFileSystem().ForEachEntry(tree.Root(), DosBits::Skip, [&](const DirEntry& e) {
     seen[std::string(e.name)] = e.attributes;
   }));
   EXPECT_EQ(seen, (std::map<std::string, std::uint32_t>{
@@ -145,7 +145,7 @@ TEST(PosixEnumeration, KeepsTheOrderOfTheDirectoryInLargeFolders) {
   ::closedir(dir);
 
   std::vector<std::string> seen;
-  ASSERT_FALSE(RealFileSystem().ForEachEntry(tree.Path("big"), [&](const DirEntry& e) {
+  ASSERT_FALSE(RealFileSystem().ForEachEntry(tree.Path("big"), DosBits::Read, [&](const DirEntry& e) {
     EXPECT_EQ(e.kind, EntryKind::File);
     EXPECT_EQ(e.size, 1);
     EXPECT_EQ(e.attributes, std::uint32_t{kArchive});

@@ -1,0 +1,246 @@
+// Root anchors: a run's chosen folders are opened once, and every path under them is
+// then resolved beneath those handles, never through a link (openat2 with
+// RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or a component-by-component openat walk with
+// O_NOFOLLOW where the kernel lacks openat2). A folder of the trees swapped for a link
+// while the run goes on makes that one operation fail.
+#include <linux/openat2.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+#include "common/platform/posix_file_system.h"
+#include "common/platform/posix_internal.h"
+
+namespace zw::platform {
+
+namespace posix {
+
+namespace {
+
+struct Anchor {
+  std::string prefix;  // the folder as the run names it, ending in "/"
+  Fd fd;               // O_PATH handle of the folder
+};
+
+// The anchors of the runs in progress; an operation takes the longest prefix of its path.
+std::shared_mutex anchorsMutex;
+std::vector<const Anchor*> anchors;
+
+std::atomic<bool> openat2Refused{false};
+
+// openat2's path is itself limited to PATH_MAX, so longer paths are walked in chunks
+// of whole components.
+constexpr std::size_t kChunk = PATH_MAX - 256;
+
+int Openat2(int dir, const std::string& path, int flags, mode_t mode = 0) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.mode = mode;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, dir, path.c_str(), &how, sizeof how));
+}
+
+// The walk for kernels without openat2: every component by itself, none followed.
+int WalkBeneath(int dir, std::string_view relative, int flags, mode_t mode) {
+  Fd current;
+  int at = dir;
+  while (!relative.empty()) {
+    const std::size_t slash = relative.find('/');
+    const std::string name(relative.substr(0, slash));
+    relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
+    if (name.empty() || name == ".") {
+      if (!relative.empty()) continue;
+      return ::openat(at, ".", flags | O_CLOEXEC, mode);
+    }
+    if (name == "..") {
+      errno = EXDEV;  // as openat2 answers an escape
+      return -1;
+    }
+    const bool last = relative.find_first_not_of('/') == std::string_view::npos;
+    const int fd = ::openat(at, name.c_str(),
+                            (last ? flags : O_PATH | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    if (last) return fd;
+    current.Reset(fd);
+    at = fd;
+  }
+  return ::openat(at, ".", flags | O_CLOEXEC, mode);
+}
+
+// Opens relative (no leading "/") beneath dir with flags.
+int OpenBeneath(int dir, std::string_view relative, int flags, mode_t mode) {
+  if (openat2Refused.load(std::memory_order_relaxed)) return WalkBeneath(dir, relative, flags, mode);
+  const std::string_view whole = relative;
+  // No openat2 (before Linux 5.6), or a filter that refuses it: the walk from now on.
+  const auto refused = [&](int at) {
+    if (at != dir || (errno != ENOSYS && errno != EPERM)) return false;
+    openat2Refused.store(true, std::memory_order_relaxed);
+    return true;
+  };
+  Fd current;
+  int at = dir;
+  while (relative.size() > kChunk) {
+    std::size_t cut = relative.rfind('/', kChunk);
+    if (cut == std::string_view::npos || cut == 0) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    const int fd = Openat2(at, std::string(relative.substr(0, cut)), O_PATH | O_DIRECTORY);
+    if (fd < 0) return refused(at) ? WalkBeneath(dir, whole, flags, mode) : -1;
+    current.Reset(fd);
+    at = fd;
+    relative.remove_prefix(cut + 1);
+  }
+  const int fd = Openat2(at, relative.empty() ? std::string(".") : std::string(relative), flags, mode);
+  if (fd < 0 && refused(at)) return WalkBeneath(dir, whole, flags, mode);
+  return fd;
+}
+
+std::string_view WithoutTrailingSlashes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+// Runs fn(anchor fd, path relative to it) for the anchor of path, or returns false.
+// The relative path is empty for the anchored folder itself.
+template <typename Fn>
+bool WithAnchor(std::string_view path, Fn fn) {
+  std::shared_lock lock(anchorsMutex);
+  const Anchor* best = nullptr;
+  for (const Anchor* anchor : anchors) {
+    const std::string_view prefix = anchor->prefix;
+    const bool under = path.starts_with(prefix) ||
+                       (path.size() + 1 == prefix.size() && prefix.starts_with(path));
+    if (under && (!best || prefix.size() > best->prefix.size())) best = anchor;
+  }
+  if (!best) return false;
+  fn(best->fd.Get(), path.size() >= best->prefix.size() ? path.substr(best->prefix.size()) : std::string_view());
+  return true;
+}
+
+class PosixRootAnchors final : public RootAnchors {
+ public:
+  ~PosixRootAnchors() override {
+    std::unique_lock lock(anchorsMutex);
+    for (const auto& anchor : own_) std::erase(anchors, anchor.get());
+  }
+
+  // Opens folder, or its nearest existing ancestor, and anchors it.
+  std::error_code Add(const std::string& folder, int& fd) {
+    if (folder.find('\0') != std::string::npos) return Errno(EINVAL);
+    auto anchor = std::make_unique<Anchor>();
+    std::string path(WithoutTrailingSlashes(folder));
+    for (;;) {
+      anchor->fd.Reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (anchor->fd.Valid()) break;
+      const std::size_t slash = path.rfind('/');
+      if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos || path == "/") return Errno();
+      path.resize(slash == 0 ? 1 : slash);
+    }
+    anchor->prefix = path;
+    if (anchor->prefix.back() != '/') anchor->prefix.push_back('/');
+    fd = anchor->fd.Get();
+    std::unique_lock lock(anchorsMutex);
+    anchors.push_back(anchor.get());
+    own_.push_back(std::move(anchor));
+    return {};
+  }
+
+  // Locks the folder of fd (flock needs a handle opened for reading). A file system
+  // that keeps no locks (some FUSE mounts) runs unlocked rather than not at all.
+  std::error_code Lock(int fd) {
+    lock_.Reset(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!lock_.Valid()) return Errno();
+    while (::flock(lock_.Get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK) return std::make_error_code(std::errc::resource_unavailable_try_again);
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return {};
+      return Errno();
+    }
+    return {};
+  }
+
+ private:
+  std::vector<std::unique_ptr<Anchor>> own_;
+  Fd lock_;  // closing it releases the lock
+};
+
+}  // namespace
+
+const std::string& Place::ProcPath() {
+  if (dir_ == AT_FDCWD) {
+    procPath_ = name_;
+  } else {
+    procPath_ = ProcFdPath(dir_);
+    procPath_ += '/';
+    procPath_ += name_;
+  }
+  return procPath_;
+}
+
+std::string ProcFdPath(int fd) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  return path;
+}
+
+std::error_code Locate(std::string_view path, Place& place) {
+  if (path.find('\0') != std::string_view::npos) return Errno(EINVAL);
+  path = WithoutTrailingSlashes(path);
+  place.owned_.Reset();
+  place.dir_ = AT_FDCWD;
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || path == "/") {
+    place.name_.assign(path);
+    return {};
+  }
+  const std::string_view name = path.substr(slash + 1);
+  if (name == "." || name == "..") return Errno(EINVAL);
+  place.name_.assign(name);
+  const std::string_view folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+  place.owned_.Reset(OpenPlace(folder, O_PATH | O_DIRECTORY));
+  if (!place.owned_.Valid()) return Errno();
+  place.dir_ = place.owned_.Get();
+  return {};
+}
+
+int OpenPlace(std::string_view path, int flags, mode_t mode) {
+  if (path.find('\0') != std::string_view::npos) {
+    errno = EINVAL;
+    return -1;
+  }
+  path = WithoutTrailingSlashes(path);
+  int fd = -1;
+  int error = 0;
+  const bool anchored = WithAnchor(path, [&](int root, std::string_view relative) {
+    fd = OpenBeneath(root, relative, flags, mode);
+    error = errno;
+  });
+  if (!anchored) return ::open(std::string(path).c_str(), flags | O_CLOEXEC, mode);
+  errno = error;
+  return fd;
+}
+
+void RefuseOpenat2(bool refused) { openat2Refused.store(refused, std::memory_order_relaxed); }
+
+}  // namespace posix
+
+AnchorResult PosixFileSystem::AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) {
+  auto result = std::make_unique<posix::PosixRootAnchors>();
+  int sourceFd = -1;
+  int destFd = -1;
+  if (std::error_code ec = result->Add(sourceFolder, sourceFd)) return {ec, true, nullptr};
+  if (std::error_code ec = result->Add(destFolder, destFd)) return {ec, false, nullptr};
+  if (std::error_code ec = result->Lock(destFd)) return {ec, false, nullptr};
+  return {{}, false, std::move(result)};
+}
+
+}  // namespace zw::platform

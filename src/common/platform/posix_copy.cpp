@@ -1,0 +1,473 @@
+// Copying and publishing: a copy is written where it cannot be seen and gets its
+// name only when complete, so a failure or a killed process never leaves a partial target.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+
+#include "common/platform/posix_file_system.h"
+#include "common/platform/posix_internal.h"
+
+namespace zw::platform {
+
+using namespace posix;
+
+namespace {
+
+// Removes the temporary file (name, in folder dir) of a copy unless the copy was committed.
+class TempGuard {
+ public:
+  TempGuard(int dir, const std::string& name) : dir_(dir), name_(name) {}
+  ~TempGuard() {
+    if (armed_ && !name_.empty()) ::unlinkat(dir_, name_.c_str(), 0);
+  }
+  TempGuard(const TempGuard&) = delete;
+  TempGuard& operator=(const TempGuard&) = delete;
+  void Disarm() { armed_ = false; }
+
+ private:
+  int dir_;
+  const std::string& name_;
+  bool armed_ = true;
+};
+
+// The temporary names of a copy live beside the target, in the folder of place, and
+// are named relative to it; a place named whole (no folder handle) keeps its folder
+// part in front of the name.
+std::string TempFolderPart(const Place& place) {
+  if (place.Dir() != AT_FDCWD) return {};
+  const std::string_view name = place.Name();
+  const auto slash = name.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash + 1));
+}
+
+// Temporary names: the recognisable prefix, then 16 hex digits from a per-process
+// random sequence, so that names are hard to guess in shared folders.
+std::string NextTempName(const std::string& folder) {
+  static std::atomic<std::uint64_t> counter{std::random_device{}() |
+                                            (static_cast<std::uint64_t>(std::random_device{}()) << 32)};
+  std::uint64_t x = counter.fetch_add(0x9e3779b97f4a7c15ull);
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  x ^= x >> 31;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(x));
+  std::string name = folder;
+  name += kTempFilePrefix;
+  name += hex;
+  return name;
+}
+
+// Creates a fresh temporary entry beside place through create(name) -> 0 or errno, the
+// name relative to place.Dir(); an existing name is never reused (create must fail
+// with EEXIST on it).
+template <typename Create>
+std::error_code CreateTemp(const Place& place, Create create, std::string& path) {
+  const std::string folder = TempFolderPart(place);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    path = NextTempName(folder);
+    const int error = create(path.c_str());
+    if (error == 0) return {};
+    if (error != EEXIST) return Errno(error);
+  }
+  return Errno(EEXIST);
+}
+
+// Whether target may be replaced: it is absent (exists false), or neither a folder nor
+// read-only.
+std::error_code CheckTargetReplaceable(const Place& target, bool& exists) {
+  struct stat st {};
+  exists = false;
+  if (::fstatat(target.Dir(), target.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? std::error_code() : Errno();
+  exists = true;
+  if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
+  if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return Errno(EACCES);
+  return {};
+}
+
+// Gives the anonymous file fd (O_TMPFILE) the name name in folder dir; 0 or the errno
+// (EEXIST when the name is taken). /proc is the unprivileged way; AT_EMPTY_PATH needs
+// privilege.
+int LinkAnonymous(int fd, int dir, const char* name) {
+  if (::linkat(AT_FDCWD, ProcFdPath(fd).c_str(), dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return errno;
+  if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
+  return errno;
+}
+
+bool SameVersion(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Deletes the source of a move once its copy is in place, provided the path still
+// names the file that was copied, unchanged.
+std::error_code DeleteMovedSource(const std::string& source, const struct stat& copied) {
+  Place place;
+  if (std::error_code ec = Locate(source, place)) return ec;
+  struct stat now {};
+  if (::fstatat(place.Dir(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  if (now.st_dev != copied.st_dev || now.st_ino != copied.st_ino || !SameVersion(now, copied))
+    return FileSystemError::SourceChanged;
+  if (::unlinkat(place.Dir(), place.Name(), 0) != 0) return Errno();
+  return {};
+}
+
+// One buffer's worth by read and write; returns bytes copied, 0 at end, -1 with errno.
+ssize_t ReadWriteChunk(int in, int out, std::size_t want) {
+  constexpr std::size_t kBufferSize = 256 * 1024;
+  thread_local std::unique_ptr<char[]> buffer;
+  if (!buffer) buffer = std::make_unique<char[]>(kBufferSize);
+  ssize_t got;
+  do got = ::read(in, buffer.get(), std::min(want, kBufferSize));
+  while (got < 0 && errno == EINTR);
+  if (got <= 0) return got;
+  for (ssize_t done = 0; done < got;) {
+    const ssize_t n = ::write(out, buffer.get() + done, static_cast<std::size_t>(got - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    done += n;
+  }
+  return got;
+}
+
+// Copies size bytes (the size fstat gave; growth meanwhile is caught by the check
+// after the copy), by copy_file_range where the kernel can, else by read/write.
+std::error_code CopyContent(int in, int out, std::int64_t size, const PosixFileSystem::CopyFaults* faults,
+                            std::int64_t& copied) {
+  const std::int64_t budget =
+      faults && faults->byteBudget >= 0 ? faults->byteBudget : std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kChunk = std::int64_t{1} << 30;
+  bool useRange = true;
+  copied = 0;
+  while (copied < size) {
+    if (copied >= budget) return faults->budgetError;
+    const auto want = static_cast<std::size_t>(std::min({size - copied, kChunk, budget - copied}));
+    ssize_t n;
+    if (useRange) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, want, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        // Other file systems, or kernels and file systems without the call.
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+          useRange = false;
+          continue;
+        }
+        return Errno();
+      }
+    } else {
+      n = ReadWriteChunk(in, out, want);
+      if (n < 0) return Errno();
+    }
+    if (n == 0) break;  // shorter than fstat said: the check after the copy fails it
+    copied += n;
+  }
+  return {};
+}
+
+// Carries every user.* extended attribute (the DOS attributes among them) from in to
+// out. A target without user xattrs takes none, which is not a failure.
+std::error_code CopyUserXattrs(int in, int out) {
+  char listStack[1024];
+  std::string listHeap;
+  std::string_view list;
+  int error = ReadValue([in](char* buffer, std::size_t size) { return ::flistxattr(in, buffer, size); },
+                        listStack, sizeof listStack, listHeap, list);
+  if (error == ENOTSUP) return {};
+  if (error != 0) return Errno(error);
+  char valueStack[1024];
+  std::string valueHeap;
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find('\0'), list.size());
+    const std::string name(list.substr(0, end));
+    list.remove_prefix(std::min(end + 1, list.size()));
+    if (name.rfind("user.", 0) != 0) continue;
+    std::string_view value;
+    error = ReadValue(
+        [in, &name](char* buffer, std::size_t size) { return ::fgetxattr(in, name.c_str(), buffer, size); },
+        valueStack, sizeof valueStack, valueHeap, value);
+    if (error == ENODATA) continue;  // removed meanwhile
+    if (error != 0) return Errno(error);
+    if (::fsetxattr(out, name.c_str(), value.data(), value.size(), 0) != 0) {
+      if (errno == ENOTSUP) return {};
+      return Errno();
+    }
+  }
+  return {};
+}
+
+// Writes the copy of the source (open as in, as fstat saw it in before) into out:
+// content, user xattrs, mode and times; fails when the source changed meanwhile.
+// after receives the source's final stat.
+std::error_code WriteCopy(int in, const struct stat& before, int out, const PosixFileSystem::CopyFaults* faults,
+                          struct stat& after) {
+  std::int64_t copied = 0;
+  if (std::error_code ec = CopyContent(in, out, before.st_size, faults, copied)) return ec;
+  if (faults && faults->afterContent) faults->afterContent();
+  // Extended attributes before the mode: writing user xattrs needs write permission.
+  if (std::error_code ec = CopyUserXattrs(in, out)) return ec;
+  mode_t mode = before.st_mode & 07777;
+  if (mode & (S_ISUID | S_ISGID)) {
+    // The copy belongs to whoever runs the program; a set-id bit of another owner
+    // must not come along (a copy made by root would become a set-uid-root program).
+    struct stat made {};
+    if (::fstat(out, &made) != 0) return Errno();
+    if (made.st_uid != before.st_uid) mode &= ~S_ISUID;
+    if (made.st_gid != before.st_gid) mode &= ~S_ISGID;
+  }
+  // A file system without permission bits (an SMB share through GVfs) refuses them all.
+  if (::fchmod(out, mode) != 0 && errno != ENOTSUP) return Errno();
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  if (::futimens(out, times) != 0) return Errno();
+  if (::fstat(in, &after) != 0) return Errno();
+  if (!SameVersion(before, after) || copied != before.st_size) return FileSystemError::SourceChanged;
+  return {};
+}
+
+// No fsync in publishing: the promise is that a killed process leaves the target old
+// or new, and the final link or rename gives that, since the page cache outlives the
+// process. An fsync per file would guard against a power cut only, at a disk flush
+// per file (measured: 0.7 ms each, some 25 times the rest of a small file's copy).
+
+// Gives the complete anonymous file out the name target: linked in directly when the
+// target is new (a target that appeared meanwhile is left alone: it was not checked),
+// else linked under a temporary name that is renamed over the target.
+std::error_code PublishAnonymous(Fd& out, const Place& target, bool targetExists) {
+  const int dir = target.Dir();
+  if (!targetExists) {
+    if (const int error = LinkAnonymous(out.Get(), dir, target.Name())) return Errno(error);
+    // close reports delayed write errors of some file systems (NFS, quota).
+    if (::close(out.Release()) != 0) {
+      const std::error_code closeError = Errno();
+      ::unlinkat(dir, target.Name(), 0);
+      return closeError;
+    }
+    return {};
+  }
+  std::string temp;
+  if (std::error_code ec = CreateTemp(
+          target, [&out, dir](const char* name) { return LinkAnonymous(out.Get(), dir, name); }, temp))
+    return ec;
+  TempGuard guard(dir, temp);
+  if (::close(out.Release()) != 0) return Errno();
+  if (::renameat(dir, temp.c_str(), dir, target.Name()) != 0) return Errno();
+  guard.Disarm();
+  return {};
+}
+
+// The copy is written to a file without a name in the target's folder and gets its
+// name only when complete: a new target by linking the anonymous file (O_TMPFILE) in
+// under it, an existing target by linking it under a temporary name renamed over the
+// target at once. So a killed process leaves no half-written file behind, and at most
+// for the instant of a replacement a complete temporary one. Where O_TMPFILE is
+// missing, a named temporary file is written and renamed.
+// An anonymous file in the folder of place; the descriptor, or -1.
+int OpenAnonymousIn(const Place& place) {
+  if (place.Dir() != AT_FDCWD) return ::openat(place.Dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const std::string folder = TempFolderPart(place);
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+std::error_code CopyRegular(int in, const struct stat& before, const std::string& source, const Place& target,
+                            bool targetExists, const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
+  const int dir = target.Dir();
+  std::string temp;
+  Fd out;
+  out.Reset(OpenAnonymousIn(target));
+  if (!out.Valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Errno();
+  const bool anonymous = out.Valid();
+  if (!anonymous) {
+    if (std::error_code ec = CreateTemp(
+            target,
+            [&out, dir](const char* name) {
+              out.Reset(::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+              return out.Valid() ? 0 : errno;
+            },
+            temp))
+      return ec;
+  }
+  TempGuard guard(dir, temp);
+  struct stat after {};
+  if (std::error_code ec = WriteCopy(in, before, out.Get(), faults, after)) return ec;
+  if (anonymous) {
+    if (std::error_code ec = PublishAnonymous(out, target, targetExists)) return ec;
+  } else {
+    if (::close(out.Release()) != 0) return Errno();
+    if (::renameat(dir, temp.c_str(), dir, target.Name()) != 0) return Errno();
+    guard.Disarm();
+  }
+  return deleteSource ? DeleteMovedSource(source, after) : std::error_code();
+}
+
+// A symbolic link is copied as a link with its own modification time.
+std::error_code CopyLink(const std::string& source, const Place& from, const struct stat& link,
+                         const Place& target, bool deleteSource) {
+  std::string pointsTo(static_cast<std::size_t>(link.st_size) + 1, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(from.Dir(), from.Name(), pointsTo.data(), pointsTo.size());
+    if (n < 0) return Errno();
+    if (static_cast<std::size_t>(n) < pointsTo.size()) {
+      pointsTo.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    pointsTo.resize(pointsTo.size() * 2);  // the link was replaced by a longer one
+  }
+  const int dir = target.Dir();
+  std::string temp;
+  std::error_code ec = CreateTemp(
+      target, [&pointsTo, dir](const char* name) { return ::symlinkat(pointsTo.c_str(), dir, name) == 0 ? 0 : errno; },
+      temp);
+  if (ec) return ec;
+  TempGuard guard(dir, temp);
+  const timespec times[2] = {link.st_atim, link.st_mtim};
+  if (::utimensat(dir, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  if (::renameat(dir, temp.c_str(), dir, target.Name()) != 0) return Errno();
+  guard.Disarm();
+  return deleteSource ? DeleteMovedSource(source, link) : std::error_code();
+}
+
+// Opened at once rather than after an lstat: O_NOFOLLOW turns a link into ELOOP, and
+// O_NONBLOCK keeps a FIFO that took the file's place from hanging the open.
+constexpr int kSourceOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+
+std::error_code Transfer(const std::string& source, const std::string& target,
+                         const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
+  Place to;
+  if (std::error_code ec = Locate(target, to)) return ec;
+  bool targetExists = false;
+  if (std::error_code ec = CheckTargetReplaceable(to, targetExists)) return ec;
+  Fd in(OpenPlace(source, kSourceOpenFlags));
+  if (!in.Valid()) {
+    if (errno != ELOOP) return Errno();
+    // A link, or a link on the way beneath an anchor, which Locate then refuses.
+    Place from;
+    if (std::error_code ec = Locate(source, from)) return ec;
+    struct stat link {};
+    if (::fstatat(from.Dir(), from.Name(), &link, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+    if (!S_ISLNK(link.st_mode)) return Errno(ELOOP);
+    return CopyLink(source, from, link, to, deleteSource);
+  }
+  struct stat st {};
+  if (::fstat(in.Get(), &st) != 0) return Errno();
+  if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
+  // FIFOs, sockets and devices: reading them would block or make no sense.
+  if (!S_ISREG(st.st_mode)) return Errno(EOPNOTSUPP);
+  return CopyRegular(in.Get(), st, source, to, targetExists, faults, deleteSource);
+}
+
+// A copy written ahead into an anonymous file, with the source as it was then and
+// the place it was read from (kept, so that the commit, which runs in order on one
+// thread, checks the source with one call).
+class PosixPreparedCopy final : public PreparedCopy {
+ public:
+  Fd out;
+  Place from;
+  struct stat source {};
+};
+
+// Whether the file at place is still the one seen in then: the same inode, and no
+// change of content, size, mode or xattrs (each moves the ctime) since.
+bool Unchanged(const Place& place, const struct stat& then) {
+  struct stat now {};
+  return ::fstatat(place.Dir(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == then.st_dev && now.st_ino == then.st_ino &&
+         SameVersion(now, then) && now.st_ctim.tv_sec == then.st_ctim.tv_sec &&
+         now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
+}
+
+// An anonymous file in the target's folder or, while that does not exist yet, in its
+// nearest existing ancestor, which normally lies on the same file system.
+// Returns the descriptor, or -1.
+int OpenAnonymousNear(const std::string& target) {
+  std::string_view folder = target;
+  for (;;) {
+    const std::size_t slash = folder.rfind('/');
+    if (slash == std::string_view::npos) return -1;
+    folder = slash == 0 ? std::string_view("/") : folder.substr(0, slash);
+    const int fd = OpenPlace(folder, O_TMPFILE | O_WRONLY, 0600);
+    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR) || folder.size() <= 1) return fd;
+  }
+}
+
+}  // namespace
+
+bool IsCopyTempName(std::string_view name) {
+  if (!name.starts_with(kTempFilePrefix)) return false;
+  name.remove_prefix(kTempFilePrefix.size());
+  return name.size() == 16 &&
+         std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::error_code PosixFileSystem::CopyFile(const std::string& source, const std::string& target) {
+  return Transfer(source, target, nullptr, false);
+}
+
+std::error_code PosixFileSystem::CopyFileWithFaults(const std::string& source, const std::string& target,
+                                                    const CopyFaults& faults) {
+  return Transfer(source, target, &faults, false);
+}
+
+std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::string& target) {
+  // rename would replace a read-only target without asking (it needs only the folder's permission).
+  Place from;
+  Place to;
+  if (std::error_code ec = Locate(source, from)) return ec;
+  if (std::error_code ec = Locate(target, to)) return ec;
+  bool targetExists = false;
+  if (std::error_code ec = CheckTargetReplaceable(to, targetExists)) return ec;
+  if (::renameat(from.Dir(), from.Name(), to.Dir(), to.Name()) == 0) return {};
+  if (errno != EXDEV) return Errno();
+  return Transfer(source, target, nullptr, true);
+}
+
+std::error_code PosixFileSystem::MoveByCopy(const std::string& source, const std::string& target,
+                                            const CopyFaults* faults) {
+  return Transfer(source, target, faults, true);
+}
+
+PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std::string& target) {
+  // Links and anything but a regular file are left to the commit, which copies them.
+  auto prepared = std::make_unique<PosixPreparedCopy>();
+  if (std::error_code ec = Locate(source, prepared->from))
+    return {ec == std::errc::too_many_symbolic_link_levels ? std::error_code() : ec, nullptr};
+  Fd in(::openat(prepared->from.Dir(), prepared->from.Name(), kSourceOpenFlags | O_CLOEXEC));
+  if (!in.Valid()) return {errno == ELOOP ? std::error_code() : Errno(), nullptr};
+  struct stat before {};
+  if (::fstat(in.Get(), &before) != 0) return {Errno(), nullptr};
+  if (!S_ISREG(before.st_mode)) return {};
+  prepared->out.Reset(OpenAnonymousNear(target));
+  if (!prepared->out.Valid()) return {};  // no O_TMPFILE here: the commit copies
+  if (std::error_code ec = WriteCopy(in.Get(), before, prepared->out.Get(), nullptr, prepared->source))
+    return {ec, nullptr};
+  return {{}, std::move(prepared)};
+}
+
+std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepared, const std::string& source,
+                                            const std::string& target) {
+  auto* copy = dynamic_cast<PosixPreparedCopy*>(prepared.get());
+  // Whatever changed since the preparation, the commit does what CopyFile does now.
+  if (!copy || !Unchanged(copy->from, copy->source)) return CopyFile(source, target);
+  Place to;
+  if (std::error_code ec = Locate(target, to)) return ec;
+  bool targetExists = false;
+  if (std::error_code ec = CheckTargetReplaceable(to, targetExists)) return ec;
+  std::error_code ec = PublishAnonymous(copy->out, to, targetExists);
+  // The anonymous file lies on another file system than the target's folder (a mount
+  // point on the way), or the folder is gone.
+  if (ec == std::errc::cross_device_link) return CopyFile(source, target);
+  return ec;
+}
+
+}  // namespace zw::platform

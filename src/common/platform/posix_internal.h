@@ -1,0 +1,150 @@
+#pragma once
+// Pieces shared by the POSIX file system's files: descriptors, errno results, value
+// reads, and the DOS attributes of an entry as enumeration reads them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "common/platform/file_system.h"
+
+namespace zw::platform::posix {
+
+inline std::error_code Errno(int error) { return {error, std::generic_category()}; }
+inline std::error_code Errno() { return Errno(errno); }
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  int Release() { return std::exchange(fd_, -1); }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads a value through read (a getxattr/listxattr-like call): first into the caller's
+// stack buffer, into heap only when the value is larger. Returns 0 or the errno.
+template <typename Read>
+int ReadValue(Read read, char* stack, std::size_t stackSize, std::string& heap,
+              std::string_view& value) {
+  ssize_t n = read(stack, stackSize);
+  if (n >= 0) {
+    value = {stack, static_cast<std::size_t>(n)};
+    return 0;
+  }
+  // The value may grow between asking for its size and reading it; a few tries suffice.
+  for (int attempt = 0; attempt < 4 && errno == ERANGE; ++attempt) {
+    n = read(nullptr, 0);
+    if (n < 0) return errno;
+    heap.resize(static_cast<std::size_t>(n));
+    n = read(heap.data(), heap.size());
+    if (n >= 0) {
+      value = {heap.data(), static_cast<std::size_t>(n)};
+      return 0;
+    }
+  }
+  return errno;
+}
+
+// ---- places: where an operation acts ----
+
+// The handle of the folder that holds an entry, and the entry's name in it: every
+// operation on an entry acts through the two (fstatat, unlinkat, renameat, ...). Under
+// an anchored root (see AnchorRoots) the folder is opened beneath the root's handle
+// without following any link, so a folder swapped for a link makes the operation fail
+// instead of acting outside the tree; elsewhere it is opened by its path. "/" and a
+// path without "/" are named whole, with dir AT_FDCWD.
+class Place {
+ public:
+  int Dir() const { return dir_; }
+  const char* Name() const { return name_.c_str(); }
+  // A path naming the entry for calls that take no folder handle (the l*xattr calls):
+  // the folder's handle through /proc, then the name.
+  const std::string& ProcPath();
+
+ private:
+  friend std::error_code Locate(std::string_view path, Place& place);
+  Fd owned_;
+  int dir_ = AT_FDCWD;
+  std::string name_;
+  std::string procPath_;
+};
+
+// Fills place for path (trailing slashes ignored). Fails for a path holding NUL, for a
+// name "." or "..", and when the folder beneath the anchor cannot be opened.
+std::error_code Locate(std::string_view path, Place& place);
+// Opens path itself with open flags (O_CLOEXEC added), beneath its anchor when it has
+// one; a link as the last component is opened as itself with O_PATH | O_NOFOLLOW and
+// fails (ELOOP) otherwise. Returns the descriptor or -1 with errno set.
+int OpenPlace(std::string_view path, int flags, mode_t mode = 0);
+// "/proc/self/fd/N" for fd, the way to name an open file for calls that take a path.
+std::string ProcFdPath(int fd);
+
+// Names an entry for the xattr reads: relative to its open folder where the kernel has
+// getxattrat (one name lookup, as for fstatat), else through /proc by the folder's
+// handle and the name, so that no full path is walked again.
+class EntryPath {
+ public:
+  // scratch holds the path of the fallback.
+  EntryPath(int dirFd, const char* name, std::string* scratch) : dirFd_(dirFd), name_(name), scratch_(scratch) {}
+
+  ssize_t GetXattr(const char* attribute, char* buffer, std::size_t size) const;
+
+ private:
+  const char* Path() const;
+
+  int dirFd_;
+  const char* name_;
+  std::string* scratch_;
+};
+
+// Whether the user xattrs of the file system of an entry are worth asking for:
+// after one ENOTSUP, the rest of that folder's device is skipped.
+struct XattrProbe {
+  bool skipAll = false;
+  bool unsupportedSeen = false;
+  dev_t unsupportedDev = 0;
+  bool Skip(const struct stat& st) const {
+    return skipAll || (unsupportedSeen && st.st_dev == unsupportedDev);
+  }
+  void SkipAll() { skipAll = true; }
+  void Unsupported(const struct stat& st) {
+    unsupportedSeen = true;
+    unsupportedDev = st.st_dev;
+  }
+};
+
+// Whether getxattrat is taken as refused by the kernel, so that the fallback runs.
+void RefuseGetxattrat(bool refused);
+// Whether openat2 is taken as missing, so that the component walk runs.
+void RefuseOpenat2(bool refused);
+
+// Attributes of an entry (not followed when a link) named name, given its lstat.
+// Common case: one xattr read, none when DOSATTRIB is absent.
+
+// Whether getxattrat is taken as refused by the kernel, so that the fallback runs.
+void RefuseGetxattrat(bool refused);
+// Whether openat2 is taken as missing, so that the component walk runs.
+void RefuseOpenat2(bool refused);
+
+// Attributes of an entry (not followed when a link) named name, given its lstat.
+std::uint32_t AttributesOf(const EntryPath& entry, std::string_view name, const struct stat& st,
+                           XattrProbe& probe);
+
+}  // namespace zw::platform::posix

@@ -1,0 +1,77 @@
+#include "support/swapping_file_system.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace zw::test {
+
+SwappingFileSystem::SwappingFileSystem(FsOp op, std::string fragment, std::string folder, std::string linkTo,
+                                       platform::FileSystem& inner)
+    : ForwardingFileSystem(inner),
+      op_(op),
+      fragment_(std::move(fragment)),
+      folder_(std::move(folder)),
+      linkTo_(std::move(linkTo)) {
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+}
+
+void SwappingFileSystem::At(FsOp op, const std::string& path, const std::string& other) {
+  if (op != op_) return;
+  if (path.find(fragment_) == std::string::npos && other.find(fragment_) == std::string::npos) return;
+  if (swapped_.exchange(true)) return;
+  if (std::rename(folder_.c_str(), (folder_ + ".away").c_str()) != 0 ||
+      ::symlink(linkTo_.c_str(), folder_.c_str()) != 0)
+    ADD_FAILURE() << "cannot swap " << folder_;
+}
+
+std::error_code SwappingFileSystem::ForEachEntry(const std::string& f, platform::DosBits d,
+                                                 const std::function<void(const platform::DirEntry&)>& v) {
+  At(FsOp::Enumerate, f);
+  return inner_.ForEachEntry(f, d, v);
+}
+
+std::error_code SwappingFileSystem::ReadAttributes(const std::string& p, std::uint32_t& a) {
+  At(FsOp::ReadAttributes, p);
+  return inner_.ReadAttributes(p, a);
+}
+
+std::error_code SwappingFileSystem::WriteAttributes(const std::string& p, std::uint32_t a) {
+  At(FsOp::WriteAttributes, p);
+  return inner_.WriteAttributes(p, a);
+}
+
+std::error_code SwappingFileSystem::CopyFile(const std::string& s, const std::string& t) {
+  At(FsOp::Copy, s, t);
+  return inner_.CopyFile(s, t);
+}
+
+std::error_code SwappingFileSystem::CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
+                                               const std::string& t) {
+  At(FsOp::Copy, s, t);
+  return inner_.CommitCopy(std::move(p), s, t);
+}
+
+std::error_code SwappingFileSystem::MoveFile(const std::string& s, const std::string& t) {
+  At(FsOp::Move, s, t);
+  return inner_.MoveFile(s, t);
+}
+
+std::error_code SwappingFileSystem::DeleteFile(const std::string& p) {
+  At(FsOp::Delete, p);
+  return inner_.DeleteFile(p);
+}
+
+std::error_code SwappingFileSystem::RemoveFolder(const std::string& p) {
+  At(FsOp::RemoveFolder, p);
+  return inner_.RemoveFolder(p);
+}
+
+std::error_code SwappingFileSystem::CreateFolders(const std::string& p) {
+  At(FsOp::CreateFolders, p);
+  return inner_.CreateFolders(p);
+}
+
+}  // namespace zw::test
