@@ -18,7 +18,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_ALL, "");  // NOLINT(concurrency-mt-unsafe): before any thread starts
 #if ZW_HAVE_GUI
   if (argc > 1 && !HasDisplay()) return zw::RunHeadlessCommandLine(argc, argv);
   return zw::ui::RunDesktop(argc, argv);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/deletion.h"
@@ -36,7 +38,7 @@ struct RunFixture : test::EngineFixture {
   }
   // Everything in the log after the settings block.
   std::vector<std::string> Protocol() const {
-    return {Lines().begin() + std::min<std::size_t>(13, Lines().size()), Lines().end()};
+    return {Lines().begin() + std::min<std::ptrdiff_t>(13, std::ssize(Lines())), Lines().end()};
   }
   TempTree t;
 };
