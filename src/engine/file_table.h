@@ -47,8 +47,6 @@ class FileTable {
   std::int64_t FindScanned(std::string_view path) const;
 
   void Clear();
-  // Approximate heap bytes held, for the memory benchmark.
-  std::size_t MemoryBytes() const;
 
  private:
   std::int64_t FindFirst(std::string_view path, bool moveMarksCount) const;

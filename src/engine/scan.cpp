@@ -96,7 +96,7 @@ void FileFound(std::string& path, std::string_view name, std::uint32_t attribute
   path.append(name);
   const std::string_view full = path;
   const ScanEntry entry{full.substr(folderLength), full, attributes, size, mtime};
-  perFile(full.substr(0, folderLength), entry);
+  perFile(entry);
   path.resize(folderLength);
 }
 
@@ -222,7 +222,7 @@ void RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength,
 
 }  // namespace
 
-void SourceEntryFound(RunContext& ctx, std::string_view, const ScanEntry& entry) {
+void SourceEntryFound(RunContext& ctx, const ScanEntry& entry) {
   const RunState& s = ctx.state;
   const std::uint32_t a = entry.attributes;
   if (((a & platform::kSystem) && !s.IncludeSystem) ||
@@ -232,7 +232,7 @@ void SourceEntryFound(RunContext& ctx, std::string_view, const ScanEntry& entry)
   RecordEntry(ctx, ctx.state.SourceFiles, s.SourceRootLen, entry, " Quelldateien gescannt");
 }
 
-void DestEntryFound(RunContext& ctx, std::string_view, const ScanEntry& entry) {
+void DestEntryFound(RunContext& ctx, const ScanEntry& entry) {
   RecordEntry(ctx, ctx.state.DestFiles, ctx.state.DestRootLen, entry, " Zieldateien gescannt");
 }
 
@@ -250,12 +250,8 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   ctx.sourceDosBits = SourceDosBitsNeeded(ctx);
   ctx.destDosBits = DestDosBitsNeeded(ctx);
 
-  const PerFileStep sourceStep = [&](std::string_view folder, const ScanEntry& entry) {
-    SourceEntryFound(ctx, folder, entry);
-  };
-  const PerFileStep destStep = [&](std::string_view folder, const ScanEntry& entry) {
-    DestEntryFound(ctx, folder, entry);
-  };
+  const PerFileStep sourceStep = [&](const ScanEntry& entry) { SourceEntryFound(ctx, entry); };
+  const PerFileStep destStep = [&](const ScanEntry& entry) { DestEntryFound(ctx, entry); };
 
   // Where the file system allows it, each tree is walked once, on a worker thread of
   // its own, both at once, and every scan of a pattern replays that walk here: the
@@ -295,9 +291,8 @@ void ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   // One scan per pattern and side, as the table order (all matches of the first
   // pattern, then of the next) and the status texts and polling points between the
   // scans require.
-  state.MarkMode = negate;
+  state.MarkMode = false;
   if (negate) {
-    state.MarkMode = false;
     scanSource("*.*");
     scanDest("*.*");
     state.MarkMode = true;

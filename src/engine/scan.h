@@ -29,8 +29,8 @@ struct ScanEntry {
 // folder could not be read, so that files may have gone unseen.
 enum class WalkOutcome : std::uint8_t { Complete, RootMissing, Incomplete };
 
-// folderOfEntry ends in "/"; both views are valid only during the call.
-using PerFileStep = std::function<void(std::string_view folderOfEntry, const ScanEntry& entry)>;
+// The entry's views are valid only during the call.
+using PerFileStep = std::function<void(const ScanEntry& entry)>;
 
 // Splits the filter at ";": patterns in the order written, each exactly as written,
 // empty ones between separators kept, a trailing empty rest dropped.
@@ -53,8 +53,8 @@ WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_vie
 
 // The per-file steps of the two sides: attribute selection (source only), then
 // recording in the table, or marking the entry when MarkMode is set.
-void SourceEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanEntry& entry);
-void DestEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanEntry& entry);
+void SourceEntryFound(RunContext& ctx, const ScanEntry& entry);
+void DestEntryFound(RunContext& ctx, const ScanEntry& entry);
 
 // The depth-first walk shared by the scan and the backup clearing, iterative so that
 // no depth of folders can overflow the stack. path holds the folder to walk, ending in

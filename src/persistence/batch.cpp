@@ -27,8 +27,6 @@ class ErrorCountingHost : public RunHost {
     ++errors;
     inner_.ShowError(message);
   }
-  void ShowInformation(const std::string& message) override { inner_.ShowInformation(message); }
-  bool AskYesNo(const std::string& question) override { return inner_.AskYesNo(question); }
   void ResetResults() override { inner_.ResetResults(); }
   void AddResultRow(const ResultRow& row) override { inner_.AddResultRow(row); }
   void SetResultCaption(const std::string& caption) override { inner_.SetResultCaption(caption); }
