@@ -2,9 +2,9 @@
 # Builds Zwilling and runs every test: built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the engine and common tests with ThreadSanitizer,
 # the fuzz targets for a bounded time, clang-tidy over the tree, then the normal
-# build (warnings are errors), whose summary closes the output. Each step says how
-# long it took. ZW_SKIP_SANITIZERS, ZW_SKIP_TSAN, ZW_SKIP_FUZZ, ZW_SKIP_TIDY=1 leave
-# a step out; ZW_JOBS sets the parallel jobs (default: all cores).
+# build (warnings are errors), whose test summary comes last. Each step ends with
+# the time it took. ZW_SKIP_SANITIZERS, ZW_SKIP_TSAN, ZW_SKIP_FUZZ, ZW_SKIP_TIDY=1
+# leave a step out; ZW_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/install-deps.sh"
