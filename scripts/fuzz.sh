@@ -10,7 +10,7 @@ dir="$here/build-fuzz"
 targets=(ini wildcard script filter)
 cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DZW_FUZZ=ON -DZW_GUI=OFF >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"${ZW_JOBS:-$(nproc)}"
 mkdir -p "$dir/artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

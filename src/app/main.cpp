@@ -30,7 +30,7 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 #endif
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_ALL, "");  // NOLINT(concurrency-mt-unsafe): before any thread starts
 #if ZW_HAVE_GUI
   const zw::ui::DisplayProbe display = zw::ui::ProbeDisplay();
   // A script runs the same without a display, its messages on standard error; the

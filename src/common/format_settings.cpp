@@ -11,7 +11,8 @@ FormatSettings FormatSettings::FromCurrentLocale() {
   FormatSettings settings;
   // A separator of more than one byte (some locales use U+066B) cannot be kept in a
   // char; the point is the safe choice there.
-  if (const std::lconv* conv = std::localeconv();
+  // Read once at start, before any run's threads (localeconv shares one buffer).
+  if (const std::lconv* conv = std::localeconv();  // NOLINT(concurrency-mt-unsafe)
       conv && conv->decimal_point && std::strlen(conv->decimal_point) == 1)
     settings.decimalSeparator = conv->decimal_point[0];
   if (const char* date = nl_langinfo(D_FMT); date && *date) settings.shortDateFormat = date;

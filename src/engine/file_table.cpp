@@ -104,12 +104,4 @@ void FileTable::Clear(NameMatch match) {
   chains_ = 0;
 }
 
-std::size_t FileTable::MemoryBytes() const {
-  return text_.capacity() + offsets_.capacity() * sizeof(std::uint64_t) +
-         sizes_.capacity() * sizeof(std::int64_t) + times_.capacity() * sizeof(DateTime) +
-         attrs_.capacity() * sizeof(std::uint32_t) + marks_.capacity() * sizeof(Mark) +
-         hashes_.capacity() * sizeof(std::uint64_t) +
-         (next_.capacity() + tail_.capacity() + slots_.capacity()) * sizeof(std::uint32_t);
-}
-
 }  // namespace zw

@@ -56,8 +56,6 @@ class FileTable {
   void Clear(NameMatch match);
   void Clear() { Clear(match_); }
   NameMatch Matching() const { return match_; }
-  // Approximate heap bytes held, for the memory benchmark.
-  std::size_t MemoryBytes() const;
 
  private:
   std::int64_t FindFirst(std::string_view path, bool moveMarksCount) const;

@@ -16,8 +16,6 @@ class QuietHost : public RunHost {
   void SetCursor(CursorShape) override {}
   void ProcessEvents() override {}
   void ShowError(const std::string&) override {}
-  void ShowInformation(const std::string&) override {}
-  bool AskYesNo(const std::string&) override { return false; }
   void ResetResults() override {}
   void AddResultRow(const ResultRow&) override {}
   void SetResultCaption(const std::string&) override {}

@@ -10,8 +10,8 @@
 #include "engine/result_rows.h"
 #include "engine/scan.h"
 #include "engine/selection_rules.h"
+#include "engine/table_dump.h"
 #include "engine/transfer.h"
-#include "log/table_dump.h"
 
 namespace zw {
 

@@ -1,6 +1,6 @@
 #pragma once
 // What a run asks of whoever hosts it: the main window's status bar, caption and
-// cursor, the result window, message boxes, the two folder trees, and the polling
+// cursor, the result window, error messages, the two folder trees, and the polling
 // point where pending events are processed (the only place where an abort command
 // can get in). The engine never calls a user interface directly; the GUI, the
 // headless batch and the tests each implement this.
@@ -8,11 +8,11 @@
 #include <string>
 
 #include "common/date_time.h"
+#include "engine/folder_trees.h"
 #include "engine/row_color.h"
 
 namespace zw {
 
-enum class Side : std::uint8_t { Source, Dest };
 enum class CursorShape : std::uint8_t { Default, Hourglass };
 
 // One row of the result window: full relative names (the view shortens them), and
@@ -27,9 +27,8 @@ struct ResultRow {
   RowColor color = RowColor::RowUntouched;
 };
 
-class RunHost {
+class RunHost : public FolderTrees {
  public:
-  virtual ~RunHost() = default;
 
   // Status bar "Aktion": three panels.
   virtual void SetStatusText(int panel, const std::string& text) = 0;
@@ -45,10 +44,8 @@ class RunHost {
   // Processes pending events; an abort command may run inside.
   virtual void ProcessEvents() = 0;
 
-  // Modal message boxes.
+  // A modal error message box.
   virtual void ShowError(const std::string& message) = 0;
-  virtual void ShowInformation(const std::string& message) = 0;
-  virtual bool AskYesNo(const std::string& question) = 0;
 
   // Result window.
   virtual void ResetResults() = 0;  // hide and remove all rows
@@ -56,13 +53,7 @@ class RunHost {
   virtual void SetResultCaption(const std::string& caption) = 0;
   virtual void ShowResults() = 0;
 
-  // Folder trees: the selected path (empty when none), opening (select and reveal)
-  // a path, and reloading the folder structure.
-  virtual std::string SelectedPath(Side side) = 0;
-  virtual void OpenPath(Side side, const std::string& path) = 0;
-  // Takes path as the tree's selected path without moving its highlighted node, as
-  // loading a job does; by default the same as OpenPath.
-  virtual void SetSelectedPath(Side side, const std::string& path) { OpenPath(side, path); }
+  // Folder trees (the selected paths: FolderTrees): reloading the folder structure.
   virtual void ReloadTree(Side side) = 0;
 };
 

@@ -108,7 +108,7 @@ void FileFound(std::string& path, std::string_view name, std::uint32_t attribute
   path.append(name);
   const std::string_view full = path;
   const ScanEntry entry{full.substr(folderLength), full, attributes, size, mtime};
-  perFile(full.substr(0, folderLength), entry);
+  perFile(entry);
   path.resize(folderLength);
 }
 
@@ -259,7 +259,7 @@ bool RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength,
 
 }  // namespace
 
-void SourceEntryFound(RunContext& ctx, std::string_view, const ScanEntry& entry) {
+void SourceEntryFound(RunContext& ctx, const ScanEntry& entry) {
   const RunState& s = ctx.state;
   const std::uint32_t a = entry.attributes;
   const bool leftOut = ((a & platform::kSystem) && !s.IncludeSystem) ||
@@ -272,7 +272,7 @@ void SourceEntryFound(RunContext& ctx, std::string_view, const ScanEntry& entry)
     table.SetMark(table.Count() - 1, FileTable::Mark::Attribute);
 }
 
-void DestEntryFound(RunContext& ctx, std::string_view, const ScanEntry& entry) {
+void DestEntryFound(RunContext& ctx, const ScanEntry& entry) {
   RecordEntry(ctx, ctx.state.DestFiles, ctx.state.DestRootLen, entry, " Zieldateien gescannt");
 }
 
@@ -312,17 +312,15 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   ctx.sourceDosBits = SourceDosBitsNeeded(ctx);
   ctx.destDosBits = DestDosBitsNeeded(ctx);
 
-  const PerFileStep sourceStep = [&](std::string_view folder, const ScanEntry& entry) {
-    SourceEntryFound(ctx, folder, entry);
-  };
-  const PerFileStep destStep = [&](std::string_view folder, const ScanEntry& entry) {
+  const PerFileStep sourceStep = [&](const ScanEntry& entry) { SourceEntryFound(ctx, entry); };
+  const PerFileStep destStep = [&](const ScanEntry& entry) {
     // A temporary file of a copy that a killed run left behind (the destination's
     // lock says no run uses it now) is no file of the tree: removed, not listed.
     if (platform::IsCopyTempName(entry.name)) {
       if (realRun) (void)ctx.fs.DeleteFile(std::string(entry.path));
       return;
     }
-    DestEntryFound(ctx, folder, entry);
+    DestEntryFound(ctx, entry);
   };
 
   // Where the file system allows it, each tree is walked once, on a worker thread of
@@ -376,9 +374,8 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   // One scan per pattern and side, as the table order (all matches of the first
   // pattern, then of the next) and the status texts and polling points between the
   // scans require.
-  state.MarkMode = negate;
+  state.MarkMode = false;
   if (negate) {
-    state.MarkMode = false;
     scanSource("*.*");
     scanDest("*.*");
     state.MarkMode = true;

@@ -29,8 +29,8 @@ struct ScanEntry {
 // folder could not be read, so that files may have gone unseen.
 enum class WalkOutcome : std::uint8_t { Complete, RootMissing, Incomplete };
 
-// folderOfEntry ends in "/"; both views are valid only during the call.
-using PerFileStep = std::function<void(std::string_view folderOfEntry, const ScanEntry& entry)>;
+// The entry's views are valid only during the call.
+using PerFileStep = std::function<void(const ScanEntry& entry)>;
 
 // Splits the filter at ";": patterns in the order written, each exactly as written,
 // empty ones between separators kept, a trailing empty rest dropped.
@@ -65,8 +65,8 @@ std::string DestScanFolder(const RunContext& ctx, const std::string& sourcePath)
 // left out is recorded marked, so that it still counts as a counterpart in the
 // destination deletion pass), then recording in the table, or marking the entry when
 // MarkMode is set.
-void SourceEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanEntry& entry);
-void DestEntryFound(RunContext& ctx, std::string_view folderOfEntry, const ScanEntry& entry);
+void SourceEntryFound(RunContext& ctx, const ScanEntry& entry);
+void DestEntryFound(RunContext& ctx, const ScanEntry& entry);
 
 // The depth-first walk shared by the scan and the backup clearing, iterative so that
 // no depth of folders can overflow the stack. path holds the folder to walk, ending in

@@ -145,12 +145,4 @@ WalkOutcome TreeRecording::Outcome() const {
   return outcome_;
 }
 
-std::size_t TreeRecording::MemoryBytes() const {
-  const std::lock_guard lock(mutex_);
-  std::size_t bytes = 0;
-  for (const Chunk& c : chunks_)
-    if (c.data) bytes += c.capacity;
-  return bytes;
-}
-
 }  // namespace zw

@@ -63,9 +63,6 @@ class TreeRecording {
   // stopped the writer, if anything did.
   WalkOutcome Outcome() const;
 
-  // Bytes held by the chunks still alive.
-  std::size_t MemoryBytes() const;
-
  private:
   struct Chunk {
     std::unique_ptr<char[]> data;

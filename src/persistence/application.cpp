@@ -20,7 +20,7 @@ std::string FileNameOf(const std::string& path) {
 // The time of day a date-time holds (the fraction, also for dates before 1899).
 DateTime TimeOfDay(DateTime value) { return std::fabs(std::fmod(value, 1.0)); }
 
-void OpenLastFolder(Application& app, RunHost& trees, Side side, std::string_view key) {
+void OpenLastFolder(Application& app, FolderTrees& trees, Side side, std::string_view key) {
   const std::string path =
       ReadIniKey(app.paths.SettingsFile, kLastvalSection, key).value_or(trees.SelectedPath(side));
   if (app.fs.FolderExists(path)) trees.OpenPath(side, path);
@@ -44,7 +44,7 @@ void Application::BackupNumberAdvanced(std::int32_t newNumber) {
     WriteIniKey(script.Scriptname, JobSettingsSection(runningJob), kBackupNumberKey, value);
 }
 
-void MainWindowFormCreate(Application& app, RunHost& trees) {
+void MainWindowFormCreate(Application& app, FolderTrees& trees) {
   app.log.Clear();
   MoveSettingsFolder(app.paths, {FileNameOf(app.paths.SettingsFile)});
   OpenLastFolder(app, trees, Side::Source, kSourceKey);
@@ -62,7 +62,7 @@ bool NetworkDialogFormCreate(Application& app) {
   return RestoreFormControls(app.network, app.paths.SettingsFile, kNetworkDialogForm, app.format);
 }
 
-void MainWindowFormClose(Application& app, RunHost& trees, const std::optional<WindowGeometry>& window) {
+void MainWindowFormClose(Application& app, FolderTrees& trees, const std::optional<WindowGeometry>& window) {
   WriteIniKey(app.paths.SettingsFile, kLastvalSection, kSourceKey, trees.SelectedPath(Side::Source));
   WriteIniKey(app.paths.SettingsFile, kLastvalSection, kDestinationKey, trees.SelectedPath(Side::Dest));
   if (window) SaveFormPosition(app.paths.SettingsFile, kMainWindowForm, *window);

@@ -14,6 +14,7 @@
 #include "common/date_time.h"
 #include "common/format_settings.h"
 #include "common/platform/file_system.h"
+#include "engine/folder_trees.h"
 #include "engine/options.h"
 #include "engine/run_context.h"
 #include "engine/run_host.h"
@@ -72,7 +73,7 @@ struct Application {
 // (keeping its time of day) and starts a new script. The window itself then
 // restores its position (RestoreFormPosition), updates its captions and registers
 // the file association.
-void MainWindowFormCreate(Application& app, RunHost& trees);
+void MainWindowFormCreate(Application& app, FolderTrees& trees);
 // The settings dialog's creation: restores its controls. (The command-line batch
 // follows it, see command_line.h.)
 bool SettingsDialogFormCreate(Application& app);
@@ -81,7 +82,7 @@ bool NetworkDialogFormCreate(Application& app);
 
 // The main window's closing: "Lastval" from the trees' selected paths, the position
 // when there is a window, the controls; then asks a running run to stop.
-void MainWindowFormClose(Application& app, RunHost& trees,
+void MainWindowFormClose(Application& app, FolderTrees& trees,
                          const std::optional<WindowGeometry>& window);
 // The settings dialog's closing (every close, by OK or the close box).
 void SettingsDialogFormClose(Application& app);

@@ -28,8 +28,7 @@ std::string EncodeField(const Model& model, const OptionKey<Model>& key, const F
         if constexpr (std::is_same_v<T, std::string>) return value;
         else if constexpr (std::is_same_v<T, bool>) return EncodeBool(value);
         else if constexpr (std::is_same_v<T, double>) return EncodeNumber(value, format);
-        else if (key.kind == OptionKind::Number) return EncodeNumber(value, format);
-        else return EncodeInt(value);
+        else return key.kind == OptionKind::Number ? EncodeNumber(value, format) : EncodeInt(value);
       },
       key.field);
 }

@@ -26,11 +26,4 @@ void HeadlessHost::Write(const std::string& line) {
 
 void HeadlessHost::ShowError(const std::string& message) { Write("Fehler: " + message); }
 
-void HeadlessHost::ShowInformation(const std::string& message) { Write("Hinweis: " + message); }
-
-bool HeadlessHost::AskYesNo(const std::string& question) {
-  Write("Frage: " + question + " (unbeaufsichtigt: Nein)");
-  return false;
-}
-
 }  // namespace zw

@@ -1,7 +1,7 @@
 #pragma once
-// The run host of command-line mode without a display: message boxes become lines
-// on standard error and never wait, a question is answered "no", the trees are two
-// selected paths, everything else shows nothing.
+// The run host of command-line mode without a display: error messages become lines
+// on standard error and never wait, the trees are two selected paths, everything
+// else shows nothing.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -30,8 +30,6 @@ class HeadlessHost : public RunHost {
   void ProcessEvents() override;
 
   void ShowError(const std::string& message) override;
-  void ShowInformation(const std::string& message) override;
-  bool AskYesNo(const std::string& question) override;
 
   void ResetResults() override {}
   void AddResultRow(const ResultRow&) override {}

@@ -60,7 +60,7 @@ std::error_code Jobschreiben(const ScriptSession& script, std::int32_t number,
 }
 
 bool Joblesen(const ScriptSession& script, std::int32_t number, MainWindowOptions& main,
-              RunHost& trees, bool commandLineMode, const FormatSettings& format) {
+              FolderTrees& trees, bool commandLineMode, const FormatSettings& format) {
   const std::string section = JobOptionsSection(number);
   if (!LoadControls(main, script.Scriptname, section, format)) return false;
   if (commandLineMode) main.Keinergebnisfenster1 = true;
@@ -98,7 +98,7 @@ void Neuescripdatei1Click(Application& app) {
   app.script.Scriptname = app.paths.DocumentsFolder + std::string(kWorkingScriptName);
 }
 
-std::error_code Jobanhngen1Click(Application& app, RunHost& trees) {
+std::error_code Jobanhngen1Click(Application& app, FolderTrees& trees) {
   if (app.script.Nummer == std::numeric_limits<std::int32_t>::max())
     return std::make_error_code(std::errc::value_too_large);
   ++app.script.Nummer;

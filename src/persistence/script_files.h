@@ -11,7 +11,7 @@
 
 #include "common/format_settings.h"
 #include "engine/options.h"
-#include "engine/run_host.h"
+#include "engine/folder_trees.h"
 #include "persistence/application.h"
 
 namespace zw {
@@ -39,7 +39,7 @@ std::error_code Jobschreiben(const ScriptSession& script, std::int32_t number,
 // command-line mode the "Kein Ergebnisfenster" tick is set again afterwards. False
 // (nothing changed) when the job's section is missing.
 bool Joblesen(const ScriptSession& script, std::int32_t number, MainWindowOptions& main,
-              RunHost& trees, bool commandLineMode, const FormatSettings& format);
+              FolderTrees& trees, bool commandLineMode, const FormatSettings& format);
 
 // The settings dialog's half of job N.
 std::error_code Saveinfile(const std::string& Scriptname, std::int32_t Nummer,
@@ -56,7 +56,7 @@ std::vector<std::int32_t> ExistingJobNumbers(const std::string& Scriptname, std:
 // touched).
 void Neuescripdatei1Click(Application& app);
 // Append job: the current options as job Nummer + 1 of the current script.
-std::error_code Jobanhngen1Click(Application& app, RunHost& trees);
+std::error_code Jobanhngen1Click(Application& app, FolderTrees& trees);
 // Save script, after the save dialog returned chosenPath: writes "Anzahl" into the
 // current script, then copies it to chosenPath (replacing a file there). The
 // current script stays the working file.

@@ -124,7 +124,8 @@ void MoveSettingsFolder(SettingsPaths& paths, const std::vector<std::string>& na
     // Plain file names only: a listed name never leads out of the folder.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return;
     const std::string from = paths.SettingsFolder + name;
-    const std::string to = folder + "/" + name;
+    std::string to = folder;
+    to.append(1, '/').append(name);
     if (!Exists(from) || Exists(to)) continue;
     // Settings files are small: read whole, written as one step, and the old file
     // goes only once the new one is complete.

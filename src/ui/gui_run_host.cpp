@@ -61,12 +61,6 @@ void GuiRunHost::ShowError(const std::string& message) {
   ShowMessage(&main_, MessageKind::Error, Q(message));
 }
 
-void GuiRunHost::ShowInformation(const std::string& message) {
-  ShowMessage(&main_, MessageKind::Information, Q(message));
-}
-
-bool GuiRunHost::AskYesNo(const std::string& question) { return ui::AskYesNo(&main_, Q(question)); }
-
 void GuiRunHost::ResetResults() { results_.Resetform(); }
 
 void GuiRunHost::AddResultRow(const ResultRow& row) { results_.Eintrag(row); }

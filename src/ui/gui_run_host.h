@@ -25,8 +25,6 @@ class GuiRunHost : public RunHost {
   void SetCursor(CursorShape shape) override;
   void ProcessEvents() override;
   void ShowError(const std::string& message) override;
-  void ShowInformation(const std::string& message) override;
-  bool AskYesNo(const std::string& question) override;
   void ResetResults() override;
   void AddResultRow(const ResultRow& row) override;
   void SetResultCaption(const std::string& caption) override;

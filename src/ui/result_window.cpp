@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/result_model.h"
 
@@ -51,7 +52,7 @@ Tergebnisform2::Tergebnisform2(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 int Tergebnisform2::DesignColumnWidth(int column) const {
-  return static_cast<int>(kDesignWidths[column] * scale_ + 0.5);
+  return static_cast<int>(std::lround(kDesignWidths[column] * scale_));
 }
 
 void Tergebnisform2::Resetform() {

@@ -45,6 +45,7 @@ TEST(TextEncoding, ValidatesUtf8Strictly) {
 // undefined (which iconv refuses) become the C1 controls of the same value.
 TEST(TextEncoding, Windows1252MatchesTheCodePage) {
   iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's documented failure value
   if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no WINDOWS-1252 in iconv";
   for (int b = 0; b < 256; ++b) {
     SCOPED_TRACE(b);

@@ -64,6 +64,8 @@ TEST(Wildcard, MatchesLikeDos) {
 // A pattern without wildcards matches exactly the names the file tables take for
 // the same name.
 TEST(Wildcard, LiteralPatternAgreesWithTableComparison) {
+  // Adjacent literals end a hex escape ("\xC3\x9F" "e"), they are not a lost comma.
+  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
   const char* names[] = {"Größe.TXT", "grösse.txt", "GROSSE.TXT", "Gro\xCC\x88\xC3\x9F" "e.txt",
                          "ärger",     "ÄRGER",      "abc",        "ABC",
                          "abd",       "\xFF" "ABC", "\xFF" "abc", "straße",

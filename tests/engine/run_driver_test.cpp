@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/deletion.h"
@@ -38,7 +40,7 @@ struct RunFixture : test::EngineFixture {
   }
   // Everything in the log after the settings block.
   std::vector<std::string> Protocol() const {
-    return {Lines().begin() + std::min<std::size_t>(13, Lines().size()), Lines().end()};
+    return {Lines().begin() + std::min<std::ptrdiff_t>(13, std::ssize(Lines())), Lines().end()};
   }
   TempTree t;
 };

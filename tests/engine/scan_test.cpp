@@ -205,7 +205,7 @@ TEST(ScanTrees, FolderVisitsPollOnlyAfterHalfASecond) {
     ScanFixture f;
     for (const char* folder : {"src/a", "src/b", "src/b/c", "src/d"}) f.tree.MakeFolder(folder);
     f.ctx.now = [&f, &c] { return f.clock += c.secondsPerClockRead / 86400.0; };
-    const PerFileStep none = [](std::string_view, const ScanEntry&) {};
+    const PerFileStep none = [](const ScanEntry&) {};
     EXPECT_EQ(ScanTree(f.ctx, f.src, "*.*", none), WalkOutcome::Complete);
     EXPECT_EQ(f.host.eventPolls, c.folderPolls) << c.secondsPerClockRead;
   }
@@ -302,8 +302,8 @@ TEST(ScanTree, ListsLinksAsFilesAndSkipsSpecialFiles) {
   ASSERT_EQ(::symlink(f.tree.Path("real").c_str(), f.tree.Path("chosen").c_str()), 0);
 
   std::vector<std::pair<std::string, std::int64_t>> seen;
-  const PerFileStep collect = [&](std::string_view folder, const ScanEntry& e) {
-    EXPECT_EQ(std::string(folder) + std::string(e.name), e.path);
+  const PerFileStep collect = [&](const ScanEntry& e) {
+    EXPECT_TRUE(e.path.ends_with(e.name)) << e.path;
     seen.emplace_back(e.path, e.size);
   };
   EXPECT_EQ(ScanTree(f.ctx, f.tree.Path("chosen"), "*.*", collect), WalkOutcome::Complete);
@@ -321,7 +321,7 @@ TEST(ScanTree, VisitsDepthFirstWithFilesBeforeSubfolders) {
   ScanFixture f;
   for (const char* file : {"src/x/y/deep", "src/x/mid", "src/top", "src/z/last"}) f.tree.Write(file);
   std::vector<std::string> order;
-  const PerFileStep collect = [&](std::string_view, const ScanEntry& e) {
+  const PerFileStep collect = [&](const ScanEntry& e) {
     order.emplace_back(e.path.substr(f.src.size()));
   };
   ScanTree(f.ctx, f.src, "*", collect);
@@ -367,7 +367,7 @@ TEST(ScanTree, WalksAChainOfTenThousandFolders) {
   DeepChain fs;
   EngineFixture f(fs);
   std::vector<std::string> found;
-  const PerFileStep collect = [&](std::string_view, const ScanEntry& e) { found.emplace_back(e.path); };
+  const PerFileStep collect = [&](const ScanEntry& e) { found.emplace_back(e.path); };
   EXPECT_EQ(ScanTree(f.ctx, "/", "*.*", collect), WalkOutcome::Complete);
   std::string expected = "/";
   for (int i = 0; i < DeepChain::kDepth; ++i) expected += "d/";

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "common/text_encoding.h"
+
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -110,13 +112,20 @@ TEST(IniFileTest, OversizedFileIsRefusedNotRead) {
   EXPECT_EQ(tree.Read("huge.ini").size(), huge.size());
 }
 
-TEST(IniFileTest, BinaryGarbageParsesWithoutHarm) {
+// Whatever garbage a file held, what is written of it reads back the same: the
+// same text, the same sections.
+TEST(IniFileTest, BinaryGarbageParsesWithoutHarmAndRoundTrips) {
   std::string garbage;
   for (int i = 0; i < 100000; ++i) garbage += static_cast<char>((i * 7919) % 256);
-  garbage += "\n[Allgemein\n=\n[]\n==\n[x]]\n\0\0=\0\n";
-  const IniFile ini = IniFile::Parse(garbage);
+  using namespace std::string_literals;  // the NULs belong to the text
+  garbage += "\n[Allgemein\n=\n[]\n==\n[x]]\n\0\0=\0\n[Lastval]\nk=\0v\n"s;
+  const IniFile ini = IniFile::Parse(DecodeTextFile(garbage));
   EXPECT_FALSE(ini.Get("Allgemein", "Anzahl"));
-  IniFile::Parse(ini.Serialize());
+  EXPECT_TRUE(ini.HasSection("Lastval"));
+  const std::string written = ini.Serialize();
+  const IniFile again = IniFile::Parse(DecodeTextFile(written));
+  EXPECT_TRUE(again.Serialize() == written);  // not printed: 200 kB of garbage
+  EXPECT_EQ(again.SectionNames(), ini.SectionNames());
 }
 
 // Single-key access edits one line and leaves every other byte alone.

@@ -22,11 +22,6 @@ class RecordingHost : public RunHost {
   void SetCursor(CursorShape shape) override { cursors.push_back(shape); }
   void ProcessEvents() override;
   void ShowError(const std::string& message) override { errors.push_back(message); }
-  void ShowInformation(const std::string& message) override { informations.push_back(message); }
-  bool AskYesNo(const std::string& question) override {
-    questions.push_back(question);
-    return answerYes;
-  }
   void ResetResults() override;
   void AddResultRow(const ResultRow& row) override { rows.push_back(row); }
   void SetResultCaption(const std::string& caption) override { resultCaption = caption; }
@@ -45,8 +40,7 @@ class RecordingHost : public RunHost {
   std::vector<CursorShape> cursors;
   int eventPolls = 0;
   std::function<void()> onProcessEvents;  // runs inside ProcessEvents
-  std::vector<std::string> errors, informations, questions;
-  bool answerYes = true;
+  std::vector<std::string> errors;
   std::vector<ResultRow> rows;
   int resultResets = 0;
   std::string resultCaption;

@@ -54,7 +54,7 @@ class OtherFsTempDir {
     struct stat here {};
     if (::stat(near.c_str(), &here) != 0) return;
     const char* configured = std::getenv("ZW_TEST_OTHER_FS_DIR");
-    for (std::string base : {std::string(configured ? configured : ""), std::string("/dev/shm")}) {
+    for (const std::string& base : {std::string(configured ? configured : ""), std::string("/dev/shm")}) {
       struct stat there {};
       if (base.empty() || ::stat(base.c_str(), &there) != 0 || there.st_dev == here.st_dev) continue;
       std::string pattern = base + "/zwilling-test-XXXXXX";

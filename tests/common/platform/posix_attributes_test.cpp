@@ -36,6 +36,8 @@ TEST(PosixAttributes, StoredDosAttribValuesReadAsTheirBits) {
       {"0X26", kHidden | kSystem | kArchive},
       {"0x822", kHidden | kArchive},  // bits this program does not manage are ignored
       {"0x1", 0},                     // read-only comes from the permission bits only
+      // The 18th byte is the literal's own terminating NUL, the record's last byte.
+      // NOLINTNEXTLINE(bugprone-string-constructor)
       {std::string("0x24\0\0\0\3\0\0\0\x11\0\0\0 \0", 18), kSystem | kArchive},  // Samba's trailing record
       {"0x", kArchive},       // malformed: as if absent
       {"junk", kArchive},     // malformed: as if absent

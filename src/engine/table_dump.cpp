@@ -1,4 +1,4 @@
-#include "log/table_dump.h"
+#include "engine/table_dump.h"
 
 #include <string>
 
