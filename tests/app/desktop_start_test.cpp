@@ -17,37 +17,59 @@ namespace zw {
 namespace {
 
 // An X server of the test's own on a free display number, stopped with the object.
-// (Offscreen, the program runs a script as it runs one without a display.)
+// (Offscreen, the program runs a script as it runs one without a display.) A number
+// that another server holds makes the new one exit at once; the next number is tried.
 class PrivateXServer {
  public:
   PrivateXServer() {
     if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-              "1024x768x24", static_cast<char*>(nullptr));
-      ::_exit(127);
+    for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+      const int number = 100 + (static_cast<int>(::getpid()) + attempt * 37) % 800;
+      const std::string name = ":" + std::to_string(number);
+      if (InUse(number)) continue;
+      pid_ = ::fork();
+      if (pid_ == 0) {
+        ::execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp", "-screen", "0",
+                "1024x768x24", static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      if (pid_ < 0) return;
+      if (Listening(number)) display_ = name;
     }
-    ::close(fds[1]);
-    char buffer[16] = {};
-    const ssize_t n = pid_ > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : -1;
-    ::close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buffer, buffer + n - (buffer[n - 1] == '\n' ? 1 : 0));
   }
-  ~PrivateXServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  ~PrivateXServer() { Stop(); }
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
   const std::string& Display() const { return display_; }
 
  private:
+  static bool InUse(int number) {
+    const std::string n = std::to_string(number);
+    return ::access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0 ||
+           ::access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0;
+  }
+  // Waits until the server listens on its socket; false (and reaped) when it ended.
+  bool Listening(int number) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 1000; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
+      struct stat st {};
+      if (::stat(socket.c_str(), &st) == 0) return true;
+      ::usleep(10'000);
+    }
+    Stop();
+    return false;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
   pid_t pid_ = -1;
   std::string display_;
 };
@@ -67,9 +89,13 @@ TEST(DesktopStartTest, EveryStartRegistersTheJobTypeWritingOnlyWhatChanged) {
   const std::string home = tree.MakeFolder("home") + "/";
   tree.Write("src/a.txt", "content");
   tree.MakeFolder("dst");
-  const std::string job = tree.Write("Nacht.zwjob", test::SingleJobScript(tree.Path("src"), tree.Path("dst")));
-  const std::vector<std::string> env = {"HOME=" + home, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
-                                        "DISPLAY=" + x.Display(), "XDG_RUNTIME_DIR=" + tree.MakeFolder("run"),
+  const std::string job =
+      tree.Write("Nacht.zwjob", test::SingleJobScript(tree.Path("src"), tree.Path("dst")));
+  const std::vector<std::string> env = {"HOME=" + home,
+                                        "PATH=/usr/bin:/bin",
+                                        "LC_ALL=C.UTF-8",
+                                        "DISPLAY=" + x.Display(),
+                                        "XDG_RUNTIME_DIR=" + tree.MakeFolder("run"),
                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "no-bus",
                                         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + home + "no-bus"};
   ::chmod(tree.Path("run").c_str(), 0700);
@@ -82,22 +108,26 @@ TEST(DesktopStartTest, EveryStartRegistersTheJobTypeWritingOnlyWhatChanged) {
   EXPECT_TRUE(tree.Exists("home/.local/share/mime/packages/zwilling.xml"));
   EXPECT_TRUE(tree.Exists("home/.local/share/mime/mime.cache"));
   const std::string mimeapps = tree.Read("home/.config/mimeapps.list");
-  EXPECT_NE(mimeapps.find("[Default Applications]\napplication/x-zwilling-job=haselwerk-zwilling.desktop\n"),
+  EXPECT_NE(mimeapps.find(
+                "[Default Applications]\napplication/x-zwilling-job=haselwerk-zwilling.desktop\n"),
             std::string::npos)
       << mimeapps;
-  EXPECT_NE(mimeapps.find("[Added Associations]\napplication/x-zwilling-job=haselwerk-zwilling.desktop;\n"),
+  EXPECT_NE(mimeapps.find(
+                "[Added Associations]\napplication/x-zwilling-job=haselwerk-zwilling.desktop;\n"),
             std::string::npos)
       << mimeapps;
 
-  const std::vector<std::string> files = {"home/.local/share/applications/haselwerk-zwilling.desktop",
-                                          "home/.local/share/applications/mimeinfo.cache",
-                                          "home/.local/share/mime/packages/zwilling.xml",
-                                          "home/.local/share/mime/mime.cache", "home/.config/mimeapps.list"};
+  const std::vector<std::string> files = {
+      "home/.local/share/applications/haselwerk-zwilling.desktop",
+      "home/.local/share/applications/mimeinfo.cache",
+      "home/.local/share/mime/packages/zwilling.xml", "home/.local/share/mime/mime.cache",
+      "home/.config/mimeapps.list"};
   std::vector<ino_t> before;
   for (const std::string& f : files) before.push_back(Inode(tree.Path(f)));
   const auto second = test::RunProgram({binary, job}, env);
   ASSERT_EQ(second.status, 0) << second.output;
-  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Inode(tree.Path(files[i])), before[i]) << files[i];
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(Inode(tree.Path(files[i])), before[i]) << files[i];
 }
 
 }  // namespace
