@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
                  tried.c_str());
     return kExitNoDisplay;
   }
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): at start, before any thread exists.
   if (display.waylandOnly) setenv("QT_QPA_PLATFORM", "wayland", 1);
   return zw::ui::RunDesktop(argc, argv);
 #else

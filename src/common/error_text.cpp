@@ -50,7 +50,7 @@ std::string LibraryText(int code) {
   }();
   static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
   if (!german || !c) return {};
-  const std::string text = strerror_l(code, german);
+  std::string text = strerror_l(code, german);
   if (text == strerror_l(code, c)) return {};
   return text;
 }

@@ -89,7 +89,7 @@ class DesktopIntegrationTest : public ::testing::Test {
 
   // A program that writes the number of its arguments and each on a line.
   std::string FakeProgram(const std::string& folder) {
-    const std::string program = tree.MakeFolder(folder) + "/zwilling";
+    std::string program = tree.MakeFolder(folder) + "/zwilling";
     const std::string record = tree.Path("record");
     tree.Write(folder + "/zwilling",
                "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + record +
@@ -237,7 +237,7 @@ TEST_F(DesktopIntegrationTest, ProgramMenuFolderHoldsTheEntryAndASecondPressRepl
 }
 
 TEST(DesktopPlacesTest, BaseFoldersFromTheEnvironment) {
-  const auto env = [](std::map<std::string, std::string> vars) {
+  const auto env = [](const std::map<std::string, std::string>& vars) {
     return [vars](const char* name) -> const char* {
       const auto it = vars.find(name);
       return it == vars.end() ? nullptr : it->second.c_str();

@@ -26,7 +26,7 @@ std::string Lookup(const std::string& name, const std::vector<std::string>& env)
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t end = std::min(path.find(':', start), path.size());
-    const std::string candidate = path.substr(start, end - start) + '/' + name;
+    std::string candidate = path.substr(start, end - start) + '/' + name;
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }

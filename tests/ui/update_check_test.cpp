@@ -156,7 +156,8 @@ TEST_F(UpdateCheckTest, NoContentLengthShowsMinusOneAsTheTotal) {
 }
 
 TEST_F(UpdateCheckTest, YesDownloadsTheArchiveStoresItAsZipOpensItAndInstructs) {
-  const std::string archive("PK\x03\x04\x00\xff binary \r\n archive", 25);
+  const char bytes[] = "PK\x03\x04\x00\xff binary \r\n archive";
+  const std::string archive(bytes, sizeof bytes - 1);
   server->root.Write("zwilling.ver", "3,10\n");
   server->root.Write("zwilling.zip", archive);
   zw::test::TempTree target;

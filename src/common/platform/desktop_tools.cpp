@@ -21,6 +21,7 @@ class SystemTools final : public DesktopTools {
   int Run(const std::vector<std::string>& argv) override {
     if (argv.empty()) return -1;
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <system_error>
 
 #include "common/platform/network_drive.h"
 
@@ -31,7 +31,7 @@ NetworkResult MakeDriveLink(std::string_view localName, const std::string& targe
   if (!DriveLinkName(localName)) return {NetworkFailure::InvalidLetter, ""};
   if (!folder || !path) return {NetworkFailure::NoDriveFolder, "XDG_RUNTIME_DIR fehlt"};
   if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST)
-    return {NetworkFailure::NoDriveFolder, std::strerror(errno)};
+    return {NetworkFailure::NoDriveFolder, std::generic_category().message(errno)};
   struct stat info {};
   if (::lstat(folder->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return {NetworkFailure::NoDriveFolder, *folder};
@@ -40,11 +40,11 @@ NetworkResult MakeDriveLink(std::string_view localName, const std::string& targe
   // A new link beside the old one, renamed over it: the letter never names nothing.
   const std::string temporary = *path + ".zwilling-new";
   ::unlink(temporary.c_str());
-  if (::symlink(target.c_str(), temporary.c_str()) != 0) return {NetworkFailure::LinkFailed, std::strerror(errno)};
+  if (::symlink(target.c_str(), temporary.c_str()) != 0) return {NetworkFailure::LinkFailed, std::generic_category().message(errno)};
   if (::rename(temporary.c_str(), path->c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
-    return {NetworkFailure::LinkFailed, std::strerror(error)};
+    return {NetworkFailure::LinkFailed, std::generic_category().message(error)};
   }
   return {};
 }

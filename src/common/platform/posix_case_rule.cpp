@@ -215,7 +215,8 @@ std::error_code PosixResolvePath(const std::string& path, std::string& resolved)
     const std::string part = existing.substr(slash + 1);
     // Below a missing folder ".." cannot be resolved against the disk.
     if (part == ".." || part == ".") return std::make_error_code(std::errc::invalid_argument);
-    rest = rest.empty() ? part : part + "/" + rest;
+    if (!rest.empty()) rest.insert(0, 1, '/');
+    rest.insert(0, part);
     existing.resize(slash == 0 ? 1 : slash);
   }
 }

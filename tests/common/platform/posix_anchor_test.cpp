@@ -109,7 +109,7 @@ TEST_P(AnchoredPaths, PathsLongerThanThePathLimitWorkBeneathAnAnchor) {
   const AnchorResult anchors = RealFileSystem().AnchorRoots(t.Path("src"), t.Path("dst"));
   ASSERT_FALSE(anchors.error);
   std::string relative;
-  for (int level = 0; level < 30; ++level) relative += std::string(200, 'a' + level % 26) + "/";
+  for (int level = 0; level < 30; ++level) relative += std::string(200, static_cast<char>('a' + level % 26)) + "/";
   ASSERT_GT(relative.size(), 6000u);
   FileSystem& fs = RealFileSystem();
   const std::string srcFolder = t.Path("src/") + relative;
