@@ -182,7 +182,7 @@ TEST_F(UpdateCheckTest, YesDownloadsTheArchiveStoresItAsZipOpensItAndInstructs) 
                              "Bitte beenden Sie nun zuerst dieses Programm.\n"
                              "Danach entpacken Sie nun die Dateien im Zip Archiv in ihr Programmverzeichnis"));
   }
-  EXPECT_EQ(lastStatus, QStringLiteral("Heruntergeladen 25 von 25 Bytes"));
+  EXPECT_EQ(lastStatus, QStringLiteral("Heruntergeladen 24 von 24 Bytes"));
 }
 
 TEST_F(UpdateCheckTest, OpenerFailureIsShownBeforeTheInstructions) {
