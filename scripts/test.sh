@@ -18,7 +18,7 @@ step() {  # title: closes the previous step with its time and opens the next
   [ -z "$step_title" ] || echo "== $step_title =="
 }
 
-run_suite() {  # build-dir, cmake args..., [--targets t... [--labels regex]]
+run_suite() {  # build-dir, cmake args..., [--targets t... [--labels regex [--exclude regex]]]
   local dir=$1; shift
   local args=() targets=() labels=()
   while [ $# -gt 0 ] && [ "$1" != --targets ]; do args+=("$1"); shift; done
@@ -26,6 +26,7 @@ run_suite() {  # build-dir, cmake args..., [--targets t... [--labels regex]]
     shift
     while [ $# -gt 0 ] && [ "$1" != --labels ]; do targets+=(--target "$1"); shift; done
     [ $# -eq 0 ] || labels=(-L "$2")
+    [ $# -lt 4 ] || labels+=(-E "$4")
   fi
   cmake -S "$here" -B "$dir" -G Ninja -DZW_WERROR=ON "${args[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs" "${targets[@]}"
@@ -39,11 +40,13 @@ if [ "${ZW_SKIP_SANITIZERS:-0}" != 1 ]; then
 fi
 if [ "${ZW_SKIP_TSAN:-0}" != 1 ]; then
   # The engine and the platform layer are where threads run (the concurrent scan,
-  # the copy pipeline, parallel_for); the GUI is not built.
+  # the copy pipeline, parallel_for); the GUI is not built. The GVfs tests are left
+  # out: GLib is not instrumented, and its own D-Bus thread then reports races that
+  # are none.
   step "Engine and common tests with ThreadSanitizer"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     run_suite "$here/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZW_TSAN=ON -DZW_GUI=OFF \
-    --targets test_engine test_common --labels '^(engine|common)$'
+    --targets test_engine test_common --labels '^(engine|common)$' --exclude '^Gvfs'
 fi
 if [ "${ZW_SKIP_FUZZ:-0}" != 1 ]; then
   step "Fuzz targets"
