@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_tree.h"
 #include "support/tree_snapshot.h"
 
@@ -118,11 +119,7 @@ class Child {
     // A sanitized build reports leaks at exit; a killed child never gets there.
     for (const char* keep : {"TMPDIR", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = test::CStringArray(args), envp = test::CStringArray(env);
     pid_ = ::fork();
     if (pid_ == 0) {
       const int null = ::open("/dev/null", O_RDWR);

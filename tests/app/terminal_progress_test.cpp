@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_tree.h"
 #include "zwilling_process.h"
 
@@ -47,11 +48,7 @@ TerminalRun RunOnTerminal(const std::string& script, const std::string& home, co
                                     "TERM=xterm",
                                     "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + home + "/no-system-bus",
                                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/no-session-bus"};
-  std::vector<char*> argv, envp;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = test::CStringArray(argStore), envp = test::CStringArray(envStore);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

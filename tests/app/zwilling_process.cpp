@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
+
 namespace zw::test {
 
 ProcessResult RunZwilling(const std::vector<std::string>& args, const std::string& home,
@@ -41,11 +43,7 @@ ProcessResult RunZwilling(const std::vector<std::string>& args, const std::strin
     std::erase_if(envStore, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
     envStore.push_back(entry);
   }
-  std::vector<char*> argv, envp;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = test::CStringArray(argStore), envp = test::CStringArray(envStore);
 
   const std::string errFile = home + "/.zwilling-stderr";
   posix_spawn_file_actions_t actions;

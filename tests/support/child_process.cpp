@@ -35,17 +35,21 @@ std::string Lookup(const std::string& name, const std::vector<std::string>& env)
 
 }  // namespace
 
+std::vector<char*> CStringArray(std::vector<std::string>& strings) {
+  std::vector<char*> array;
+  array.reserve(strings.size() + 1);
+  for (std::string& s : strings) array.push_back(s.data());
+  array.push_back(nullptr);
+  return array;
+}
+
 ProgramOutput RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
                          int timeoutSeconds) {
   ProgramOutput result;
   if (args.empty()) return result;
   std::vector<std::string> argStore = args, envStore = env;
   argStore[0] = Lookup(args[0], env);
-  std::vector<char*> argv, envp;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = CStringArray(argStore), envp = CStringArray(envStore);
   char outName[] = "/tmp/zw-test-output-XXXXXX";
   const int outFd = ::mkstemp(outName);
   if (outFd < 0) return result;

@@ -16,6 +16,10 @@ struct ProgramOutput {
   std::string output;  // standard output and standard error together
 };
 
+// The argv or envp array of an exec-style call: pointers into strings (which must
+// outlive it), ended by a null pointer.
+std::vector<char*> CStringArray(std::vector<std::string>& strings);
+
 // argv[0] is looked up on the PATH of env; killed after timeoutSeconds.
 ProgramOutput RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          int timeoutSeconds = 60);

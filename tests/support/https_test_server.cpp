@@ -49,13 +49,8 @@ HttpsTestServer::HttpsTestServer(const TestCertificates& certificates, bool righ
                                    "--key", certificates.KeyFile(rightHost),
                                    "--root", root.Root(),
                                    "--port-file", portFile};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   std::vector<std::string> envStore = kEnv;
-  std::vector<char*> envp;
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = CStringArray(args), envp = CStringArray(envStore);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -22,6 +22,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/child_process.h"
+
 // LeakSanitizer, in sanitizer builds: GIO leaves a few bytes unfreed on the error
 // paths of a GVfs mount (an already mounted share, a refused login). Its frames have
 // no frame pointers, so the fast unwinder sees only glib's allocator; leaks made
@@ -78,12 +80,8 @@ bool Accepts(int port) {
 // stdin from the text when given. The pid, or -1.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log,
             const std::string* input = nullptr) {
-  std::vector<char*> argv, envp;
   std::vector<std::string> a = args, e = env;
-  for (auto& s : a) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  for (auto& s : e) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = CStringArray(a), envp = CStringArray(e);
   int pipeFds[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
