@@ -1,6 +1,7 @@
 #include "log/run_log.h"
 
 #include "common/file_io.h"
+#include "common/platform/file_system.h"
 
 namespace zw {
 
@@ -23,10 +24,10 @@ const char* YesNoText(bool flag) { return flag ? "Ja" : "Nein"; }
 
 std::string AttributeLetters(std::uint32_t attributes) {
   std::string letters;
-  if (attributes & 32) letters += 'A';
-  if (attributes & 1) letters += 'R';
-  if (attributes & 2) letters += 'H';
-  if (attributes & 4) letters += 'S';
+  if (attributes & platform::kArchive) letters += 'A';
+  if (attributes & platform::kReadOnly) letters += 'R';
+  if (attributes & platform::kHidden) letters += 'H';
+  if (attributes & platform::kSystem) letters += 'S';
   return letters;
 }
 
