@@ -7,6 +7,9 @@ Cases, each with the tools alternating in every repetition, median of R runs:
   (a) initial copy into an empty destination: zwilling ("Keine Selektion"), cp -a, rsync -a, tar|tar
   (b) no-change run: zwilling ("Ungleich"), rsync -a, find over both trees
   (c) 1 % of the files changed: zwilling ("Ungleich"), rsync -a
+  (e) initial copy with the program's default options (archive bit only, archive
+      reset, hidden files off), against the same job without the reset and cp -a;
+      the sources' archive bits are cleared away before each run, untimed
   (d) peak memory (max RSS) of a no-change run: zwilling against rsync, and
       zwilling's bytes per file beyond its baseline (a run over an empty tree)
 Prints a table of ratios against the peers. Absolute times drift between machines.
@@ -23,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
-def job_script(path, source, dest, rule):
+def job_script(path, source, dest, rule, main_over=None, settings_over=None):
     main = {
         "SektionVorhanden": "1", "filter": "*.*", "deletecheck": "0", "negatecheck": "0",
         "archivbit": "0", "optionen": str(rule), "auswahl": "0", "Logfileerstellen1": "1",
@@ -36,6 +39,8 @@ def job_script(path, source, dest, rule):
         "overwritero": "1", "createdatefolder": "0", "uebergeordneterorder": "0",
         "anzahlbackups": "0", "laufendenummer": "0",
     }
+    main.update(main_over or {})
+    settings.update(settings_over or {})
     lines = ["[Optionen1]"] + [f"{k}={v}" for k, v in main.items()] + [""]
     lines += ["[Check]", "WroteSuccesful=1", ""]
     lines += ["[Einstellungen1]"] + [f"{k}={v}" for k, v in settings.items()] + [""]
@@ -64,6 +69,16 @@ def max_rss_kb(cmd, env=None):
     return int(r.stderr.decode().strip().splitlines()[-1])
 
 
+def clear_archive_state(src):
+    """Removes the user xattrs the archive reset wrote, so every file is archived anew."""
+    for dirpath, _, files in os.walk(src):
+        for name in files:
+            path = os.path.join(dirpath, name)
+            for attr in os.listxattr(path, follow_symlinks=False):
+                if attr.startswith("user."):
+                    os.removexattr(path, attr, follow_symlinks=False)
+
+
 def touch_one_percent(src, stamp):
     n = 0
     for dirpath, _, files in os.walk(src):
@@ -84,6 +99,7 @@ def main():
     ap.add_argument("--mixed-files", type=int, default=20_000)
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--work", default="/tmp/zwilling-bench")
+    ap.add_argument("--skip-defaults", action="store_true", help="leave out case (e)")
     ap.add_argument("--zwilling", default=os.path.join(ROOT, "build-bench", "zwilling"))
     args = ap.parse_args()
 
@@ -108,6 +124,11 @@ def main():
     sync_job = os.path.join(w, "sync.zwjob")
     job_script(copy_job, src, dst, 4)
     job_script(sync_job, src, dst, 5)
+    defaults_job = os.path.join(w, "defaults.zwjob")
+    no_reset_job = os.path.join(w, "defaults-no-reset.zwjob")
+    defaults = ({"archivbit": "1"}, {"archvbit": "1", "hidden": "0"})
+    job_script(defaults_job, src, dst, 4, *defaults)
+    job_script(no_reset_job, src, dst, 4, defaults[0], {**defaults[1], "archvbit": "0"})
     zw = args.zwilling
 
     results = {}
@@ -130,6 +151,11 @@ def main():
         "zwilling": [zw, sync_job],
         "rsync -a": ["rsync", "-a", src + "/", dst + "/"],
     }
+    defaults_case = {
+        "zwilling": [zw, defaults_job],
+        "no reset": [zw, no_reset_job],
+        "cp -a": ["cp", "-a", src + "/.", dst + "/"],
+    }
     stamp = 1_800_000_000
     for rep in range(args.reps):
         print(f"repetition {rep + 1}/{args.reps}", flush=True)
@@ -144,6 +170,12 @@ def main():
             stamp += 10
             touch_one_percent(src, stamp)
             record("(c) 1 % changed", tool, timed(cmd, env))
+        if not args.skip_defaults:
+            for tool, cmd in defaults_case.items():
+                clear_archive_state(src)
+                fresh(dst)
+                record("(e) defaults, copy", tool, timed(cmd, env))
+            clear_archive_state(src)
 
     # (d) peak memory of a no-change run, and the baseline over an empty tree.
     empty_src, empty_dst = os.path.join(w, "empty-src"), os.path.join(w, "empty-dst")

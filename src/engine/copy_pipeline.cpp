@@ -16,6 +16,10 @@ namespace {
 // holds much disk space the sequential copy would not hold yet.
 constexpr std::size_t kEntriesAhead = 64;
 constexpr std::int64_t kBytesAhead = 64 << 20;
+// A sleeping worker is woken for this many waiting entries, not for each: a wake-up
+// costs the pass a futex call and a scheduler round, which for small files is a good
+// part of a copy. An entry reached while still waiting is copied by the pass itself.
+constexpr std::size_t kEntriesPerWake = 8;
 
 bool OutOfSpace(const std::error_code& ec) {
   return ec == std::errc::no_space_on_device ||
@@ -80,7 +84,9 @@ void CopyPipeline::Release(Slot& slot, std::unique_ptr<platform::PreparedCopy>& 
 void CopyPipeline::Work() {
   std::unique_lock lock(mutex_);
   while (true) {
+    ++idle_;
     work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    --idle_;
     if (stop_) return;
     const std::size_t k = queue_.front();
     queue_.pop_front();
@@ -112,6 +118,7 @@ void CopyPipeline::Advance(std::size_t j) {
   const FileTable& table = ctx_.state.SourceFiles;
   std::vector<std::unique_ptr<platform::PreparedCopy>> dropped;
   std::size_t queued = 0;
+  std::size_t wake = 0;
   {
     const std::lock_guard lock(mutex_);
     for (; retired_ < j; ++retired_) {
@@ -145,10 +152,11 @@ void CopyPipeline::Advance(std::size_t j) {
       queue_.push_back(k);
       ++queued;
     }
+    if (queued > 0) wake = std::min<std::size_t>(idle_, queue_.size() / kEntriesPerWake);
   }
+  // Workers not started yet find the queue filled when they begin.
   if (queued > 0 && !started_) StartWorkers();
-  // One worker per new entry: waking them all for one entry only makes them contend.
-  for (; queued > 0; --queued) work_.notify_one();
+  for (; wake > 0; --wake) work_.notify_one();
 }
 
 std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const std::string& dst) {

@@ -73,6 +73,7 @@ class CopyPipeline {
   std::mutex mutex_;
   std::condition_variable work_, done_;
   bool stop_ = false;
+  unsigned idle_ = 0;  // workers waiting for entries
   bool disabled_ = false;  // out of space once: the rest of the pass copies in turn
   std::string src_, dst_;  // path buffers for queuing
   unsigned workerCount_;

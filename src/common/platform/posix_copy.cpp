@@ -96,13 +96,22 @@ std::error_code CheckTargetReplaceable(const Place& target, bool& exists) {
   return {};
 }
 
+// Whether linkat with AT_EMPTY_PATH was refused once (kernels before 6.10 want
+// privilege for it); the /proc way is taken from then on.
+std::atomic<bool> emptyPathLinkRefused{false};
+
 // Gives the anonymous file fd (O_TMPFILE) the name name in folder dir; 0 or the errno
-// (EEXIST when the name is taken). /proc is the unprivileged way; AT_EMPTY_PATH needs
-// privilege.
+// (EEXIST when the name is taken). AT_EMPTY_PATH names the file by its handle alone;
+// the /proc path, the way where that is refused, costs a walk through procfs per link.
 int LinkAnonymous(int fd, int dir, const char* name) {
-  if (::linkat(AT_FDCWD, ProcFdPath(fd).c_str(), dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno == EEXIST) return errno;
-  if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
+  if (!emptyPathLinkRefused.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return errno;
+  }
+  if (::linkat(AT_FDCWD, ProcFdPath(fd).c_str(), dir, name, AT_SYMLINK_FOLLOW) == 0) {
+    emptyPathLinkRefused.store(true, std::memory_order_relaxed);
+    return 0;
+  }
   return errno;
 }
 
@@ -242,6 +251,17 @@ std::error_code WriteCopy(int in, const struct stat& before, int out, const Posi
 // process. An fsync per file would guard against a power cut only, at a disk flush
 // per file (measured: 0.7 ms each, some 25 times the rest of a small file's copy).
 
+// Closes out, just linked in as target; close reports delayed write errors of some
+// file systems (NFS, quota), and the target is then taken back.
+std::error_code CloseLinked(Fd& out, const Place& target) {
+  if (::close(out.Release()) != 0) {
+    const std::error_code closeError = Errno();
+    ::unlinkat(target.Dir(), target.Name(), 0);
+    return closeError;
+  }
+  return {};
+}
+
 // Gives the complete anonymous file out the name target: linked in directly when the
 // target is new (a target that appeared meanwhile is left alone: it was not checked),
 // else linked under a temporary name that is renamed over the target.
@@ -249,13 +269,7 @@ std::error_code PublishAnonymous(Fd& out, const Place& target, bool targetExists
   const int dir = target.Dir();
   if (!targetExists) {
     if (const int error = LinkAnonymous(out.Get(), dir, target.Name())) return Errno(error);
-    // close reports delayed write errors of some file systems (NFS, quota).
-    if (::close(out.Release()) != 0) {
-      const std::error_code closeError = Errno();
-      ::unlinkat(dir, target.Name(), 0);
-      return closeError;
-    }
-    return {};
+    return CloseLinked(out, target);
   }
   std::string temp;
   if (std::error_code ec = CreateTemp(
@@ -461,9 +475,18 @@ std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepar
   if (!copy || !Unchanged(copy->from, copy->source)) return CopyFile(source, target);
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
-  bool targetExists = false;
-  if (std::error_code ec = CheckTargetReplaceable(to, targetExists)) return ec;
-  std::error_code ec = PublishAnonymous(copy->out, to, targetExists);
+  // Linked in at once, the common case of a new target: the link fails on a name
+  // that exists, and that target is then checked as any other.
+  std::error_code ec;
+  if (const int error = LinkAnonymous(copy->out.Get(), to.Dir(), to.Name()); error == 0) {
+    ec = CloseLinked(copy->out, to);
+  } else if (error != EEXIST) {
+    ec = Errno(error);
+  } else {
+    bool targetExists = false;
+    if ((ec = CheckTargetReplaceable(to, targetExists))) return ec;
+    ec = PublishAnonymous(copy->out, to, targetExists);
+  }
   // The anonymous file lies on another file system than the target's folder (a mount
   // point on the way), or the folder is gone.
   if (ec == std::errc::cross_device_link) return CopyFile(source, target);

@@ -161,8 +161,32 @@ std::error_code WithOwnerWrite(const Place& place, const struct stat& st, Fn fn)
   return ec;
 }
 
-std::error_code SetXattr(const char* path, const char* name, std::string_view value) {
-  if (::lsetxattr(path, name, value.data(), value.size(), 0) != 0) return Errno();
+#if defined(SYS_setxattrat)
+constexpr long kSetxattratCall = SYS_setxattrat;
+#elif (defined(__x86_64__) && !defined(__ILP32__)) || defined(__aarch64__) || defined(__riscv)
+constexpr long kSetxattratCall = 463;
+#else
+constexpr long kSetxattratCall = -1;
+#endif
+
+// Off once the kernel (before 6.13) or a seccomp filter has refused setxattrat.
+std::atomic<bool> setxattratRefused{kSetxattratCall < 0};
+
+// Writes the xattr of the entry at place (not followed when a link): relative to its
+// open folder where the kernel has setxattrat, else through /proc, which walks procfs.
+std::error_code SetXattr(Place& place, const char* name, std::string_view value) {
+  if (!setxattratRefused.load(std::memory_order_relaxed)) {
+    struct {
+      std::uint64_t value;
+      std::uint32_t size;
+      std::uint32_t flags;
+    } args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()), 0};
+    if (::syscall(kSetxattratCall, place.Dir(), place.Name(), AT_SYMLINK_NOFOLLOW, name, &args, sizeof args) == 0)
+      return {};
+    if (errno != ENOSYS && errno != EPERM) return Errno();
+    setxattratRefused.store(true, std::memory_order_relaxed);
+  }
+  if (::lsetxattr(place.ProcPath().c_str(), name, value.data(), value.size(), 0) != 0) return Errno();
   return {};
 }
 
@@ -188,7 +212,6 @@ std::error_code PosixFileSystem::WriteAttributes(const std::string& path, std::u
   if (std::error_code ec = Locate(path, place)) return ec;
   struct stat st {};
   if (::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
-  const char* p = place.ProcPath().c_str();
   const bool isLink = S_ISLNK(st.st_mode);
   const bool isDir = S_ISDIR(st.st_mode);
   const bool wantReadOnly = (attributes & kReadOnly) != 0;
@@ -220,13 +243,13 @@ std::error_code PosixFileSystem::WriteAttributes(const std::string& path, std::u
   std::error_code ec = WithOwnerWrite(place, st, [&]() -> std::error_code {
     // The stamp goes first: a DOSATTRIB with archive cleared must never lack it.
     if (writeStamp)
-      if (auto e = SetXattr(p, kArchiveStampXattr, FormatStamp(st))) return e;
+      if (auto e = SetXattr(place, kArchiveStampXattr, FormatStamp(st))) return e;
     if (writeDos) {
       char text[16];
       const int n = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(newValue));
-      if (auto e = SetXattr(p, kDosAttribXattr, std::string_view(text, static_cast<std::size_t>(n)))) return e;
+      if (auto e = SetXattr(place, kDosAttribXattr, std::string_view(text, static_cast<std::size_t>(n)))) return e;
     }
-    if (removeStamp && ::lremovexattr(p, kArchiveStampXattr) != 0 && errno != ENODATA) return Errno();
+    if (removeStamp && ::lremovexattr(place.ProcPath().c_str(), kArchiveStampXattr) != 0 && errno != ENODATA) return Errno();
     return {};
   });
   if (ec) return ec;

@@ -93,6 +93,50 @@ TEST(PosixPreparedCopy, TheCommitSeesChangesSinceThePreparation) {
   }
 }
 
+// A target prepared as new is linked in at the commit; whatever took its name
+// meanwhile is treated as an existing target is.
+TEST(PosixPreparedCopy, ANameTakenBetweenPreparationAndCommitIsCheckedAsAnyTarget) {
+  TempTree tree;
+  struct Case {
+    const char* what;
+    std::function<void()> take;
+    const char* expected;  // what the target then reads, nullptr for a folder
+    bool fails;
+  } const cases[] = {
+      {"still free", [] {}, "v1", false},
+      {"a file appeared", [&] { tree.Write("dst/f", "other"); }, "v1", false},
+      {"a read-only file appeared",
+       [&] {
+         tree.Write("dst/f", "other");
+         tree.SetReadOnly("dst/f", true);
+       },
+       "other", true},
+      {"a folder appeared", [&] { tree.MakeFolder("dst/f"); }, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    const std::string source = tree.Write("src/f", "v1");
+    tree.MakeFolder("dst");
+    const std::string target = tree.Path("dst/f");
+    PrepareResult result = RealFileSystem().PrepareCopy(source, target);
+    ASSERT_TRUE(result.prepared) << c.what;
+    c.take();
+    const std::error_code ec = RealFileSystem().CommitCopy(std::move(result.prepared), source, target);
+    EXPECT_EQ(static_cast<bool>(ec), c.fails) << c.what << ": " << ec.message();
+    if (c.expected) {
+      EXPECT_EQ(tree.Read("dst/f"), c.expected) << c.what;
+    } else {
+      EXPECT_TRUE(S_ISDIR(Lstat(target).st_mode)) << c.what;
+    }
+    EXPECT_EQ(tree.List().size(), 4u) << c.what;  // src/, src/f, dst/, dst/f: no temporary left
+    if (!c.expected) {
+      ASSERT_EQ(::rmdir(target.c_str()), 0);
+    } else {
+      tree.SetReadOnly("dst/f", false);
+      ASSERT_EQ(::unlink(target.c_str()), 0);
+    }
+  }
+}
+
 TEST(PosixPreparedCopy, LinksAndMissingSourcesAreLeftToTheCommit) {
   TempTree tree;
   tree.Write("target.txt");
