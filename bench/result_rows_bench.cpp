@@ -19,8 +19,8 @@ std::size_t HeapInUse() {
 
 zw::ResultRow MakeRow(int i) {
   zw::ResultRow row;
-  const std::string name =
-      "Projekte/Zwilling/src/ordner" + std::to_string(i % 100) + "/datei" + std::to_string(i) + ".cpp";
+  const std::string name = "Projekte/Zwilling/src/ordner" + std::to_string(i % 100) + "/datei" +
+                           std::to_string(i) + ".cpp";
   row.sourceName = name;
   row.destName = i % 3 == 0 ? std::string("<nicht existent>") : name;
   row.sourceSize = 1000 + i % 90000;

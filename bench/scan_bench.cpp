@@ -10,9 +10,9 @@
 
 #include "common/platform/file_system.h"
 #include "engine/options.h"
+#include "engine/quiet_host.h"
 #include "engine/run_context.h"
 #include "engine/scan.h"
-#include "engine/quiet_host.h"
 #include "log/run_log.h"
 
 int main(int argc, char** argv) {

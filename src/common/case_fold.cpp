@@ -73,8 +73,8 @@ bool EqualSimpleFold(std::string_view a, std::string_view b) {
       return;
     }
     ib += n;
-    const utf8proc_int32_t fb = cb < 0x80 ? AsciiLower(static_cast<char>(cb))
-                                          : utf8proc_tolower(utf8proc_toupper(cb));
+    const utf8proc_int32_t fb =
+        cb < 0x80 ? AsciiLower(static_cast<char>(cb)) : utf8proc_tolower(utf8proc_toupper(cb));
     if (fb != ca) equal = false;
   });
   if (!validA) {
@@ -136,6 +136,5 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   }
   return FoldCase(a) == FoldCase(b);
 }
-
 
 }  // namespace zw

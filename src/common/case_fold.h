@@ -16,7 +16,9 @@ inline bool IsAscii(std::string_view text) {
   return true;
 }
 
-inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string FoldCase(std::string_view text);
 // FoldCase(a) == FoldCase(b), without allocating for ASCII text.

@@ -79,9 +79,9 @@ std::tm CalendarTm(const CalendarTime& t, long long dayNumber) {
   tm.tm_sec = t.second;
   // 1899-12-30 was a Saturday.
   tm.tm_wday = static_cast<int>(((dayNumber % 7) + 7 + 6) % 7);
-  tm.tm_yday = static_cast<int>(DaysFromCivil(t.year, static_cast<unsigned>(t.month),
-                                              static_cast<unsigned>(t.day)) -
-                                DaysFromCivil(t.year, 1, 1));
+  tm.tm_yday = static_cast<int>(
+      DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) -
+      DaysFromCivil(t.year, 1, 1));
   tm.tm_isdst = -1;
   return tm;
 }
@@ -115,8 +115,8 @@ DateTime DateTimeFromFileTime(std::time_t seconds, long nanoseconds) {
       DaysFromCivil(tm.tm_year + 1900LL, static_cast<unsigned>(tm.tm_mon + 1),
                     static_cast<unsigned>(tm.tm_mday)) +
       kUnixEpochDay;
-  const double secondOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec +
-                             static_cast<double>(nanoseconds) * 1e-9;
+  const double secondOfDay =
+      tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(nanoseconds) * 1e-9;
   return Combine(dayNumber, secondOfDay / 86400.0);
 }
 
@@ -148,9 +148,8 @@ DateTime CurrentDateTime() {
 
 DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                         int millisecond) {
-  const long long dayNumber = DaysFromCivil(year, static_cast<unsigned>(month),
-                                            static_cast<unsigned>(day)) +
-                              kUnixEpochDay;
+  const long long dayNumber =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kUnixEpochDay;
   const long long ms = ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond;
   return Combine(dayNumber, static_cast<double>(ms) / static_cast<double>(kMillisecondsPerDay));
 }

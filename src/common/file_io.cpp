@@ -100,7 +100,8 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view da
   if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   const std::string target = atLink == AtLink::Follow ? ResolveTarget(path) : path;
   const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   if (name.empty()) return std::make_error_code(std::errc::is_a_directory);
 

@@ -15,7 +15,8 @@ bool ParsePart(std::string_view text, unsigned& out) {
 
 }  // namespace
 
-std::optional<ProgramVersion> ParseProgramVersion(std::string_view version, std::string_view build) {
+std::optional<ProgramVersion> ParseProgramVersion(std::string_view version,
+                                                  std::string_view build) {
   ProgramVersion v;
   unsigned* parts[] = {&v.major, &v.minor, &v.release};
   for (unsigned* part : parts) {
@@ -37,8 +38,8 @@ double VersionNumber(const ProgramVersion& v) {
   // Through the decimal text, so that the number equals the one read from a
   // version file with the same digits (3 + 14 / 100.0 is not the double of 3.14).
   const unsigned long hundredths = v.major * 100ul + v.minor;
-  const std::string text = std::to_string(hundredths / 100) + '.' + char('0' + hundredths % 100 / 10) +
-                           char('0' + hundredths % 10);
+  const std::string text = std::to_string(hundredths / 100) + '.' +
+                           char('0' + hundredths % 100 / 10) + char('0' + hundredths % 10);
   double value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
@@ -62,12 +63,16 @@ std::optional<double> ParseServerVersion(std::string_view body) {
   const std::string_view run = body.substr(0, n);
   const std::size_t comma = run.find(',');
   const std::string_view whole = run.substr(0, comma);
-  const std::string_view fraction = comma == std::string_view::npos ? std::string_view() : run.substr(comma + 1);
-  if (fraction.find(',') != std::string_view::npos || whole.size() + fraction.size() == 0) return std::nullopt;
+  const std::string_view fraction =
+      comma == std::string_view::npos ? std::string_view() : run.substr(comma + 1);
+  if (fraction.find(',') != std::string_view::npos || whole.size() + fraction.size() == 0)
+    return std::nullopt;
   // from_chars reads the point whatever the locale says.
-  const std::string text = std::string(whole.empty() ? "0" : whole) + '.' + std::string(fraction) + '0';
+  const std::string text =
+      std::string(whole.empty() ? "0" : whole) + '.' + std::string(fraction) + '0';
   double value = 0;
-  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+    return std::nullopt;
   return value;
 }
 

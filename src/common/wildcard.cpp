@@ -54,10 +54,11 @@ FoldedText FoldName(std::string_view name) {
   out.starts.reserve(name.size() + 9);
   utf8proc_uint8_t* composed = nullptr;
   const utf8proc_ssize_t length =
-      IsValidUtf8(name) ? utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()),
-                                       static_cast<utf8proc_ssize_t>(name.size()), &composed,
-                                       static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE))
-                        : -1;
+      IsValidUtf8(name)
+          ? utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()),
+                         static_cast<utf8proc_ssize_t>(name.size()), &composed,
+                         static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE))
+          : -1;
   if (length < 0) {
     for (char c : name) out.Append(std::string_view(&c, 1));
     for (char& c : out.bytes) c = AsciiLower(c);

@@ -172,8 +172,8 @@ std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const 
     }
   }
   drop.reset();
-  std::error_code ec = prepared ? ctx_.fs.CommitCopy(std::move(prepared), src, dst)
-                                : ctx_.fs.CopyFile(src, dst);
+  std::error_code ec =
+      prepared ? ctx_.fs.CommitCopy(std::move(prepared), src, dst) : ctx_.fs.CopyFile(src, dst);
   // The space that copies written ahead hold must not fail a copy that a run copying
   // one file after another would make: they are dropped, the pass goes on without
   // copying ahead, and the copy is tried once more (a failed copy leaves no trace).

@@ -65,15 +65,15 @@ class CopyPipeline {
   void Release(Slot& slot, std::unique_ptr<platform::PreparedCopy>& drop);
 
   RunContext& ctx_;
-  std::vector<Slot> slots_;  // entry k uses slot k % slots_.size()
-  std::size_t retired_ = 0;  // entries below this are done with
+  std::vector<Slot> slots_;     // entry k uses slot k % slots_.size()
+  std::size_t retired_ = 0;     // entries below this are done with
   std::size_t queuedUpTo_ = 0;  // entries below this were considered for queuing
   std::int64_t bytesAhead_ = 0;
   std::deque<std::size_t> queue_;  // entries to prepare, in table order
   std::mutex mutex_;
   std::condition_variable work_, done_;
   bool stop_ = false;
-  unsigned idle_ = 0;  // workers waiting for entries
+  unsigned idle_ = 0;      // workers waiting for entries
   bool disabled_ = false;  // out of space once: the rest of the pass copies in turn
   std::string src_, dst_;  // path buffers for queuing
   unsigned workerCount_;

@@ -78,7 +78,8 @@ RowColor DeleteEntry(RunContext& ctx, Side side, std::size_t i, bool realRun) {
     RemoveReadOnly(ctx, path);
     ok = !ctx.fs.DeleteFile(path);
   }
-  if (ctx.LogOn()) ctx.log.Add(ok ? "Gelöscht wurde " + path : "Löschen von " + path + " scheiterte");
+  if (ctx.LogOn())
+    ctx.log.Add(ok ? "Gelöscht wurde " + path : "Löschen von " + path + " scheiterte");
   if (!ok) ++ctx.Fehler;
   return ok ? RowColor::RowDeleted : RowColor::RowFailed;
 }

@@ -66,16 +66,16 @@ class FileTable {
 
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-  std::vector<char> text_;               // all recorded paths, back to back
-  std::vector<std::uint64_t> offsets_;   // start of path i in text_; end is offsets_[i+1]
+  std::vector<char> text_;              // all recorded paths, back to back
+  std::vector<std::uint64_t> offsets_;  // start of path i in text_; end is offsets_[i+1]
   std::vector<std::int64_t> sizes_;
   std::vector<DateTime> times_;
   std::vector<std::uint32_t> attrs_;
   std::vector<Mark> marks_;
-  std::vector<std::uint64_t> hashes_;    // HashOf each path
-  std::vector<std::uint32_t> next_;      // next entry with the same folded path
-  std::vector<std::uint32_t> tail_;      // per chain head: last entry of the chain
-  std::vector<std::uint32_t> slots_;     // open addressing: head entry of a chain, or kNone
+  std::vector<std::uint64_t> hashes_;  // HashOf each path
+  std::vector<std::uint32_t> next_;    // next entry with the same folded path
+  std::vector<std::uint32_t> tail_;    // per chain head: last entry of the chain
+  std::vector<std::uint32_t> slots_;   // open addressing: head entry of a chain, or kNone
   std::size_t chains_ = 0;
   NameMatch match_ = NameMatch::IgnoreCase;
 };

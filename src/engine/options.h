@@ -41,8 +41,8 @@ struct MainWindowOptions {
   // Menu item check marks, in menu order (submenu titles and hidden items included).
   bool Datei1 = false, Neuescripdatei1 = false, Scripdateispeichern1 = false,
        Srciptdateiffnen1 = false, Verknpfungen1 = false, Beenden1 = false;
-  bool Bearbeiten1 = false, Estohnekopieren1 = false, Kopieren1 = false,
-       Kopierenabbrechen1 = false, Jobanhngen1 = false, Scripdateiausfhren1 = false;
+  bool Bearbeiten1 = false, Estohnekopieren1 = false, Kopieren1 = false, Kopierenabbrechen1 = false,
+       Jobanhngen1 = false, Scripdateiausfhren1 = false;
   bool Einstellungen1 = false, Einstellungenmnu = false, Netzerklaufwerk1 = false,
        Fenstertauschen = false;
   bool Logfileerstellen1 = true;  // "Logfile &erstellen"
@@ -57,25 +57,26 @@ struct MainWindowOptions {
 };
 
 struct SettingsOptions {
-  bool Archvbit = true;            // "Archivbit zurücksetzen"
-  bool Shortformat = true;         // "Nur kopierte Dateien anzeigen"
-  bool Delquelle = false;          // delete source files without counterpart
-  bool Delziel = false;            // delete destination files without counterpart
-  double Maxminutes = 0;           // tolerance of "Ungleich", minutes
-  bool ReadOnly = true;            // "Nur Lesen"
-  bool System = false;             // "System"
-  bool Hidden = false;             // "Versteckt"
-  bool Overwritero = true;         // "Überschreibe R/O Dateien"
-  bool Createdatefolder = false;   // "Ordner mit Datum erstellen"
+  bool Archvbit = true;              // "Archivbit zurücksetzen"
+  bool Shortformat = true;           // "Nur kopierte Dateien anzeigen"
+  bool Delquelle = false;            // delete source files without counterpart
+  bool Delziel = false;              // delete destination files without counterpart
+  double Maxminutes = 0;             // tolerance of "Ungleich", minutes
+  bool ReadOnly = true;              // "Nur Lesen"
+  bool System = false;               // "System"
+  bool Hidden = false;               // "Versteckt"
+  bool Overwritero = true;           // "Überschreibe R/O Dateien"
+  bool Createdatefolder = false;     // "Ordner mit Datum erstellen"
   bool Uebergeordneterorder = true;  // "Übergeordneten Ordner erstellen"
-  int Anzahlbackups = 0;           // "Anzahl:" whole number
-  int Laufendenummer = 0;          // "Nummer:" whole number
+  int Anzahlbackups = 0;             // "Anzahl:" whole number
+  int Laufendenummer = 0;            // "Nummer:" whole number
   // Not persisted: the number field is disabled by the backup-count rule.
   bool LaufendenummerEnabled = true;
 };
 
 template <typename Model>
-using OptionField = std::variant<std::string Model::*, double Model::*, bool Model::*, int Model::*>;
+using OptionField =
+    std::variant<std::string Model::*, double Model::*, bool Model::*, int Model::*>;
 
 template <typename Model>
 struct OptionKey {

@@ -21,7 +21,9 @@ class QuietHost : public RunHost {
   void SetResultCaption(const std::string&) override {}
   void ShowResults() override {}
   std::string SelectedPath(Side side) override { return paths_[static_cast<int>(side)]; }
-  void OpenPath(Side side, const std::string& path) override { paths_[static_cast<int>(side)] = path; }
+  void OpenPath(Side side, const std::string& path) override {
+    paths_[static_cast<int>(side)] = path;
+  }
   void ReloadTree(Side) override {}
 
  private:

@@ -20,12 +20,18 @@ enum class RowColor : std::uint8_t {
 
 constexpr Rgb RgbOf(RowColor c) {
   switch (c) {
-    case RowColor::RowUntouched: return {255, 255, 89};
-    case RowColor::RowWouldCopy: return {104, 255, 104};
-    case RowColor::RowCopied: return {0, 255, 128};
-    case RowColor::RowFailed: return {255, 64, 64};
-    case RowColor::RowWouldDelete: return {128, 255, 255};
-    case RowColor::RowDeleted: return {0, 128, 255};
+    case RowColor::RowUntouched:
+      return {255, 255, 89};
+    case RowColor::RowWouldCopy:
+      return {104, 255, 104};
+    case RowColor::RowCopied:
+      return {0, 255, 128};
+    case RowColor::RowFailed:
+      return {255, 64, 64};
+    case RowColor::RowWouldDelete:
+      return {128, 255, 255};
+    case RowColor::RowDeleted:
+      return {0, 128, 255};
   }
   return {};
 }

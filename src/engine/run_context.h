@@ -25,8 +25,8 @@ struct RunContext {
 
   // Collaborators.
   RunState& state;
-  MainWindowOptions& main;      // read live where the run reads options live
-  SettingsOptions& settings;    // read live where the run reads options live
+  MainWindowOptions& main;    // read live where the run reads options live
+  SettingsOptions& settings;  // read live where the run reads options live
   Logfile& log;
   RunHost& host;
   platform::FileSystem& fs;

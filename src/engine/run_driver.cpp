@@ -176,9 +176,9 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
         DeletionPass(ctx, side, realRun, side == Side::Source ? destFound : sourceFound);
     if (pass.end == PassEnd::Aborted) return;
     if (pass.end == PassEnd::Skipped) {
-      outcome.skippedDeletions.push_back(
-          (side == Side::Source ? "Löschen im Quellverzeichnis: " : "Löschen im Zielverzeichnis: ") +
-          pass.notice);
+      outcome.skippedDeletions.push_back((side == Side::Source ? "Löschen im Quellverzeichnis: "
+                                                               : "Löschen im Zielverzeichnis: ") +
+                                         pass.notice);
       if (!copyLeftOut) ctx.skippedNotice = pass.notice;
     }
   }
@@ -203,8 +203,8 @@ void ClosingSteps(RunContext& ctx, bool realRun) {
     host.SetStatusText(1, Format("%u Dateien übersprungen", ctx.Total - ctx.Copied));
   } else {
     host.SetStatusText(0, ctx.skippedNotice);
-    host.SetStatusText(1, Format("%u Dateien kopiert, %u übersprungen", ctx.Copied,
-                                 ctx.Total - ctx.Copied));
+    host.SetStatusText(
+        1, Format("%u Dateien kopiert, %u übersprungen", ctx.Copied, ctx.Total - ctx.Copied));
   }
   host.SetStatusText(2, Format("%u Dateien gelöscht %u Fehler", ctx.Deleted, ctx.Fehler));
   if (!ctx.main.Keinergebnisfenster1) host.ShowResults();
@@ -241,7 +241,8 @@ platform::AnchorResult AnchorRunRoots(RunContext& ctx) {
   if (anchored.error == std::errc::resource_unavailable_try_again)
     ctx.Refuse("Zielverzeichnis wird von einem anderen Lauf benutzt !");
   else
-    ctx.Refuse(anchored.sourceFailed ? "Quellverzeichnis ungültig !" : "Zielverzeichnis ungültig !");
+    ctx.Refuse(anchored.sourceFailed ? "Quellverzeichnis ungültig !"
+                                     : "Zielverzeichnis ungültig !");
   return anchored;
 }
 
@@ -295,10 +296,13 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
 bool ValidateRunInput(RunContext& ctx) {
   RunHost& host = ctx.host;
   MainWindowOptions& main = ctx.main;
-  if (host.SelectedPath(Side::Source).empty()) return ctx.Refuse("Quellverzeichnis nicht angegeben !");
+  if (host.SelectedPath(Side::Source).empty())
+    return ctx.Refuse("Quellverzeichnis nicht angegeben !");
   if (host.SelectedPath(Side::Dest).empty()) return ctx.Refuse("Zielverzeichnis nicht angegeben !");
-  if (HasControlCharacter(host.SelectedPath(Side::Source))) return ctx.Refuse("Quellverzeichnis ungültig !");
-  if (HasControlCharacter(host.SelectedPath(Side::Dest))) return ctx.Refuse("Zielverzeichnis ungültig !");
+  if (HasControlCharacter(host.SelectedPath(Side::Source)))
+    return ctx.Refuse("Quellverzeichnis ungültig !");
+  if (HasControlCharacter(host.SelectedPath(Side::Dest)))
+    return ctx.Refuse("Zielverzeichnis ungültig !");
   // An unmounted or vanished source would look empty and make the destination
   // deletion pass wipe the backup.
   if (!ctx.fs.FolderExists(host.SelectedPath(Side::Source)))

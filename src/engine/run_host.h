@@ -29,7 +29,6 @@ struct ResultRow {
 
 class RunHost : public FolderTrees {
  public:
-
   // Status bar "Aktion": three panels.
   virtual void SetStatusText(int panel, const std::string& text) = 0;
   // Empties every panel and gives each a third of the main window's width.

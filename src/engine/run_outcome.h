@@ -32,8 +32,8 @@ struct RunOutcome {
 
   // Ran to its end without any failure.
   bool Clean() const {
-    return end == RunEnd::Completed && fehler == 0 && skippedCopy.empty() && skippedDeletions.empty() &&
-           failedClearings.empty() && unreadableFolders.empty();
+    return end == RunEnd::Completed && fehler == 0 && skippedCopy.empty() &&
+           skippedDeletions.empty() && failedClearings.empty() && unreadableFolders.empty();
   }
   // One line per failure that no counter shows, for an unattended run's standard error.
   std::vector<std::string> ProblemLines() const;

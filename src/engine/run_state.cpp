@@ -5,7 +5,8 @@
 
 namespace zw {
 
-void ApplyRunOptions(RunState& state, const MainWindowOptions& main, const SettingsOptions& settings) {
+void ApplyRunOptions(RunState& state, const MainWindowOptions& main,
+                     const SettingsOptions& settings) {
   state.IncludeSystem = settings.System;
   state.IncludeReadOnly = settings.ReadOnly;
   state.IncludeHidden = settings.Hidden;

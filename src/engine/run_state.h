@@ -63,7 +63,8 @@ struct RunState {
 };
 
 // Captures the run's options from the two windows' models and empties ScanMessages.
-void ApplyRunOptions(RunState& state, const MainWindowOptions& main, const SettingsOptions& settings);
+void ApplyRunOptions(RunState& state, const MainWindowOptions& main,
+                     const SettingsOptions& settings);
 // Hands the advanced backup number back to the settings dialog and appends the
 // preparation messages to the log.
 void FinishRunState(RunState& state, SettingsOptions& settings, Logfile& log);

@@ -158,7 +158,7 @@ class TreeRecorder {
     }
   }
 
-  TreeRecording recording_;  // declared before the thread, which uses it
+  TreeRecording recording_;              // declared before the thread, which uses it
   std::vector<std::string> unreadable_;  // written by the thread before Finish
   std::thread thread_;
 };
@@ -195,7 +195,8 @@ WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_vie
         if (e.kind == EntryKind::Directory) return true;
         // FIFOs, sockets and devices: reading them would block or make no sense.
         if (e.kind != EntryKind::Other) {
-          const std::uint32_t link = e.kind == EntryKind::Symlink ? std::uint32_t{platform::kReparsePoint} : 0u;
+          const std::uint32_t link =
+              e.kind == EntryKind::Symlink ? std::uint32_t{platform::kReparsePoint} : 0u;
           FileFound(current, e.name, e.attributes | link, e.size, e.mtime, pattern, perFile);
         }
         return false;
@@ -222,8 +223,8 @@ platform::DosBits SourceDosBitsNeeded(const RunContext& ctx) {
   // the leading dot. Should the long log or the reset be ticked later, the run reads
   // the attributes afresh where it needs them (dump, reset).
   const RunState& s = ctx.state;
-  const bool needed = ctx.Verbose() || !s.IncludeSystem || !s.IncludeHidden ||
-                      ctx.archivbitset || ctx.settings.Archvbit;
+  const bool needed = ctx.Verbose() || !s.IncludeSystem || !s.IncludeHidden || ctx.archivbitset ||
+                      ctx.settings.Archvbit;
   return needed ? platform::DosBits::Read : platform::DosBits::Skip;
 }
 
@@ -236,10 +237,11 @@ namespace {
 
 // Records the entry in table, or marks its first unmarked occurrence in mark mode;
 // true when an entry was appended.
-bool RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength,
-                 const ScanEntry& entry, std::string_view scannedText) {
+bool RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength, const ScanEntry& entry,
+                 std::string_view scannedText) {
   const auto cut = static_cast<std::size_t>(rootLength < 0 ? 0 : rootLength);
-  const std::string_view relative = entry.path.size() < cut ? std::string_view() : entry.path.substr(cut);
+  const std::string_view relative =
+      entry.path.size() < cut ? std::string_view() : entry.path.substr(cut);
   if (ctx.state.MarkMode) {
     const std::int64_t found = table.Find(relative);
     if (found >= 0) table.SetMark(static_cast<std::size_t>(found), FileTable::Mark::Scan);

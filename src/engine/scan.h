@@ -77,11 +77,12 @@ void DestEntryFound(RunContext& ctx, const ScanEntry& entry);
 // followed below the top.
 // Each folder that could not be read (the top one only when it exists) is appended to
 // unreadable, when given.
-WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
-                     const std::function<void(const std::string& folder)>& beforeVisit,
-                     const std::function<bool(std::string& path, const platform::DirEntry& entry)>& onEntry,
-                     platform::DosBits dosBits = platform::DosBits::Read,
-                     std::vector<std::string>* unreadable = nullptr);
+WalkOutcome WalkTree(
+    platform::FileSystem& fs, std::string& path,
+    const std::function<void(const std::string& folder)>& beforeVisit,
+    const std::function<bool(std::string& path, const platform::DirEntry& entry)>& onEntry,
+    platform::DosBits dosBits = platform::DosBits::Read,
+    std::vector<std::string>* unreadable = nullptr);
 
 // Which attributes the scan of each side must read, from the options at scan time.
 platform::DosBits SourceDosBitsNeeded(const RunContext& ctx);

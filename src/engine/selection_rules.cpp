@@ -40,17 +40,33 @@ bool SourceRuleHolds(const RunContext& ctx, std::size_t j, std::int64_t counterp
   } else {
     const auto d = static_cast<std::size_t>(counterpart);
     switch (rule) {
-      case R::Newer: result = ts > dst.Time(d); break;
-      case R::Older: result = ts < dst.Time(d); break;
-      case R::Larger: result = src.Size(j) > dst.Size(d); break;
-      case R::Smaller: result = src.Size(j) < dst.Size(d); break;
-      case R::NoSelection: result = true; break;
+      case R::Newer:
+        result = ts > dst.Time(d);
+        break;
+      case R::Older:
+        result = ts < dst.Time(d);
+        break;
+      case R::Larger:
+        result = src.Size(j) > dst.Size(d);
+        break;
+      case R::Smaller:
+        result = src.Size(j) < dst.Size(d);
+        break;
+      case R::NoSelection:
+        result = true;
+        break;
       case R::Unequal:
         result = src.Size(j) != dst.Size(d) || DifferenceInMinutes(ts, dst.Time(d)) > tolerance;
         break;
-      case R::YoungerThanDate: result = ts > reference; break;
-      case R::OlderThanDate: result = ts < reference; break;
-      default: result = false; break;
+      case R::YoungerThanDate:
+        result = ts > reference;
+        break;
+      case R::OlderThanDate:
+        result = ts < reference;
+        break;
+      default:
+        result = false;
+        break;
     }
   }
   if (archiveOnly && (src.Attributes(j) & platform::kArchive) == 0) result = false;
@@ -59,10 +75,14 @@ bool SourceRuleHolds(const RunContext& ctx, std::size_t j, std::int64_t counterp
 
 bool DestRuleHolds(std::int64_t counterpart, std::uint8_t rule) {
   switch (rule) {
-    case 0: return true;
-    case 1: return counterpart >= 0;
-    case 2: return counterpart < 0;
-    default: return false;
+    case 0:
+      return true;
+    case 1:
+      return counterpart >= 0;
+    case 2:
+      return counterpart < 0;
+    default:
+      return false;
   }
 }
 

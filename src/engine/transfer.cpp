@@ -13,8 +13,8 @@ bool IsPlainRelativePath(std::string_view relative) {
   std::size_t begin = 0;
   while (true) {
     const std::size_t end = relative.find('/', begin);
-    const std::string_view part =
-        relative.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+    const std::string_view part = relative.substr(
+        begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
     if (part.empty() || part == "." || part == "..") return false;
     if (end == std::string_view::npos) return true;
     begin = end + 1;
@@ -90,9 +90,9 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     // RemoveReadOnly acts only under ResetArchiveBit; without it the test is saved.
     if (ctx.settings.Overwritero && state.ResetArchiveBit && ctx.fs.FileExists(dst))
       RemoveReadOnly(ctx, dst);
-    const std::error_code ec = moving              ? ctx.fs.MoveFile(src, dst)
-                               : pipeline         ? pipeline->Copy(j, src, dst)
-                                                  : ctx.fs.CopyFile(src, dst);
+    const std::error_code ec = moving     ? ctx.fs.MoveFile(src, dst)
+                               : pipeline ? pipeline->Copy(j, src, dst)
+                                          : ctx.fs.CopyFile(src, dst);
     ok = !ec;
   }
   appendEntry();
@@ -116,8 +116,10 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     if (!ec) ec = ctx.fs.WriteAttributes(src, reset);
     if (!ec) {
       if (ctx.Verbose()) {
-        ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " + AttributeLetters(reset));
-        ctx.log.Add("Attribute werden gesetzt bei " + dst + " auf " + AttributeLetters(scannedAttrs));
+        ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " +
+                    AttributeLetters(reset));
+        ctx.log.Add("Attribute werden gesetzt bei " + dst + " auf " +
+                    AttributeLetters(scannedAttrs));
       }
     } else {
       if (ctx.LogOn()) ctx.log.Add("Dabei trat ein Fehler auf");

@@ -17,7 +17,8 @@ class CopyPipeline;
 
 // The row colour of the entry: would copy, copied, or failed. A copy goes through
 // pipeline when given (the copy pass's workers may have written it ahead).
-RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline* pipeline = nullptr);
+RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun,
+                      CopyPipeline* pipeline = nullptr);
 // Appends one entry to the destination table.
 void AppendDestEntry(RunContext& ctx, std::string_view path, std::int64_t size, DateTime time,
                      std::uint32_t attributes);

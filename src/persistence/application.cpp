@@ -62,9 +62,12 @@ bool NetworkDialogFormCreate(Application& app) {
   return RestoreFormControls(app.network, app.paths.SettingsFile, kNetworkDialogForm, app.format);
 }
 
-void MainWindowFormClose(Application& app, FolderTrees& trees, const std::optional<WindowGeometry>& window) {
-  WriteIniKey(app.paths.SettingsFile, kLastvalSection, kSourceKey, trees.SelectedPath(Side::Source));
-  WriteIniKey(app.paths.SettingsFile, kLastvalSection, kDestinationKey, trees.SelectedPath(Side::Dest));
+void MainWindowFormClose(Application& app, FolderTrees& trees,
+                         const std::optional<WindowGeometry>& window) {
+  WriteIniKey(app.paths.SettingsFile, kLastvalSection, kSourceKey,
+              trees.SelectedPath(Side::Source));
+  WriteIniKey(app.paths.SettingsFile, kLastvalSection, kDestinationKey,
+              trees.SelectedPath(Side::Dest));
   if (window) SaveFormPosition(app.paths.SettingsFile, kMainWindowForm, *window);
   SaveFormControls(app.main, app.paths.SettingsFile, kMainWindowForm, app.format);
   app.state.AbortRequested = true;

@@ -26,7 +26,8 @@ class RunningJob {
 
 bool PowerOffComputer(platform::PowerControl& power) { return power.PowerOff(); }
 
-BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host, platform::PowerControl& power) {
+BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host,
+                                     platform::PowerControl& power) {
   BatchResult result;
   if (app.state.Running) {
     result.refused = true;
@@ -52,7 +53,8 @@ BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host, platform::
         if (outcome.end == RunEnd::Refused) result.inputCheckFailures.push_back(n);
         if (outcome.end == RunEnd::Aborted) result.abortedJobs.push_back(n);
         result.failedOperations += outcome.fehler;
-        for (const std::string& line : outcome.ProblemLines()) result.problems.push_back(job + line);
+        for (const std::string& line : outcome.ProblemLines())
+          result.problems.push_back(job + line);
       } catch (const std::exception& e) {
         // The batch goes on with the next job; the fault is shown and counted.
         const std::string message = "Unerwarteter Fehler in " + job + e.what();

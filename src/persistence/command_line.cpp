@@ -49,11 +49,11 @@ std::string ReasonText(const std::error_code& error) {
 std::optional<std::string> ScriptProblem(const std::string& path) {
   const IniReadResult read = ReadIniBytes(path);
   if (!read.exists) return "Skriptdatei nicht gefunden: " + path;
-  if (read.error) return "Skriptdatei kann nicht gelesen werden (" + ReasonText(read.error) + "): " + path;
+  if (read.error)
+    return "Skriptdatei kann nicht gelesen werden (" + ReasonText(read.error) + "): " + path;
   const auto count = ReadIniKey(path, kScriptGeneralSection, kScriptCountKey);
   const auto number = count ? DecodeInt(*count) : std::nullopt;
-  if (!number)
-    return "Skriptdatei enthält keine gültige Jobanzahl ([Allgemein] Anzahl): " + path;
+  if (!number) return "Skriptdatei enthält keine gültige Jobanzahl ([Allgemein] Anzahl): " + path;
   if (*number < 0) return "Skriptdatei enthält eine negative Jobanzahl (" + *count + "): " + path;
   return std::nullopt;
 }
@@ -87,7 +87,8 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
     // Unattended, nobody sees the status bar or the log until later: each failure
     // that no message showed gets a line of its own.
     for (const std::string& line : batch.problems) host.ShowError(line);
-    if (batch.stopped) host.ShowError("Skriptausführung abgebrochen: weitere Jobs wurden nicht ausgeführt");
+    if (batch.stopped)
+      host.ShowError("Skriptausführung abgebrochen: weitere Jobs wurden nicht ausgeführt");
     if (batch.shutdownRequested) {
       closeMainWindow();
       closed = true;
@@ -131,7 +132,8 @@ int RunHeadlessCommandLine(int argc, char** argv, CredentialStore* store) {
     NetworkConnection network(app.network, platform::SystemNetworkDrive(), store);
     network.storeNotice = [&host](const std::string& text) { host.ShowError(text); };
     NetworkFormCreate(app, network);
-    const bool connected = ConnectAtStart(network, [&host](const std::string& text) { host.ShowError(text); });
+    const bool connected =
+        ConnectAtStart(network, [&host](const std::string& text) { host.ShowError(text); });
     SettingsDialogFormCreate(app);
     int status = RunCommandLineMode(app, host, platform::SystemPowerControl(),
                                     [&] { MainWindowFormClose(app, host, std::nullopt); });

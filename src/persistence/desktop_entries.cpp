@@ -8,11 +8,20 @@ std::string EscapeDesktopValue(std::string_view value) {
   std::string out;
   for (const char c : value) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -58,9 +67,13 @@ std::string MenuMergeText() {
          "    <Name>Applications</Name>\n"
          "    <Menu>\n"
          "        <Name>Haselwerk</Name>\n"
-         "        <Directory>" + std::string(kMenuDirectoryFile) + "</Directory>\n"
+         "        <Directory>" +
+         std::string(kMenuDirectoryFile) +
+         "</Directory>\n"
          "        <Include>\n"
-         "            <Filename>" + std::string(kDesktopEntryId) + "</Filename>\n"
+         "            <Filename>" +
+         std::string(kDesktopEntryId) +
+         "</Filename>\n"
          "        </Include>\n"
          "    </Menu>\n"
          "</Menu>\n";

@@ -40,8 +40,8 @@ std::error_code WriteApplicationEntry(const DesktopPlaces& places, const std::st
                                       platform::DesktopTools& tools) {
   const std::string folder = places.dataHome + "applications";
   bool written = false;
-  const std::error_code error =
-      WriteFileIfDifferent(folder + '/' + std::string(kDesktopEntryId), DesktopEntryText(programPath), written);
+  const std::error_code error = WriteFileIfDifferent(folder + '/' + std::string(kDesktopEntryId),
+                                                     DesktopEntryText(programPath), written);
   if (!error && (written || !Exists(folder + "/mimeinfo.cache"))) {
     tools.Run({"update-desktop-database", "--quiet", folder});
   }
@@ -51,7 +51,8 @@ std::error_code WriteApplicationEntry(const DesktopPlaces& places, const std::st
 // The first entry the user's mimeapps.list names as the type's default. (GIO's own
 // answer falls back to any entry that handles the type, which is no choice.)
 std::string ExplicitDefault(const DesktopPlaces& places, const std::string& mimeType) {
-  const auto value = ReadIniKey(places.configHome + "mimeapps.list", "Default Applications", mimeType);
+  const auto value =
+      ReadIniKey(places.configHome + "mimeapps.list", "Default Applications", mimeType);
   return value ? value->substr(0, value->find(';')) : std::string();
 }
 
@@ -61,14 +62,17 @@ DesktopPlaces DesktopPlacesFrom(const EnvironmentLookup& env, std::string deskto
   DesktopPlaces places;
   places.home = Absolute(env("HOME"));
   places.dataHome = Absolute(env("XDG_DATA_HOME"));
-  if (places.dataHome.empty() && !places.home.empty()) places.dataHome = places.home + ".local/share/";
+  if (places.dataHome.empty() && !places.home.empty())
+    places.dataHome = places.home + ".local/share/";
   places.configHome = Absolute(env("XDG_CONFIG_HOME"));
-  if (places.configHome.empty() && !places.home.empty()) places.configHome = places.home + ".config/";
+  if (places.configHome.empty() && !places.home.empty())
+    places.configHome = places.home + ".config/";
   places.desktop = std::move(desktopFolder);
   return places;
 }
 
-std::error_code WriteFileIfDifferent(const std::string& path, const std::string& content, bool& written) {
+std::error_code WriteFileIfDifferent(const std::string& path, const std::string& content,
+                                     bool& written) {
   written = false;
   std::string old;
   if (!ReadWholeFile(path, old) && old == content) return {};
@@ -86,17 +90,20 @@ std::error_code RegisterFileAssociation(const DesktopPlaces& places, const std::
   std::error_code first;
   const std::string mime = places.dataHome + "mime";
   bool written = false;
-  const std::error_code mimeError =
-      WriteFileIfDifferent(mime + "/packages/" + std::string(kMimePackageFile), MimePackageText(), written);
+  const std::error_code mimeError = WriteFileIfDifferent(
+      mime + "/packages/" + std::string(kMimePackageFile), MimePackageText(), written);
   Note(first, mimeError);
   // The cache is what GIO reads; a package without it names no type.
-  if (!mimeError && (written || !Exists(mime + "/mime.cache"))) tools.Run({"update-mime-database", mime});
-  Note(first, WriteFileIfDifferent(places.dataHome + "icons/hicolor/scalable/apps/" + std::string(kIconName) + ".svg",
+  if (!mimeError && (written || !Exists(mime + "/mime.cache")))
+    tools.Run({"update-mime-database", mime});
+  Note(first, WriteFileIfDifferent(places.dataHome + "icons/hicolor/scalable/apps/" +
+                                       std::string(kIconName) + ".svg",
                                    ProgramIconSvg(), written));
   const std::error_code entryError = WriteApplicationEntry(places, programPath, tools);
   Note(first, entryError);
   const std::string type(kJobMimeType), id(kDesktopEntryId);
-  if (!entryError && ExplicitDefault(places, type) != id && !tools.SetDefaultApplication(type, id)) {
+  if (!entryError && ExplicitDefault(places, type) != id &&
+      !tools.SetDefaultApplication(type, id)) {
     Note(first, std::make_error_code(std::errc::io_error));
   }
   return first;
@@ -127,10 +134,12 @@ std::error_code CreateProgramMenuLink(const DesktopPlaces& places, const std::st
   }
   bool written = false;
   std::error_code error = WriteFileIfDifferent(
-      places.dataHome + "desktop-directories/" + std::string(kMenuDirectoryFile), MenuDirectoryText(), written);
+      places.dataHome + "desktop-directories/" + std::string(kMenuDirectoryFile),
+      MenuDirectoryText(), written);
   if (!error) {
-    error = WriteFileIfDifferent(places.configHome + "menus/applications-merged/" + std::string(kMenuMergeFile),
-                                 MenuMergeText(), written);
+    error = WriteFileIfDifferent(
+        places.configHome + "menus/applications-merged/" + std::string(kMenuMergeFile),
+        MenuMergeText(), written);
   }
   if (!error) error = WriteApplicationEntry(places, programPath, tools);
   return error;

@@ -44,6 +44,7 @@ std::error_code CreateProgramMenuLink(const DesktopPlaces& places, const std::st
 
 // Writes content to path (creating its folders) unless the file already holds
 // exactly that; written tells whether it did.
-std::error_code WriteFileIfDifferent(const std::string& path, const std::string& content, bool& written);
+std::error_code WriteFileIfDifferent(const std::string& path, const std::string& content,
+                                     bool& written);
 
 }  // namespace zw

@@ -15,20 +15,29 @@ namespace zw {
 
 namespace {
 
-std::span<const OptionKey<MainWindowOptions>> KeysOf(const MainWindowOptions&) { return MainWindowKeys(); }
-std::span<const OptionKey<SettingsOptions>> KeysOf(const SettingsOptions&) { return SettingsKeys(); }
+std::span<const OptionKey<MainWindowOptions>> KeysOf(const MainWindowOptions&) {
+  return MainWindowKeys();
+}
+std::span<const OptionKey<SettingsOptions>> KeysOf(const SettingsOptions&) {
+  return SettingsKeys();
+}
 std::span<const OptionKey<NetworkOptions>> KeysOf(const NetworkOptions&) { return NetworkKeys(); }
 
 template <typename Model>
-std::string EncodeField(const Model& model, const OptionKey<Model>& key, const FormatSettings& format) {
+std::string EncodeField(const Model& model, const OptionKey<Model>& key,
+                        const FormatSettings& format) {
   return std::visit(
       [&](auto member) -> std::string {
         const auto& value = model.*member;
         using T = std::remove_cvref_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, std::string>) return value;
-        else if constexpr (std::is_same_v<T, bool>) return EncodeBool(value);
-        else if constexpr (std::is_same_v<T, double>) return EncodeNumber(value, format);
-        else return key.kind == OptionKind::Number ? EncodeNumber(value, format) : EncodeInt(value);
+        if constexpr (std::is_same_v<T, std::string>)
+          return value;
+        else if constexpr (std::is_same_v<T, bool>)
+          return EncodeBool(value);
+        else if constexpr (std::is_same_v<T, double>)
+          return EncodeNumber(value, format);
+        else
+          return key.kind == OptionKind::Number ? EncodeNumber(value, format) : EncodeInt(value);
       },
       key.field);
 }
@@ -74,13 +83,15 @@ void ClampToControls(SettingsOptions&) {}
 void ClampToControls(NetworkOptions&) {}
 
 template <typename Model>
-void WriteFields(IniFile& ini, std::string_view section, const Model& model, const FormatSettings& format) {
+void WriteFields(IniFile& ini, std::string_view section, const Model& model,
+                 const FormatSettings& format) {
   for (const auto& key : KeysOf(model)) ini.Set(section, key.key, EncodeField(model, key, format));
   if constexpr (std::is_same_v<Model, NetworkOptions>) ini.Remove(section, kPasswordKey);
 }
 
 template <typename Model>
-void ReadFields(const IniFile& ini, std::string_view section, Model& model, const FormatSettings& format) {
+void ReadFields(const IniFile& ini, std::string_view section, Model& model,
+                const FormatSettings& format) {
   for (const auto& key : KeysOf(model))
     if (auto text = ini.Get(section, key.key)) DecodeField(model, key, *text, format);
   if constexpr (std::is_same_v<Model, NetworkOptions>) {
@@ -126,7 +137,8 @@ bool LoadControls(Model& model, const std::string& file, std::string_view sectio
   const std::string backup = BackupPath(file);
   if (MarkerOf(ini) != 0) {
     const IniReadResult old = ReadIniBytes(backup);
-    if (old.error || !old.exists || old.bytes != read.bytes) WriteFileAtomically(backup, read.bytes, AtLink::Replace);
+    if (old.error || !old.exists || old.bytes != read.bytes)
+      WriteFileAtomically(backup, read.bytes, AtLink::Replace);
   } else {
     const IniReadResult saved = ReadIniBytes(backup);
     if (saved.exists && !saved.error) WriteFileAtomically(file, saved.bytes);
@@ -140,15 +152,18 @@ bool LoadControls(Model& model, const std::string& file, std::string_view sectio
   return true;
 }
 
-template std::error_code SaveControls(const MainWindowOptions&, const std::string&, std::string_view,
-                                      const FormatSettings&);
+template std::error_code SaveControls(const MainWindowOptions&, const std::string&,
+                                      std::string_view, const FormatSettings&);
 template std::error_code SaveControls(const SettingsOptions&, const std::string&, std::string_view,
                                       const FormatSettings&);
 template std::error_code SaveControls(const NetworkOptions&, const std::string&, std::string_view,
                                       const FormatSettings&);
-template bool LoadControls(MainWindowOptions&, const std::string&, std::string_view, const FormatSettings&);
-template bool LoadControls(SettingsOptions&, const std::string&, std::string_view, const FormatSettings&);
-template bool LoadControls(NetworkOptions&, const std::string&, std::string_view, const FormatSettings&);
+template bool LoadControls(MainWindowOptions&, const std::string&, std::string_view,
+                           const FormatSettings&);
+template bool LoadControls(SettingsOptions&, const std::string&, std::string_view,
+                           const FormatSettings&);
+template bool LoadControls(NetworkOptions&, const std::string&, std::string_view,
+                           const FormatSettings&);
 
 std::error_code SaveFormPosition(const std::string& settingsFile, std::string_view formName,
                                  const WindowGeometry& window) {

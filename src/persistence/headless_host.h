@@ -40,7 +40,7 @@ class HeadlessHost : public RunHost {
   void OpenPath(Side side, const std::string& path) override { selected_[Index(side)] = path; }
   void ReloadTree(Side) override {}
 
- std::function<void()> onStopSignal;
+  std::function<void()> onStopSignal;
   // The progress line on a terminal, if any; removed before every message.
   TerminalProgress* progress = nullptr;
 

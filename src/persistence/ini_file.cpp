@@ -50,7 +50,8 @@ LineInfo Classify(std::string_view line) {
   } else if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
     info.kind = LineInfo::Header;
     info.name = Trim(t.substr(1, t.size() - 2));
-  } else if (const auto eq = t.find('='); eq != std::string_view::npos && !Trim(t.substr(0, eq)).empty()) {
+  } else if (const auto eq = t.find('=');
+             eq != std::string_view::npos && !Trim(t.substr(0, eq)).empty()) {
     info.kind = LineInfo::Key;
     info.name = Trim(t.substr(0, eq));
     info.value = Trim(t.substr(eq + 1));
@@ -168,8 +169,9 @@ IniFile IniFile::Parse(std::string_view text) {
         return;
       default:
         if (ini.sections_.empty()) ini.sections_.push_back(Section{{}, false, {}});
-        ini.sections_.back().lines.push_back(
-            Line{std::string(line), info.kind == LineInfo::Key ? std::string(info.name) : std::string()});
+        ini.sections_.back().lines.push_back(Line{std::string(line), info.kind == LineInfo::Key
+                                                                         ? std::string(info.name)
+                                                                         : std::string()});
     }
   });
   return ini;
@@ -249,7 +251,8 @@ bool IniFile::Remove(std::string_view section, std::string_view key) {
   Section* s = Find(section);
   if (!s) return false;
   const auto before = s->lines.size();
-  std::erase_if(s->lines, [&](const Line& l) { return !l.key.empty() && EqualIgnoringCase(l.key, key); });
+  std::erase_if(s->lines,
+                [&](const Line& l) { return !l.key.empty() && EqualIgnoringCase(l.key, key); });
   return s->lines.size() != before;
 }
 

@@ -23,13 +23,13 @@ bool NetworkConnection::Connect() {
   if (fields_.Benutzername == kNoUserName) return true;
   // The path is part of the memory too: a new share with the same letter and
   // credentials is connected, not silently left at the old one.
-  if (fields_.Buchstabe == Laufwerk && fields_.Benutzername == Username && fields_.Passwort == Pass &&
-      fields_.Netzwerklaufwerk == Pfad)
+  if (fields_.Buchstabe == Laufwerk && fields_.Benutzername == Username &&
+      fields_.Passwort == Pass && fields_.Netzwerklaufwerk == Pfad)
     return true;
   if (fields_.Buchstabe == Laufwerk) drive_.Disconnect(Laufwerk);
   ++attempts_;
-  last_ = drive_.Connect(fields_.Netzwerklaufwerk, UpperCase(fields_.Buchstabe), fields_.Benutzername,
-                         fields_.Passwort);
+  last_ = drive_.Connect(fields_.Netzwerklaufwerk, UpperCase(fields_.Buchstabe),
+                         fields_.Benutzername, fields_.Passwort);
   Laufwerk = fields_.Buchstabe;
   Username = fields_.Benutzername;
   Pass = fields_.Passwort;
@@ -84,7 +84,8 @@ void NetworkFormCreate(Application& app, NetworkConnection& connection) {
   connection.TakeStoredPassword();
 }
 
-bool ConnectAtStart(NetworkConnection& connection, const std::function<void(const std::string&)>& showError) {
+bool ConnectAtStart(NetworkConnection& connection,
+                    const std::function<void(const std::string&)>& showError) {
   if (connection.Connect()) return true;
   showError(std::string(kNetworkConnectFailed));
   return false;

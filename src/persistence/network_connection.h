@@ -17,7 +17,8 @@ namespace zw {
 
 struct Application;
 
-inline constexpr std::string_view kNetworkConnectFailed = "Netzwerklaufwerk kann nicht verbunden werden!";
+inline constexpr std::string_view kNetworkConnectFailed =
+    "Netzwerklaufwerk kann nicht verbunden werden!";
 // The user-name text that means: no user configured.
 inline constexpr std::string_view kNoUserName = "Benutzername";
 // The credential store's service name.
@@ -76,7 +77,8 @@ class NetworkConnection {
 // desktop can show its window first: ConnectAtStart.
 void NetworkFormCreate(Application& app, NetworkConnection& connection);
 // Step 5 of the creation: connects; a failure shows the message through showError.
-bool ConnectAtStart(NetworkConnection& connection, const std::function<void(const std::string&)>& showError);
+bool ConnectAtStart(NetworkConnection& connection,
+                    const std::function<void(const std::string&)>& showError);
 // The dialog's destruction: fields and position saved, password stored, mapping removed.
 void NetworkFormDestroy(Application& app, NetworkConnection& connection,
                         const std::optional<WindowGeometry>& window);

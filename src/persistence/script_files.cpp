@@ -66,8 +66,8 @@ bool Joblesen(const ScriptSession& script, std::int32_t number, MainWindowOption
   if (commandLineMode) main.Keinergebnisfenster1 = true;
   const std::string source =
       ReadIniKey(script.Scriptname, section, "Source").value_or(trees.SelectedPath(Side::Source));
-  const std::string dest =
-      ReadIniKey(script.Scriptname, section, "Destination").value_or(trees.SelectedPath(Side::Dest));
+  const std::string dest = ReadIniKey(script.Scriptname, section, "Destination")
+                               .value_or(trees.SelectedPath(Side::Dest));
   trees.SetSelectedPath(Side::Source, source);
   trees.SetSelectedPath(Side::Dest, dest);
   return true;
@@ -119,6 +119,8 @@ std::error_code SaveScriptAs(Application& app, const std::string& chosenPath) {
   return WriteFileAtomically(chosenPath, read.bytes);
 }
 
-void OpenScript(Application& app, const std::string& chosenPath) { Oeffnen(app.script, chosenPath); }
+void OpenScript(Application& app, const std::string& chosenPath) {
+  Oeffnen(app.script, chosenPath);
+}
 
 }  // namespace zw

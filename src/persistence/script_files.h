@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/format_settings.h"
-#include "engine/options.h"
 #include "engine/folder_trees.h"
+#include "engine/options.h"
 #include "persistence/application.h"
 
 namespace zw {

@@ -44,7 +44,8 @@ std::string HomeFolder(const EnvironmentLookup& env) {
 
 std::string ConfigFolder(const EnvironmentLookup& env, const std::string& home) {
   // Relative values are invalid by the base-directory rules and ignored.
-  if (const char* config = env("XDG_CONFIG_HOME"); config && config[0] == '/') return WithSlash(config);
+  if (const char* config = env("XDG_CONFIG_HOME"); config && config[0] == '/')
+    return WithSlash(config);
   return WithSlash(home) + ".config/";
 }
 
@@ -92,7 +93,8 @@ EnvironmentLookup ProcessEnvironment() {
 std::string ChangeFileExt(std::string_view path, std::string_view ext) {
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
-  const bool hasExt = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+  const bool hasExt =
+      dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
   std::string result(hasExt ? path.substr(0, dot) : path);
   result += ext;
   return result;

@@ -31,7 +31,8 @@ std::string Duration(double seconds) {
   const auto total = static_cast<long long>(seconds < 0 ? 0 : seconds + 0.5);
   char text[32];
   if (total >= 3600) {
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
   } else {
     std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
   }
@@ -47,7 +48,9 @@ std::string Megabytes(std::uint64_t bytes) {
   return text;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 }  // namespace
 
@@ -78,7 +81,8 @@ void TerminalProgress::Progress(std::uint64_t done, std::uint64_t total) {
     bytesDone_ = 0;
     bytesTotal_ = 0;
     scannedAtPass_ = table.Count() + state_.DestFiles.Count();
-    for (std::size_t i = 0; i < table.Count(); ++i) bytesTotal_ += static_cast<std::uint64_t>(table.Size(i));
+    for (std::size_t i = 0; i < table.Count(); ++i)
+      bytesTotal_ += static_cast<std::uint64_t>(table.Size(i));
   }
   for (std::uint64_t i = done_; i < done && i < table.Count(); ++i)
     bytesDone_ += static_cast<std::uint64_t>(table.Size(static_cast<std::size_t>(i)));
@@ -103,8 +107,9 @@ std::string TerminalProgress::Line(std::size_t columns) const {
   line += ", Zeit " + Duration(Seconds(now - start_));
   if (inPass_ && done_ > 0) {
     // By bytes where there are any, else by entries.
-    const double part = bytesTotal_ > 0 ? static_cast<double>(bytesDone_) / static_cast<double>(bytesTotal_)
-                                        : static_cast<double>(done_) / static_cast<double>(total_);
+    const double part = bytesTotal_ > 0
+                            ? static_cast<double>(bytesDone_) / static_cast<double>(bytesTotal_)
+                            : static_cast<double>(done_) / static_cast<double>(total_);
     if (part > 0) line += ", Rest ~" + Duration(Seconds(now - passStart_) * (1.0 - part) / part);
   }
   if (columns > 1 && line.size() > columns - 1) line.resize(columns - 1);

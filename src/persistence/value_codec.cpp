@@ -64,12 +64,14 @@ std::optional<std::int32_t> DecodeInt(std::string_view text) {
 std::string EncodeNumber(double value, const FormatSettings& format) {
   if (!std::isfinite(value) || value == 0) return "0";  // also turns -0 into "0"
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::general, 15);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   std::string text(buffer, result.ptr);
   for (char& c : text) {
-    if (c == '.') c = format.decimalSeparator;
-    else if (c == 'e') c = 'E';
+    if (c == '.')
+      c = format.decimalSeparator;
+    else if (c == 'e')
+      c = 'E';
   }
   return text;
 }

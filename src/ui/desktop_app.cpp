@@ -16,8 +16,8 @@ namespace zw::ui {
 
 int RunDesktop(int argc, char** argv) {
   QApplication qapp(argc, argv);  // takes its own options out of argv
-  QApplication::setApplicationName(
-      QString::fromUtf8(kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())));
+  QApplication::setApplicationName(QString::fromUtf8(
+      kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())));
   InstallQtTranslations(QLocale::system());
   // The program ends when the main window closes, whatever else is still open.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -28,7 +28,8 @@ int RunDesktop(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
 
   KeychainStore keychain;
-  DesktopSession session(app, platform::SystemPowerControl(), platform::SystemNetworkDrive(), &keychain);
+  DesktopSession session(app, platform::SystemPowerControl(), platform::SystemNetworkDrive(),
+                         &keychain);
   if (app.CommandLineMode()) return session.RunCommandLine();
   QObject::connect(&session.Main(), &Tanwendungsfenster::closed, &qapp, &QCoreApplication::quit);
   session.Show();

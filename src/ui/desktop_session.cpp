@@ -37,19 +37,21 @@ WindowGeometry GeometryOf(const QWidget& window) {
 }
 
 // Centred on the main window unless a stored position says otherwise.
-void PlaceWindow(QWidget& window, const QWidget& main, const std::string& settingsFile, std::string_view form) {
+void PlaceWindow(QWidget& window, const QWidget& main, const std::string& settingsFile,
+                 std::string_view form) {
   QRect frame = window.frameGeometry();
   frame.moveCenter(main.frameGeometry().center());
   window.move(frame.topLeft());
-  const WindowGeometry restored = RestoreFormPosition(settingsFile, form, GeometryOf(window), PrimaryScreen());
+  const WindowGeometry restored =
+      RestoreFormPosition(settingsFile, form, GeometryOf(window), PrimaryScreen());
   window.resize(restored.width, restored.height);
   window.move(restored.left, restored.top);
 }
 
 }  // namespace
 
-DesktopSession::DesktopSession(Application& app, platform::PowerControl& power, platform::NetworkDrive& drive,
-                               CredentialStore* store)
+DesktopSession::DesktopSession(Application& app, platform::PowerControl& power,
+                               platform::NetworkDrive& drive, CredentialStore* store)
     : app_(app), power_(power), drive_(drive), store_(store) {
   main_ = std::make_unique<Tanwendungsfenster>(app_);
   results_ = std::make_unique<Tergebnisform2>();
@@ -77,14 +79,16 @@ void DesktopSession::CreateResultWindow() {
     if (!text) continue;
     if (const auto width = DecodeInt(*text)) results_->SetColumnWidth(c, *width);
   }
-  QObject::connect(results_.get(), &Tergebnisform2::closed, results_.get(), [this] { SaveResultWindow(); });
+  QObject::connect(results_.get(), &Tergebnisform2::closed, results_.get(),
+                   [this] { SaveResultWindow(); });
 }
 
 void DesktopSession::SaveResultWindow() {
   SaveFormPosition(app_.paths.SettingsFile, kResultWindowForm,
                    {results_->x(), results_->y(), results_->width(), results_->height()});
   for (int c = 0; c < 6; ++c) {
-    WriteIniKey(app_.paths.SettingsFile, kResultSection, ColumnKey(c), EncodeInt(results_->ColumnWidth(c)));
+    WriteIniKey(app_.paths.SettingsFile, kResultSection, ColumnKey(c),
+                EncodeInt(results_->ColumnWidth(c)));
   }
 }
 
@@ -94,8 +98,8 @@ void DesktopSession::CreateNetworkDialog() {
   NetworkFormCreate(app_, *network_);
   networkDialog_->LoadFromModel();
   PlaceWindow(*networkDialog_, *main_, app_.paths.SettingsFile, kNetworkDialogForm);
-  QObject::connect(main_->Action(QStringLiteral("Netzerklaufwerk1")), &QAction::triggered, networkDialog_,
-                   [this] { networkDialog_->exec(); });
+  QObject::connect(main_->Action(QStringLiteral("Netzerklaufwerk1")), &QAction::triggered,
+                   networkDialog_, [this] { networkDialog_->exec(); });
 }
 
 bool DesktopSession::ConnectNetworkDrive() {

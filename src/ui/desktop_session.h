@@ -64,7 +64,7 @@ class DesktopSession {
   CredentialStore* store_;
   std::unique_ptr<NetworkConnection> network_;
   Tnetzwerklaufwerksform* networkDialog_ = nullptr;  // owned by the main window
-  Teinstellungsformular* settings_ = nullptr;  // owned by the main window
+  Teinstellungsformular* settings_ = nullptr;        // owned by the main window
 };
 
 }  // namespace zw::ui

@@ -49,7 +49,8 @@ bool WaylandReachable(const std::string& display) {
 }
 
 bool HasWaylandPlugin() {
-  const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+  const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                       QStringLiteral("/platforms"));
   return !platforms.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty();
 }
 
@@ -87,7 +88,8 @@ DisplayProbe ProbeDisplay() {
   // Qt's default platform is X11; a Wayland session without X11 is reachable only
   // when the caller asks Qt for Wayland (waylandOnly).
   if (X11Reachable(x11)) return {true, "DISPLAY=" + x11};
-  if (WaylandReachable(wayland) && HasWaylandPlugin()) return {true, "WAYLAND_DISPLAY=" + wayland, true};
+  if (WaylandReachable(wayland) && HasWaylandPlugin())
+    return {true, "WAYLAND_DISPLAY=" + wayland, true};
   if (!x11.empty()) return {false, "DISPLAY=" + x11};
   return {false, wayland.empty() ? std::string() : "WAYLAND_DISPLAY=" + wayland};
 }

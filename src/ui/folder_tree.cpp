@@ -18,7 +18,8 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent) {
   setSortingEnabled(true);
   // The selection stays visible when the tree loses the focus.
   QPalette p = palette();
-  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+  p.setColor(QPalette::Inactive, QPalette::Highlight,
+             p.color(QPalette::Active, QPalette::Highlight));
   p.setColor(QPalette::Inactive, QPalette::HighlightedText,
              p.color(QPalette::Active, QPalette::HighlightedText));
   setPalette(p);
@@ -75,7 +76,9 @@ void FolderTree::InstallModel() {
   if (old) old->deleteLater();
 }
 
-QString FolderTree::SelectedPath() const { return jobPath_.isNull() ? HighlightedPath() : jobPath_; }
+QString FolderTree::SelectedPath() const {
+  return jobPath_.isNull() ? HighlightedPath() : jobPath_;
+}
 
 void FolderTree::SetSelectedPath(const QString& path) {
   jobPath_ = path.isNull() ? QStringLiteral("") : path;

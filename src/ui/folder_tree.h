@@ -50,8 +50,8 @@ class FolderTree : public QTreeView {
 
   QFileSystemModel* model_ = nullptr;
   bool userSelecting_ = false;  // inside a click or key press of the user
-  QString jobPath_;  // set by SetSelectedPath; null when the highlight is the selection
-  QString reveal_;  // the selected folder, kept in sight while folders load
+  QString jobPath_;             // set by SetSelectedPath; null when the highlight is the selection
+  QString reveal_;              // the selected folder, kept in sight while folders load
   QElapsedTimer revealClock_;
   QTimer revealTimer_;
 };

@@ -20,7 +20,8 @@ constexpr qint64 kFlushIntervalMs = 200;
 
 }  // namespace
 
-GuiRunHost::GuiRunHost(Tanwendungsfenster& main, Tergebnisform2& results) : main_(main), results_(results) {
+GuiRunHost::GuiRunHost(Tanwendungsfenster& main, Tergebnisform2& results)
+    : main_(main), results_(results) {
   sinceFlush_.start();
 }
 
@@ -28,13 +29,19 @@ GuiRunHost::~GuiRunHost() {
   if (hourglass_) QApplication::restoreOverrideCursor();
 }
 
-void GuiRunHost::SetStatusText(int panel, const std::string& text) { main_.SetStatusText(panel, Q(text)); }
+void GuiRunHost::SetStatusText(int panel, const std::string& text) {
+  main_.SetStatusText(panel, Q(text));
+}
 
 void GuiRunHost::ResetStatusPanels() { main_.ResetStatusPanels(); }
 
-void GuiRunHost::SetStatusColor(Rgb color) { main_.SetStatusColor(QColor(color.r, color.g, color.b)); }
+void GuiRunHost::SetStatusColor(Rgb color) {
+  main_.SetStatusColor(QColor(color.r, color.g, color.b));
+}
 
-void GuiRunHost::SetProgress(std::uint64_t done, std::uint64_t total) { main_.SetProgress(done, total); }
+void GuiRunHost::SetProgress(std::uint64_t done, std::uint64_t total) {
+  main_.SetProgress(done, total);
+}
 
 void GuiRunHost::SetCaption(const std::string& caption) { main_.setWindowTitle(Q(caption)); }
 
@@ -65,7 +72,9 @@ void GuiRunHost::ResetResults() { results_.Resetform(); }
 
 void GuiRunHost::AddResultRow(const ResultRow& row) { results_.Eintrag(row); }
 
-void GuiRunHost::SetResultCaption(const std::string& caption) { results_.setWindowTitle(Q(caption)); }
+void GuiRunHost::SetResultCaption(const std::string& caption) {
+  results_.setWindowTitle(Q(caption));
+}
 
 void GuiRunHost::ShowResults() {
   // A run that was stopped by closing the main window ends with the program.
@@ -86,6 +95,8 @@ void GuiRunHost::SetSelectedPath(Side side, const std::string& path) {
   (side == Side::Source ? main_.Source : main_.Dest)->SetSelectedPath(Q(path));
 }
 
-void GuiRunHost::ReloadTree(Side side) { (side == Side::Source ? main_.Source : main_.Dest)->Reload(); }
+void GuiRunHost::ReloadTree(Side side) {
+  (side == Side::Source ? main_.Source : main_.Dest)->Reload();
+}
 
 }  // namespace zw::ui

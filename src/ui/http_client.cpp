@@ -16,7 +16,8 @@ bool HttpClient::Allowed(const QUrl& url) {
   if (scheme == QLatin1String("https")) return !url.host().isEmpty();
   if (scheme != QLatin1String("http")) return false;
   const QString host = url.host();
-  return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+  return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+         QHostAddress(host).isLoopback();
 }
 
 HttpResult HttpClient::Head(const QUrl& url) { return Fetch(url, true); }
@@ -36,7 +37,8 @@ HttpResult HttpClient::Fetch(const QUrl& url, bool head) {
   request.setHeader(QNetworkRequest::UserAgentHeader, settings_.UpdateUserAgent);
   request.setTransferTimeout(settings_.TransferTimeoutMs);
   // Each redirect target must pass the same address rule.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::UserVerifiedRedirectPolicy);
   if (!settings_.CaCertificateFile.isEmpty()) {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.addCaCertificates(settings_.CaCertificateFile);

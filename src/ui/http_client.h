@@ -13,10 +13,10 @@
 namespace zw::ui {
 
 struct HttpResult {
-  bool ok = false;           // connected, and the answer's status reports no error
-  QString error;             // what went wrong, for diagnostics
-  qint64 contentLength = -1; // announced Content-Length, -1 when absent
-  QByteArray body;           // GET only
+  bool ok = false;            // connected, and the answer's status reports no error
+  QString error;              // what went wrong, for diagnostics
+  qint64 contentLength = -1;  // announced Content-Length, -1 when absent
+  QByteArray body;            // GET only
 };
 
 class HttpClient {

@@ -27,9 +27,10 @@ const InfoTexts& GermanInfoTexts() {
       QStringLiteral("Alles (*.*)"),
       QStringLiteral("Heruntergeladen %1 von %2 Bytes"),
       QStringLiteral("ZIP Entpacker kann nicht geöffnet werden !"),
-      QStringLiteral("Installierte Version %1\nVersion auf dem Server %2\n"
-                     "Bitte beenden Sie nun zuerst dieses Programm.\n"
-                     "Danach entpacken Sie nun die Dateien im Zip Archiv in ihr Programmverzeichnis"),
+      QStringLiteral(
+          "Installierte Version %1\nVersion auf dem Server %2\n"
+          "Bitte beenden Sie nun zuerst dieses Programm.\n"
+          "Danach entpacken Sie nun die Dateien im Zip Archiv in ihr Programmverzeichnis"),
       QStringLiteral("Problem beim Verbinden mit dem Server"),
       QStringLiteral("Derzeit befindet sich keine aktuellere Version auf dem Server"),
       QStringLiteral("&Neue Version"),
@@ -47,8 +48,9 @@ const InfoTexts& EnglishInfoTexts() {
       QStringLiteral("Anything (*.*)"),
       QStringLiteral("%1 of %2 Bytes downloaded"),
       QStringLiteral("ZIP Decompressor can not be started!"),
-      QStringLiteral("Installed version %1\nVersion on the Server %2\nPlease close now this program.\n"
-                     "after that pleas unzip the files of the zip archive in the installation folder"),
+      QStringLiteral(
+          "Installed version %1\nVersion on the Server %2\nPlease close now this program.\n"
+          "after that pleas unzip the files of the zip archive in the installation folder"),
       QStringLiteral("Error when connecting the server!"),
       QStringLiteral("You have the actual version installed!"),
       QStringLiteral("&Get new version"),
@@ -64,7 +66,8 @@ QString FixedText(double value, const FormatSettings& format) {
   return text;
 }
 
-Tinfodialog::Tinfodialog(const FormatSettings& format, QWidget* parent) : QDialog(parent), format_(format) {
+Tinfodialog::Tinfodialog(const FormatSettings& format, QWidget* parent)
+    : QDialog(parent), format_(format) {
   setObjectName(QStringLiteral("Infodialog"));
   Copyrightlabel = new QLabel(QStringLiteral("Zwilling \u00a9 2026 Haselwerk"), this);
   Copyrightlabel->setToolTip(QStringLiteral("Der Programmierer dieses Programmes"));
@@ -84,7 +87,8 @@ Tinfodialog::Tinfodialog(const FormatSettings& format, QWidget* parent) : QDialo
   Okbut = new QPushButton(QStringLiteral("&OK"), this);
   Okbut->setDefault(true);
   Getnewversion = new QPushButton(QStringLiteral("&Neue Version"), this);
-  Getnewversion->setToolTip(QStringLiteral("Holt eine neue Version dieses Programmes über das Internet"));
+  Getnewversion->setToolTip(
+      QStringLiteral("Holt eine neue Version dieses Programmes über das Internet"));
   Homepagebut = new QPushButton(QStringLiteral("&Homepage"), this);
   Homepagebut->setToolTip(QStringLiteral("Springt zur Homepage des Autors"));
   Emailbut = new QPushButton(QStringLiteral("&Mail schreiben"), this);
@@ -98,7 +102,8 @@ Tinfodialog::Tinfodialog(const FormatSettings& format, QWidget* parent) : QDialo
   buttons->addWidget(Okbut);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 0);
-  for (QLabel* label : {Copyrightlabel, Versionlabel, Datumlabel, Homepagelabel}) layout->addWidget(label);
+  for (QLabel* label : {Copyrightlabel, Versionlabel, Datumlabel, Homepagelabel})
+    layout->addWidget(label);
   layout->addSpacing(8);
   layout->addLayout(buttons);
   layout->addWidget(Statusbar);
@@ -112,7 +117,8 @@ Tinfodialog::Tinfodialog(const FormatSettings& format, QWidget* parent) : QDialo
 
 void Tinfodialog::FormCreate() {
   const UpdateSettings& settings = CurrentUpdateSettings();
-  const std::string program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower().toStdString();
+  const std::string program =
+      QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower().toStdString();
   Zipname = QString::fromStdString(ChangeFileExt(program, ".zip"));
   Homepage = settings.HomepageUrl;
   Mailadresse = QStringLiteral("\"%1\" <%2>").arg(settings.ContactName, settings.ContactAddress);
@@ -140,7 +146,8 @@ void Tinfodialog::FormShow() {
   struct stat st {};
   QString date;
   if (::stat(QCoreApplication::applicationFilePath().toLocal8Bit().constData(), &st) == 0) {
-    date = QString::fromStdString(DateTimeText(DateTimeFromFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec), format_));
+    date = QString::fromStdString(
+        DateTimeText(DateTimeFromFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec), format_));
   }
   Datumlabel->setText(texts_->datePrefix + date);
 }

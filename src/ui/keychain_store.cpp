@@ -11,7 +11,8 @@ namespace zw::ui {
 namespace {
 
 QString Service() {
-  return QString::fromUtf8(kCredentialService.data(), static_cast<qsizetype>(kCredentialService.size()));
+  return QString::fromUtf8(kCredentialService.data(),
+                           static_cast<qsizetype>(kCredentialService.size()));
 }
 
 // Runs the job to its end; its error() tells how it went.
@@ -36,7 +37,8 @@ CredentialStore::ReadResult KeychainStore::Read(const std::string& key) {
   return {Status::Failed, "", job.errorString().toStdString()};
 }
 
-CredentialStore::WriteResult KeychainStore::Write(const std::string& key, const std::string& password) {
+CredentialStore::WriteResult KeychainStore::Write(const std::string& key,
+                                                  const std::string& password) {
   if (password.empty()) {
     QKeychain::DeletePasswordJob job(Service());
     RunJob(job, key);

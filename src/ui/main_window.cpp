@@ -52,15 +52,16 @@ constexpr int kDesignClientHeight = 441;
 constexpr int kOptionsHeight = 237;
 
 const char* const kSourceRules[] = {
-    "Nur neuere Dateien", "Nur ältere Dateien", "Nur größere Dateien",       "Nur kleinere Dateien",
-    "Keine Selektion",    "Ungleich",           "Nur Dateien jünger als...", "Nur Dateien älter als...",
+    "Nur neuere Dateien",        "Nur ältere Dateien",       "Nur größere Dateien",
+    "Nur kleinere Dateien",      "Keine Selektion",          "Ungleich",
+    "Nur Dateien jünger als...", "Nur Dateien älter als...",
 };
 const char* const kDestRules[] = {"Alle Dateien", "Nur vorhandene Dateien", "Nur neue Dateien"};
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QGroupBox* RadioGroup(const QString& title, const char* const* captions, int count, QButtonGroup*& group,
-                      QWidget* parent) {
+QGroupBox* RadioGroup(const QString& title, const char* const* captions, int count,
+                      QButtonGroup*& group, QWidget* parent) {
   auto* box = new QGroupBox(title, parent);
   auto* layout = new QVBoxLayout(box);
   layout->setSpacing(0);
@@ -117,7 +118,8 @@ class Tanwendungsfenster::TreeRow : public QWidget {
   }
 };
 
-Tanwendungsfenster::Tanwendungsfenster(Application& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+Tanwendungsfenster::Tanwendungsfenster(Application& app, QWidget* parent)
+    : QMainWindow(parent), app_(app) {
   setObjectName(QStringLiteral("Anwendungsfenster"));
   setWindowTitle(QStringLiteral("Zwilling"));
   BuildControls();
@@ -128,8 +130,8 @@ Tanwendungsfenster::Tanwendungsfenster(Application& app, QWidget* parent) : QMai
   move(150, 131);
 }
 
-void Tanwendungsfenster::Attach(Tergebnisform2* results, Teinstellungsformular* settings, RunHost* host,
-                                platform::PowerControl* power) {
+void Tanwendungsfenster::Attach(Tergebnisform2* results, Teinstellungsformular* settings,
+                                RunHost* host, platform::PowerControl* power) {
   results_ = results;
   settings_ = settings;
   host_ = host;
@@ -166,8 +168,10 @@ void Tanwendungsfenster::BuildControls() {
   auto* options = new QHBoxLayout(Groupbox3);
   options->setContentsMargins(6, 2, 6, 6);
 
-  OptionenBox = RadioGroup(QStringLiteral("Quelldateien Auswahl"), kSourceRules, 8, Optionen, Groupbox3);
-  OptionenBox->setToolTip(QStringLiteral("Selektion was überschrieben werden soll nach Datum oder Größe"));
+  OptionenBox =
+      RadioGroup(QStringLiteral("Quelldateien Auswahl"), kSourceRules, 8, Optionen, Groupbox3);
+  OptionenBox->setToolTip(
+      QStringLiteral("Selektion was überschrieben werden soll nach Datum oder Größe"));
   options->addWidget(OptionenBox, 3);
 
   Groupbox4 = new QGroupBox(QStringLiteral("Optionen"), Groupbox3);
@@ -204,18 +208,18 @@ void Tanwendungsfenster::BuildControls() {
       QStringLiteral("Wie ist mit Dateien zu verfahren, die es im zielverzeichnis nicht gibt ?"));
   right->addWidget(AuswahlBox);
   QStyle* st = style();
-  kopierenbut =
-      new QPushButton(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Kopieren"), Groupbox3);
+  kopierenbut = new QPushButton(st->standardIcon(QStyle::SP_DialogSaveButton),
+                                QStringLiteral("&Kopieren"), Groupbox3);
   kopierenbut->setToolTip(QStringLiteral("Kopieren Starten"));
-  testbut = new QPushButton(st->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("&Test"),
-                            Groupbox3);
+  testbut = new QPushButton(st->standardIcon(QStyle::SP_FileDialogContentsView),
+                            QStringLiteral("&Test"), Groupbox3);
   testbut->setToolTip(QStringLiteral("Test ohne Kopieren starten"));
   testbut->setDefault(true);  // drawn as the default button; Enter is handled by the window
-  abbrechenbut =
-      new QPushButton(st->standardIcon(QStyle::SP_BrowserStop), QStringLiteral("Abbrechen"), Groupbox3);
+  abbrechenbut = new QPushButton(st->standardIcon(QStyle::SP_BrowserStop),
+                                 QStringLiteral("Abbrechen"), Groupbox3);
   abbrechenbut->setToolTip(QStringLiteral("Kopieren abbrechen"));
-  rescambut =
-      new QPushButton(st->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("&Rescan"), Groupbox3);
+  rescambut = new QPushButton(st->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("&Rescan"),
+                              Groupbox3);
   auto* buttons = new QGridLayout;
   buttons->addWidget(kopierenbut, 0, 0);
   buttons->addWidget(testbut, 0, 1);
@@ -274,10 +278,16 @@ void Tanwendungsfenster::ApplyProfileClick(Profile profile) {
   ShowOptionsChanged();
 }
 
-void Tanwendungsfenster::BackupErsterstellung1Click() { ApplyProfileClick(Profile::BackupErsterstellung); }
-void Tanwendungsfenster::BackupAktualisieren1Click() { ApplyProfileClick(Profile::BackupAktualisieren); }
+void Tanwendungsfenster::BackupErsterstellung1Click() {
+  ApplyProfileClick(Profile::BackupErsterstellung);
+}
+void Tanwendungsfenster::BackupAktualisieren1Click() {
+  ApplyProfileClick(Profile::BackupAktualisieren);
+}
 void Tanwendungsfenster::FullSync1Click() { ApplyProfileClick(Profile::FullSync); }
-void Tanwendungsfenster::NeueDateienanfgen1Click() { ApplyProfileClick(Profile::NeueDateienanfgen); }
+void Tanwendungsfenster::NeueDateienanfgen1Click() {
+  ApplyProfileClick(Profile::NeueDateienanfgen);
+}
 void Tanwendungsfenster::KopiedesQuellverzeichnisses1Click() {
   ApplyProfileClick(Profile::KopiedesQuellverzeichnisses);
 }
@@ -339,8 +349,8 @@ void Tanwendungsfenster::LoadFromModel() {
 void Tanwendungsfenster::FormCreate() {
   MainWindowFormCreate(app_, *host_);
   LoadFromModel();
-  const QSize screen =
-      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
+  const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
+                                                        : QSize(1024, 768);
   const WindowGeometry restored =
       RestoreFormPosition(app_.paths.SettingsFile, kMainWindowForm, {x(), y(), width(), height()},
                           {screen.width(), screen.height()});
@@ -381,7 +391,8 @@ void Tanwendungsfenster::PlaceTrees() {
   const QRect row = trees_->rect();
   const int right = std::min(width() / 2, row.width());
   Groupbox2->setGeometry(row.right() + 1 - right, row.top(), right, row.height());
-  Groupbox1->setGeometry(row.left(), row.top(), std::max(0, row.width() - right - kGap), row.height());
+  Groupbox1->setGeometry(row.left(), row.top(), std::max(0, row.width() - right - kGap),
+                         row.height());
 }
 
 void Tanwendungsfenster::keyPressEvent(QKeyEvent* event) {
@@ -415,7 +426,9 @@ void Tanwendungsfenster::SetStatusText(int panel, const QString& text) {
 
 QString Tanwendungsfenster::StatusText(int panel) const { return panels_[panel]->text(); }
 
-int Tanwendungsfenster::StatusPanelWidth(int panel) const { return panels_[panel]->parentWidget()->width(); }
+int Tanwendungsfenster::StatusPanelWidth(int panel) const {
+  return panels_[panel]->parentWidget()->width();
+}
 
 void Tanwendungsfenster::SetStatusColor(const QColor& color) {
   for (QLabel* panel : panels_) {
@@ -425,7 +438,9 @@ void Tanwendungsfenster::SetStatusColor(const QColor& color) {
   }
 }
 
-QColor Tanwendungsfenster::StatusColor() const { return panels_[0]->palette().color(QPalette::WindowText); }
+QColor Tanwendungsfenster::StatusColor() const {
+  return panels_[0]->palette().color(QPalette::WindowText);
+}
 
 void Tanwendungsfenster::SetProgress(std::uint64_t done, std::uint64_t total) {
   if (total == 0) {
@@ -468,14 +483,16 @@ void Tanwendungsfenster::Verknpfungen1Click() { zw::ui::Verknpfungen1Click(this)
 
 void Tanwendungsfenster::Info1Click() { zw::ui::Info1Click(this, app_.format); }
 
-void Tanwendungsfenster::Neueversionholen1Click() { zw::ui::Neueversionholen1Click(this, app_.format); }
+void Tanwendungsfenster::Neueversionholen1Click() {
+  zw::ui::Neueversionholen1Click(this, app_.format);
+}
 
 void Tanwendungsfenster::Helpbutclick() {
   const QString help = HelpFilePath(QCoreApplication::applicationDirPath());
   if (help.isEmpty()) {
-    ShowMessage(
-        this, MessageKind::Error,
-        QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.").arg(QString::fromLatin1(kHelpFileName)));
+    ShowMessage(this, MessageKind::Error,
+                QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.")
+                    .arg(QString::fromLatin1(kHelpFileName)));
     return;
   }
   if (!Hooks().openUrl(HelpUrl(help))) {
@@ -586,16 +603,18 @@ void Tanwendungsfenster::Srciptdateiffnen1Click() {
 
 void Tanwendungsfenster::Jobanhngen1Click() {
   if (const std::error_code error = zw::Jobanhngen1Click(app_, *host_)) {
-    ShowMessage(
-        this, MessageKind::Error,
-        QStringLiteral("Der Job konnte nicht in %1 geschrieben werden:\n%2")
-            .arg(QString::fromStdString(app_.script.Scriptname), QString::fromStdString(GermanErrorText(error))));
+    ShowMessage(this, MessageKind::Error,
+                QStringLiteral("Der Job konnte nicht in %1 geschrieben werden:\n%2")
+                    .arg(QString::fromStdString(app_.script.Scriptname),
+                         QString::fromStdString(GermanErrorText(error))));
   }
 }
 
 void Tanwendungsfenster::Scripdateiausfhren1Click() {
   bool shutdown = false;
-  Guarded(this, [&] { shutdown = zw::Scripdateiausfhren1Click(app_, *host_, *power_).shutdownRequested; });
+  Guarded(this, [&] {
+    shutdown = zw::Scripdateiausfhren1Click(app_, *host_, *power_).shutdownRequested;
+  });
   AfterRun();
   if (shutdown) close();
 }

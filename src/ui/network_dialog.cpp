@@ -13,7 +13,8 @@
 
 namespace zw::ui {
 
-Tnetzwerklaufwerksform::Tnetzwerklaufwerksform(NetworkOptions& fields, NetworkConnection& connection,
+Tnetzwerklaufwerksform::Tnetzwerklaufwerksform(NetworkOptions& fields,
+                                               NetworkConnection& connection,
                                                platform::NetworkDrive& drive, QWidget* parent)
     : QDialog(parent), fields_(fields), connection_(connection), drive_(drive) {
   setObjectName(QStringLiteral("Netzwerklaufwerksform"));
@@ -21,7 +22,8 @@ Tnetzwerklaufwerksform::Tnetzwerklaufwerksform(NetworkOptions& fields, NetworkCo
   setModal(true);
 
   auto* layout = new QVBoxLayout(this);
-  const auto add = [&](const QString& caption, const QString& hint, std::string NetworkOptions::*field) {
+  const auto add = [&](const QString& caption, const QString& hint,
+                       std::string NetworkOptions::*field) {
     auto* label = new QLabel(caption, this);
     auto* edit = new QLineEdit(this);
     label->setBuddy(edit);
@@ -38,12 +40,14 @@ Tnetzwerklaufwerksform::Tnetzwerklaufwerksform(NetworkOptions& fields, NetworkCo
                   &NetworkOptions::Buchstabe);
   Buchstabe->setMaxLength(2);
   Buchstabe->setMaximumWidth(60);
-  Netzwerklaufwerk = add(QStringLiteral("Netzwerklaufwerk:"), QStringLiteral("Ohne abschließenden Backslash"),
-                         &NetworkOptions::Netzwerklaufwerk);
+  Netzwerklaufwerk =
+      add(QStringLiteral("Netzwerklaufwerk:"), QStringLiteral("Ohne abschließenden Backslash"),
+          &NetworkOptions::Netzwerklaufwerk);
   Benutzername = add(QStringLiteral("Benutzername:"), QString(), &NetworkOptions::Benutzername);
   Passwort = add(QStringLiteral("Passwort:"), QString(), &NetworkOptions::Passwort);
   Passwort->setEchoMode(QLineEdit::Password);
-  Okbut = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+  Okbut =
+      new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   Okbut->setDefault(true);
   layout->addSpacing(6);
   layout->addWidget(Okbut, 0, Qt::AlignHCenter);
@@ -76,8 +80,9 @@ bool Tnetzwerklaufwerksform::ConnectWaiting() {
 
 void Tnetzwerklaufwerksform::Okbutclick() {
   if (!ConnectWaiting())
-    ShowMessage(this, MessageKind::Error, QString::fromUtf8(kNetworkConnectFailed.data(),
-                                                            static_cast<qsizetype>(kNetworkConnectFailed.size())));
+    ShowMessage(this, MessageKind::Error,
+                QString::fromUtf8(kNetworkConnectFailed.data(),
+                                  static_cast<qsizetype>(kNetworkConnectFailed.size())));
   accept();
 }
 

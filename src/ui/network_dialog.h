@@ -25,8 +25,8 @@ namespace zw::ui {
 class Tnetzwerklaufwerksform : public QDialog {
   Q_OBJECT
  public:
-  Tnetzwerklaufwerksform(NetworkOptions& fields, NetworkConnection& connection, platform::NetworkDrive& drive,
-                         QWidget* parent = nullptr);
+  Tnetzwerklaufwerksform(NetworkOptions& fields, NetworkConnection& connection,
+                         platform::NetworkDrive& drive, QWidget* parent = nullptr);
 
   // Model -> controls.
   void LoadFromModel();

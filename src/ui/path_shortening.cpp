@@ -5,7 +5,8 @@
 
 namespace zw::ui {
 
-QString ShortenPath(const QString& path, int maxWidth, const std::function<int(const QString&)>& measure) {
+QString ShortenPath(const QString& path, int maxWidth,
+                    const std::function<int(const QString&)>& measure) {
   if (measure(path) <= maxWidth) return path;
   // A trailing separator belongs to the last name, so "/a/b/" keeps "b/".
   const bool trailing = path.size() > 1 && path.endsWith(u'/');

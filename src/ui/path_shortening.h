@@ -10,7 +10,8 @@ class QFontMetrics;
 namespace zw::ui {
 
 // measure returns the width of a text in pixels.
-QString ShortenPath(const QString& path, int maxWidth, const std::function<int(const QString&)>& measure);
+QString ShortenPath(const QString& path, int maxWidth,
+                    const std::function<int(const QString&)>& measure);
 QString ShortenPath(const QString& path, int maxWidth, const QFontMetrics& metrics);
 
 }  // namespace zw::ui

@@ -75,7 +75,9 @@ int ResultModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size()) + 1;
 }
 
-int ResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+int ResultModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumns;
+}
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
@@ -126,7 +128,8 @@ void ResultModel::Flush() {
     pending_.clear();
   }
   if (!order_.empty()) {
-    for (auto i = static_cast<std::uint32_t>(order_.size()); i < rows_.size(); ++i) order_.push_back(i);
+    for (auto i = static_cast<std::uint32_t>(order_.size()); i < rows_.size(); ++i)
+      order_.push_back(i);
   }
   endInsertRows();
   if (sortColumn_ >= 0) ApplySort();
@@ -173,8 +176,9 @@ void ResultModel::ApplySort() {
   std::vector<std::uint32_t> rowsBefore;  // the rows_ position of each persistent index
   for (const QModelIndex& i : before) {
     const auto r = static_cast<std::size_t>(i.row());
-    rowsBefore.push_back(r < rows_.size() ? (order_.empty() ? static_cast<std::uint32_t>(r) : order_[r])
-                                          : UINT32_MAX);
+    rowsBefore.push_back(r < rows_.size()
+                             ? (order_.empty() ? static_cast<std::uint32_t>(r) : order_[r])
+                             : UINT32_MAX);
   }
   if (order_.size() != rows_.size()) {
     order_.resize(rows_.size());
@@ -184,14 +188,17 @@ void ResultModel::ApplySort() {
   std::sort(order_.begin(), order_.end());
   const int column = sortColumn_;
   if (sortOrder_ == Qt::AscendingOrder) {
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return Before(rows_[a], rows_[b], column); });
+    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return Before(rows_[a], rows_[b], column);
+    });
   } else {
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return Before(rows_[b], rows_[a], column); });
+    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return Before(rows_[b], rows_[a], column);
+    });
   }
   std::vector<std::uint32_t> shownAt(rows_.size());
-  for (std::size_t i = 0; i < order_.size(); ++i) shownAt[order_[i]] = static_cast<std::uint32_t>(i);
+  for (std::size_t i = 0; i < order_.size(); ++i)
+    shownAt[order_[i]] = static_cast<std::uint32_t>(i);
   QModelIndexList after;
   for (qsizetype k = 0; k < before.size(); ++k) {
     after << (rowsBefore[k] == UINT32_MAX
@@ -207,7 +214,8 @@ void ResultDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelI
   // The view makes a cell current as soon as it gets the focus; only what the user
   // selects is marked, so the row colours stay true until then.
   if (!(option->state & QStyle::State_Selected)) option->state &= ~QStyle::State_HasFocus;
-  if (index.column() != ResultModel::kSourceName && index.column() != ResultModel::kDestName) return;
+  if (index.column() != ResultModel::kSourceName && index.column() != ResultModel::kDestName)
+    return;
   const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
   option->text = ShortenPath(option->text, option->rect.width() - 2 * margin, option->fontMetrics);

@@ -34,10 +34,12 @@ Tergebnisform2::Tergebnisform2(QWidget* parent) : QWidget(parent, Qt::Window) {
   liste_->horizontalHeader()->setHighlightSections(false);
   liste_->horizontalHeader()->setSectionsClickable(true);
   liste_->horizontalHeader()->setSortIndicatorShown(false);
-  connect(liste_->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tergebnisform2::HeaderClicked);
+  connect(liste_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          &Tergebnisform2::HeaderClicked);
   // The design widths were made for a small 8-point font, in which a date with its
   // time just fits a date column; they grow with wider fonts so that it still does.
-  const int dateWidth = liste_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 10;
+  const int dateWidth =
+      liste_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 10;
   scale_ = std::max(1.0, dateWidth / double(kDesignWidths[1]));
   int total = 0;
   for (int c = 0; c < 6; ++c) {
@@ -70,7 +72,8 @@ void Tergebnisform2::HeaderClicked(int column) {
     header->setSortIndicatorShown(false);
     return;
   }
-  const Qt::SortOrder order = model_->SortColumn() == column ? Qt::DescendingOrder : Qt::AscendingOrder;
+  const Qt::SortOrder order =
+      model_->SortColumn() == column ? Qt::DescendingOrder : Qt::AscendingOrder;
   model_->sort(column, order);
   header->setSortIndicator(column, order);
   header->setSortIndicatorShown(true);

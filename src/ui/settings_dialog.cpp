@@ -3,10 +3,10 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QHideEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -42,16 +42,20 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
       "Schnelleres Abgleichen, wenn die Verzeichnisse im linken und rechten Baum identisch "
       "aufgebaut sind");
 
-  Archvbit = Bind(new QCheckBox(QStringLiteral("Archivbit zurücksetzen"), this), &SettingsOptions::Archvbit);
+  Archvbit = Bind(new QCheckBox(QStringLiteral("Archivbit zurücksetzen"), this),
+                  &SettingsOptions::Archvbit);
   Shortformat = Bind(new QCheckBox(QStringLiteral("Nur kopierte Dateien anzeigen"), this),
                      &SettingsOptions::Shortformat);
-  Okbut = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+  Okbut =
+      new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   Okbut->setDefault(true);
   Delquelle =
-      Bind(new QCheckBox(QStringLiteral("Lösche Quelldateien die im Zielverzeichnis nicht existieren"), this),
+      Bind(new QCheckBox(
+               QStringLiteral("Lösche Quelldateien die im Zielverzeichnis nicht existieren"), this),
            &SettingsOptions::Delquelle);
   Delziel =
-      Bind(new QCheckBox(QStringLiteral("Lösche Zieldateien die im Quellverzeichnis nicht existieren"), this),
+      Bind(new QCheckBox(
+               QStringLiteral("Lösche Zieldateien die im Quellverzeichnis nicht existieren"), this),
            &SettingsOptions::Delziel);
   Maxminutes = new QDoubleSpinBox(this);
   Maxminutes->setRange(0, 1e7);
@@ -60,13 +64,14 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
   ReadOnly = Bind(new QCheckBox(QStringLiteral("Nur Lesen"), this), &SettingsOptions::ReadOnly);
   System = Bind(new QCheckBox(QStringLiteral("System"), this), &SettingsOptions::System);
   Hidden = Bind(new QCheckBox(QStringLiteral("Versteckt"), this), &SettingsOptions::Hidden);
-  Overwritero =
-      Bind(new QCheckBox(QStringLiteral("Überschreibe R/O Dateien"), this), &SettingsOptions::Overwritero);
+  Overwritero = Bind(new QCheckBox(QStringLiteral("Überschreibe R/O Dateien"), this),
+                     &SettingsOptions::Overwritero);
   Createdatefolder = Bind(new QCheckBox(QStringLiteral("Ordner mit Datum erstellen"), this),
                           &SettingsOptions::Createdatefolder);
   Dailybackup = new QPushButton(QStringLiteral("Tägl. Backup"), this);
-  Uebergeordneterorder = Bind(new QCheckBox(QStringLiteral("Übergeordneten Ordner erstellen"), this),
-                              &SettingsOptions::Uebergeordneterorder);
+  Uebergeordneterorder =
+      Bind(new QCheckBox(QStringLiteral("Übergeordneten Ordner erstellen"), this),
+           &SettingsOptions::Uebergeordneterorder);
   Anzahlbackups = NumberField(this);
   Laufendenummer = NumberField(this);
   Zyklischbut = new QPushButton(QStringLiteral("Zyklisch"), this);

@@ -20,7 +20,8 @@ namespace zw::ui {
 class Teinstellungsformular : public QDialog {
   Q_OBJECT
  public:
-  Teinstellungsformular(SettingsOptions& settings, MainWindowOptions& main, QWidget* parent = nullptr);
+  Teinstellungsformular(SettingsOptions& settings, MainWindowOptions& main,
+                        QWidget* parent = nullptr);
 
   // Model -> controls.
   void LoadFromModel();

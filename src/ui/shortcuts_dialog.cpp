@@ -17,7 +17,8 @@ Tverknuepfungsform::Tverknuepfungsform(QWidget* parent) : QDialog(parent) {
   Desktopbut = new QPushButton(QStringLiteral("Desktop Icon"), this);
   Desktopbut->setToolTip(QStringLiteral("Legt ein Programmsymbol auf dem Desktop an"));
   Programmmenu = new QPushButton(QStringLiteral("Programm Menü"), this);
-  Programmmenu->setToolTip(QStringLiteral("Legt den Ordner Haselwerk mit Zwilling im Programmmenü an"));
+  Programmmenu->setToolTip(
+      QStringLiteral("Legt den Ordner Haselwerk mit Zwilling im Programmmenü an"));
   Closebut = new QPushButton(QStringLiteral("OK"), this);
   Closebut->setDefault(true);
   auto* layout = new QHBoxLayout(this);
@@ -28,29 +29,35 @@ Tverknuepfungsform::Tverknuepfungsform(QWidget* parent) : QDialog(parent) {
 }
 
 void Tverknuepfungsform::Desktopbutclick() {
-  if (CreateDesktopLink(CurrentDesktopPlaces(), ProgramFilePath(), platform::SystemDesktopTools())) Failed();
+  if (CreateDesktopLink(CurrentDesktopPlaces(), ProgramFilePath(), platform::SystemDesktopTools()))
+    Failed();
 }
 
 void Tverknuepfungsform::Programmmenuclick() {
-  if (CreateProgramMenuLink(CurrentDesktopPlaces(), ProgramFilePath(), platform::SystemDesktopTools())) Failed();
+  if (CreateProgramMenuLink(CurrentDesktopPlaces(), ProgramFilePath(),
+                            platform::SystemDesktopTools()))
+    Failed();
 }
 
 void Tverknuepfungsform::Closebutclick() { close(); }
 
 void Tverknuepfungsform::Failed() {
-  ShowMessage(this, MessageKind::Error, QStringLiteral("Sie haben keine Berechtigung Applikationen zu verknüpfen !"));
+  ShowMessage(this, MessageKind::Error,
+              QStringLiteral("Sie haben keine Berechtigung Applikationen zu verknüpfen !"));
   close();
 }
 
 DesktopPlaces CurrentDesktopPlaces() {
-  return DesktopPlacesFrom(ProcessEnvironment(),
-                           QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
+  return DesktopPlacesFrom(
+      ProcessEnvironment(),
+      QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
 }
 
 std::string ProgramFilePath() { return QCoreApplication::applicationFilePath().toStdString(); }
 
 void RegisterProgramFileAssociation() {
-  RegisterFileAssociation(CurrentDesktopPlaces(), ProgramFilePath(), platform::SystemDesktopTools());
+  RegisterFileAssociation(CurrentDesktopPlaces(), ProgramFilePath(),
+                          platform::SystemDesktopTools());
 }
 
 void Verknpfungen1Click(QWidget* owner) {

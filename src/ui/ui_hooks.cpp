@@ -60,7 +60,8 @@ bool DefaultOpenUrl(const QUrl& url) {
         process->deleteLater();
         if (status == QProcess::NormalExit && code == 0) return;
         ShowMessage(nullptr, MessageKind::Error,
-                    QStringLiteral("Die Datei %1 konnte nicht geöffnet werden: kein Programm dafür gefunden.")
+                    QStringLiteral(
+                        "Die Datei %1 konnte nicht geöffnet werden: kein Programm dafür gefunden.")
                         .arg(file));
       });
   process->start();

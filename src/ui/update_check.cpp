@@ -55,7 +55,8 @@ void Tinfodialog::Getnewversionclick() {
     return;
   }
   if (!AskYesNo(this, Formatted(texts_->question, installed, server))) return;
-  if (!DownloadUpdate(installed, server)) ShowMessage(this, MessageKind::Information, texts_->connectionProblem);
+  if (!DownloadUpdate(installed, server))
+    ShowMessage(this, MessageKind::Information, texts_->connectionProblem);
 }
 
 bool Tinfodialog::DownloadUpdate(double installed, double server) {
@@ -80,7 +81,8 @@ bool Tinfodialog::DownloadUpdate(double installed, double server) {
   // Through a temporary file renamed into place: a failed write leaves no partial
   // archive and an existing file of that name intact.
   const QString target = ChangeExtension(chosen, ".zip");
-  if (WriteFileAtomically(target.toStdString(), std::string_view(get.body.constData(), get.body.size()))) {
+  if (WriteFileAtomically(target.toStdString(),
+                          std::string_view(get.body.constData(), get.body.size()))) {
     return false;
   }
   if (!OpenWithDesktop(target)) ShowMessage(this, MessageKind::Information, texts_->openerFailure);

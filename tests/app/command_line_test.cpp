@@ -23,9 +23,11 @@ class CommandLineTest : public ::testing::Test {
     tree.Write(name + "/src/" + name + ".txt", "content of " + name);
     tree.MakeFolder(name + "/dst");
     const std::string num = std::to_string(n);
-    return "[Optionen" + num + "]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=4\r\nauswahl=0\r\n"
-           "KeinErgebnisfenster1=0\r\nSource=" + tree.Path(name + "/src") + "\r\nDestination=" +
-           tree.Path(name + "/dst") + "\r\n\r\n[Einstellungen" + num +
+    return "[Optionen" + num +
+           "]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=4\r\nauswahl=0\r\n"
+           "KeinErgebnisfenster1=0\r\nSource=" +
+           tree.Path(name + "/src") + "\r\nDestination=" + tree.Path(name + "/dst") +
+           "\r\n\r\n[Einstellungen" + num +
            "]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\n" + extraSettings + "\r\n";
   }
   std::string Script(const std::string& jobs, const std::string& count) {
@@ -34,7 +36,9 @@ class CommandLineTest : public ::testing::Test {
   test::ProcessResult Run(const std::string& scriptArgument, const std::string& cwd = "") {
     return RunZwilling({scriptArgument}, home, cwd.empty() ? tree.Root() : cwd);
   }
-  std::string SettingsFile() const { return home + ".config/Haselwerk/zwilling/Zwilling/zwilling.ini"; }
+  std::string SettingsFile() const {
+    return home + ".config/Haselwerk/zwilling/Zwilling/zwilling.ini";
+  }
   bool Copied(const std::string& name) { return tree.Exists(name + "/dst/" + name + ".txt"); }
 
   TempTree tree;
@@ -58,7 +62,7 @@ TEST_F(CommandLineTest, RunsTheScriptSavesTheLogAndTheState) {
   const IniFile state = IniFile::Load(SettingsFile());
   EXPECT_EQ(state.Get("Lastval", "Source"), tree.Path("three/src"));
   EXPECT_EQ(state.Get("Lastval", "Destination"), tree.Path("three/dst"));
-  EXPECT_EQ(state.Get("Anwendungsfenster", "filter"), "*.*");  // the last job's options
+  EXPECT_EQ(state.Get("Anwendungsfenster", "filter"), "*.*");              // the last job's options
   EXPECT_EQ(state.Get("Anwendungsfenster", "KeinErgebnisfenster1"), "0");  // put back
   EXPECT_FALSE(state.Get("Anwendungsfenster", "Width"));
   EXPECT_TRUE(tree.Exists("home/.config/Haselwerk/zwilling/Zwilling/zwilling.bak"));
@@ -96,7 +100,8 @@ TEST_F(CommandLineTest, BadScriptsEndCleanlyWithAMessage) {
       {"negative count", "[Allgemein]\r\nAnzahl=-1\r\n", 2},
       {"count zero", "[Allgemein]\r\nAnzahl=0\r\n", 0},
       {"huge count, one job", Script(Job(5, "five"), "2000000000"), 0},
-      {"huge line", Script(Job(1, "long") + "[Rest]\r\nx=" + std::string(8 << 20, 'y') + "\r\n", "1"), 0},
+      {"huge line",
+       Script(Job(1, "long") + "[Rest]\r\nx=" + std::string(8 << 20, 'y') + "\r\n", "1"), 0},
       {"invalid UTF-8", Script(Job(1, "latin") + "[Optionen2]\r\nfilter=\xE4\xFF\xFE\r\n", "1"), 0},
   };
   for (const Case& c : cases) {
@@ -121,7 +126,8 @@ TEST_F(CommandLineTest, BadScriptsEndCleanlyWithAMessage) {
 }
 
 TEST_F(CommandLineTest, BackupRingTurnsFromOneUnattendedRunToTheNext) {
-  tree.Write("jobs/Ring.zwjob", Script(Job(1, "ring", "anzahlbackups=3\r\nlaufendenummer=1\r\n"), "1"));
+  tree.Write("jobs/Ring.zwjob",
+             Script(Job(1, "ring", "anzahlbackups=3\r\nlaufendenummer=1\r\n"), "1"));
   const std::string script = tree.Path("jobs/Ring.zwjob");
   std::vector<std::string> numbers;
   for (int run = 0; run < 3; ++run) {

@@ -38,12 +38,16 @@ class HostileSurroundings : public ::testing::Test {
   }
 
   // A script of one job from source to dest; extra goes into the job's settings.
-  std::string Script(const std::string& source, const std::string& dest, const std::string& extra = "") {
+  std::string Script(const std::string& source, const std::string& dest,
+                     const std::string& extra = "") {
     return "[Check]\r\nWroteSuccesful=1\r\n\r\n[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\n"
-           "optionen=4\r\nauswahl=0\r\narchivbit=0\r\nKeinErgebnisfenster1=1\r\nLogfileerstellen1=1\r\n"
-           "Source=" + source + "\r\nDestination=" + dest +
-           "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\narchvbit=0\r\n" + extra +
-           "\r\n[Allgemein]\r\nAnzahl=1\r\n";
+           "optionen=4\r\nauswahl=0\r\narchivbit=0\r\nKeinErgebnisfenster1=1\r\nLogfileerstellen1="
+           "1\r\n"
+           "Source=" +
+           source + "\r\nDestination=" + dest +
+           "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\narchvbit="
+           "0\r\n" +
+           extra + "\r\n[Allgemein]\r\nAnzahl=1\r\n";
   }
   test::ProcessResult Run(const std::string& script, int timeoutSeconds = 60) {
     return RunZwilling({script}, home, tree.Root(), timeoutSeconds);
@@ -60,10 +64,14 @@ TEST_F(HostileSurroundings, PathsWithControlCharactersFailTheInputCheck) {
     const char* message;
   };
   const Case cases[] = {
-      {"NUL in Source", tree.Path("src") + std::string("\0/sub", 5), tree.Path("dst"), "Quellverzeichnis ungültig !"},
-      {"NUL in Destination", tree.Path("src"), tree.Path("dst") + std::string("\0/x", 3), "Zielverzeichnis ungültig !"},
-      {"control characters in Source", tree.Path("src") + "\x01\x1b/sub", tree.Path("dst"), "Quellverzeichnis ungültig !"},
-      {"escape in Destination", tree.Path("src"), tree.Path("dst") + "\x1b[2J", "Zielverzeichnis ungültig !"},
+      {"NUL in Source", tree.Path("src") + std::string("\0/sub", 5), tree.Path("dst"),
+       "Quellverzeichnis ungültig !"},
+      {"NUL in Destination", tree.Path("src"), tree.Path("dst") + std::string("\0/x", 3),
+       "Zielverzeichnis ungültig !"},
+      {"control characters in Source", tree.Path("src") + "\x01\x1b/sub", tree.Path("dst"),
+       "Quellverzeichnis ungültig !"},
+      {"escape in Destination", tree.Path("src"), tree.Path("dst") + "\x1b[2J",
+       "Zielverzeichnis ungültig !"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,13 +109,15 @@ TEST_F(HostileSurroundings, TheLogAndTheBackupCopyReplaceLinksOfTheirNames) {
 // folder's handle, here taken by the test): the job is refused and writes nothing.
 // Once the lock is free, the same job runs.
 TEST_F(HostileSurroundings, ASecondRunOnOneDestinationIsRefused) {
-  tree.Write("jobs/job.zwjob", Script(tree.Path("src"), tree.Path("dst"), "anzahlbackups=3\r\nlaufendenummer=1\r\n"));
+  tree.Write("jobs/job.zwjob",
+             Script(tree.Path("src"), tree.Path("dst"), "anzahlbackups=3\r\nlaufendenummer=1\r\n"));
   const int held = ::open(tree.Path("dst").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   const auto refused = Run(tree.Path("jobs/job.zwjob"));
   EXPECT_EQ(refused.exitStatus, 1);
-  EXPECT_NE(refused.errorOutput.find("Zielverzeichnis wird von einem anderen Lauf benutzt !"), std::string::npos)
+  EXPECT_NE(refused.errorOutput.find("Zielverzeichnis wird von einem anderen Lauf benutzt !"),
+            std::string::npos)
       << refused.errorOutput;
   EXPECT_EQ(SnapshotTree(tree.Path("dst")), test::TreeSnapshot{});  // not even Backup1
   ::close(held);
@@ -126,7 +136,8 @@ TEST_F(HostileSurroundings, FoldersSwappedDuringALargeRunLeadNothingOutside) {
   for (int i = 0; i < kFiles; ++i) tree.Write("outside/f" + std::to_string(i) + ".txt", "outside");
   for (int d = 0; d < kFolders; ++d)
     for (int i = 0; i < kFiles; ++i)
-      tree.Write("src/d" + std::to_string(d) + "/f" + std::to_string(i) + ".txt", "new " + std::to_string(d));
+      tree.Write("src/d" + std::to_string(d) + "/f" + std::to_string(i) + ".txt",
+                 "new " + std::to_string(d));
   tree.Write("jobs/job.zwjob", Script(tree.Path("src"), tree.Path("dst"), "delziel=1\r\n"));
   const test::TreeSnapshot outsideBefore = SnapshotTree(tree.Path("outside"));
 

@@ -41,7 +41,9 @@ constexpr std::string_view kTempPrefix = ".zwilling-tmp-";
 // cannot pass for either version.
 constexpr std::size_t kBlock = 4096;
 constexpr std::size_t kChunk = 256 * kBlock;
-std::int64_t VersionSize(int i, int v, std::int64_t base) { return v == 0 ? base / 2 + 17 * i : base + 31 * i; }
+std::int64_t VersionSize(int i, int v, std::int64_t base) {
+  return v == 0 ? base / 2 + 17 * i : base + 31 * i;
+}
 
 // Fills out with the bytes of the chunk of version v of file i that begins at offset
 // (a multiple of kChunk).
@@ -49,13 +51,15 @@ void FillChunk(std::vector<char>& out, int i, int v, std::int64_t offset) {
   static const auto patterns = [] {
     std::vector<std::vector<char>> p(2, std::vector<char>(kBlock));
     for (std::size_t k = 0; k < kBlock; ++k)
-      for (int version : {0, 1}) p[version][k] = static_cast<char>((k * 131 + version * 101) & 0xFF);
+      for (int version : {0, 1})
+        p[version][k] = static_cast<char>((k * 131 + version * 101) & 0xFF);
     return p;
   }();
   out.resize(kChunk);
   for (std::size_t at = 0; at < kChunk; at += kBlock) {
     std::memcpy(out.data() + at, patterns[v].data(), kBlock);
-    const std::int64_t tag[3] = {i, v, (offset + static_cast<std::int64_t>(at)) / static_cast<std::int64_t>(kBlock)};
+    const std::int64_t tag[3] = {
+        i, v, (offset + static_cast<std::int64_t>(at)) / static_cast<std::int64_t>(kBlock)};
     std::memcpy(out.data() + at, tag, sizeof tag);
   }
 }
@@ -153,7 +157,8 @@ class Child {
   // Waits for the end; the exit status, or -1 after a timeout or a signal.
   int Wait(int seconds = 120) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (Running() && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (Kill()) return -1;
     return exitStatus_;
   }
@@ -185,8 +190,10 @@ class FolderWatch {
       for (ssize_t at = 0; at < n;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
         const std::string_view name = e->len ? std::string_view(e->name) : std::string_view();
-        if (name.starts_with(kTempPrefix)) ++temporaries;
-        else if (!name.empty()) ++finished;
+        if (name.starts_with(kTempPrefix))
+          ++temporaries;
+        else if (!name.empty())
+          ++finished;
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       }
     }
@@ -212,12 +219,17 @@ struct Moment {
 
 // A job that copies (or moves) every file of source into dest, whatever its dates.
 std::string Script(const std::string& source, const std::string& dest, bool moving) {
-  return "[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\nnegatecheck=0\r\narchivbit=0\r\noptionen=4\r\n"
-         "auswahl=0\r\ndeletecheck=" + std::string(moving ? "1" : "0") +
+  return "[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\nnegatecheck=0\r\narchivbit="
+         "0\r\noptionen=4\r\n"
+         "auswahl=0\r\ndeletecheck=" +
+         std::string(moving ? "1" : "0") +
          "\r\nLogfileerstellen1=1\r\nshortformat=1\r\nKeinErgebnisfenster1=1\r\nshutdownmnu=0\r\n"
-         "Source=" + source + "\r\nDestination=" + dest + "\r\n\r\n"
+         "Source=" +
+         source + "\r\nDestination=" + dest +
+         "\r\n\r\n"
          "[Einstellungen1]\r\nSektionVorhanden=1\r\narchvbit=0\r\nshortformat=1\r\ndelquelle=0\r\n"
-         "delziel=0\r\nreadonly=1\r\nsystem=1\r\nhidden=1\r\noverwritero=1\r\ncreatedatefolder=0\r\n"
+         "delziel=0\r\nreadonly=1\r\nsystem=1\r\nhidden=1\r\noverwritero=1\r\ncreatedatefolder="
+         "0\r\n"
          "uebergeordneterorder=0\r\nanzahlbackups=0\r\nlaufendenummer=0\r\n\r\n"
          "[Check]\r\nWroteSuccesful=1\r\n\r\n[Allgemein]\r\nAnzahl=1\r\n";
 }
@@ -245,7 +257,8 @@ class InterruptionTest : public ::testing::Test {
   // Lays out the trees: every file new in the source, every other one old in the
   // destination (plus files the run must not touch there).
   // The source of a copy, once written, stays as it is.
-  void Prepare(const std::string& src, const std::string& dst, int files, std::int64_t size, bool moving) {
+  void Prepare(const std::string& src, const std::string& dst, int files, std::int64_t size,
+               bool moving) {
     const bool writeSource = moving || ::access(src.c_str(), F_OK) != 0;
     if (writeSource) {
       test::RemoveTreeDeep(src);
@@ -279,8 +292,8 @@ class InterruptionTest : public ::testing::Test {
 
   // Every target old or new, every source as the job left it; leftover temporary
   // files are counted.
-  void Check(const std::string& src, const std::string& dst, int files, std::int64_t size, bool moving,
-             const std::string& when) {
+  void Check(const std::string& src, const std::string& dst, int files, std::int64_t size,
+             bool moving, const std::string& when) {
     for (int i = 0; i < files; ++i) {
       SCOPED_TRACE(when + ", " + FileName(i));
       const auto target = VersionAt(dst + "/" + FileName(i), i, size);
@@ -294,7 +307,8 @@ class InterruptionTest : public ::testing::Test {
         if (source) {
           EXPECT_EQ(*source, 1) << "source damaged";
         }
-        EXPECT_TRUE((source && *source == 1) || (target && *target == 1)) << "a moved file was lost";
+        EXPECT_TRUE((source && *source == 1) || (target && *target == 1))
+            << "a moved file was lost";
       } else {
         EXPECT_EQ(source, std::optional<int>(1)) << "source of a copy changed";
       }
@@ -307,8 +321,8 @@ class InterruptionTest : public ::testing::Test {
   }
 
   // Kills a run at each moment, checks, then lets a run finish the job.
-  void KillAtEachMoment(const std::string& src, const std::string& dst, int files, std::int64_t size,
-                        bool moving, const std::vector<Moment>& moments) {
+  void KillAtEachMoment(const std::string& src, const std::string& dst, int files,
+                        std::int64_t size, bool moving, const std::vector<Moment>& moments) {
     tree.Write("home/job.zwjob", Script(src, dst, moving));
     for (const Moment& m : moments) {
       Prepare(src, dst, files, size, moving);
@@ -318,8 +332,10 @@ class InterruptionTest : public ::testing::Test {
       Child finish(script, home);
       EXPECT_EQ(finish.Wait(), 0) << m.what;
       for (int i = 0; i < files; ++i) {
-        EXPECT_EQ(VersionAt(dst + "/" + FileName(i), i, size), std::optional<int>(1)) << m.what << " " << i;
-        EXPECT_EQ(VersionAt(src + "/" + FileName(i), i, size), moving ? std::nullopt : std::optional<int>(1))
+        EXPECT_EQ(VersionAt(dst + "/" + FileName(i), i, size), std::optional<int>(1))
+            << m.what << " " << i;
+        EXPECT_EQ(VersionAt(src + "/" + FileName(i), i, size),
+                  moving ? std::nullopt : std::optional<int>(1))
             << m.what << " " << i;
       }
     }
@@ -328,7 +344,8 @@ class InterruptionTest : public ::testing::Test {
   }
 
   // How long an uninterrupted run takes, for the moments in time.
-  double TimeOneRun(const std::string& src, const std::string& dst, int files, std::int64_t size, bool moving) {
+  double TimeOneRun(const std::string& src, const std::string& dst, int files, std::int64_t size,
+                    bool moving) {
     tree.Write("home/job.zwjob", Script(src, dst, moving));
     Prepare(src, dst, files, size, moving);
     const auto start = Clock::now();
@@ -342,8 +359,8 @@ class InterruptionTest : public ::testing::Test {
     for (int finished : {1, 2, 3, 5, 8, files / 2, files - 2, files - 1})
       m.push_back({"after " + std::to_string(finished) + " finished files", finished});
     for (double fraction : {0.3, 0.6, 0.9})
-      m.push_back({"at " + std::to_string(static_cast<int>(fraction * 100)) + "% of a run", -1, false,
-                   fraction * runSeconds});
+      m.push_back({"at " + std::to_string(static_cast<int>(fraction * 100)) + "% of a run", -1,
+                   false, fraction * runSeconds});
     return m;
   }
 
@@ -368,7 +385,8 @@ TEST_F(InterruptionTest, KilledCopyOfOneLargeFileKeepsTheOldTarget) {
   constexpr std::int64_t kSize = 64 << 20;
   const std::string src = tree.Path("src"), dst = tree.Path("dst");
   KillAtEachMoment(src, dst, 1, kSize, false,
-                   {{"at its temporary file", -1, true}, {"5 ms into it", -1, false, 0.005},
+                   {{"at its temporary file", -1, true},
+                    {"5 ms into it", -1, false, 0.005},
                     {"20 ms into it", -1, false, 0.02}});
   EXPECT_GT(kills, 0) << "no run could be caught before its end";
 }
@@ -378,7 +396,8 @@ TEST_F(InterruptionTest, KilledMoveBetweenFileSystemsLosesNoFile) {
   constexpr std::int64_t kSize = 4 << 20;
   const std::string mount = tree.MakeFolder("tmpfs");
   const std::string why = MountPrivateTmpfs(mount);
-  if (!why.empty()) GTEST_SKIP() << "no tmpfs of our own for a move between file systems (" << why << ")";
+  if (!why.empty())
+    GTEST_SKIP() << "no tmpfs of our own for a move between file systems (" << why << ")";
   const std::string src = mount + "/src", dst = tree.Path("dst");
   const double seconds = TimeOneRun(src, dst, kFiles, kSize, true);
   RecordProperty("uninterrupted_seconds", std::to_string(seconds));

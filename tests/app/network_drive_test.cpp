@@ -40,23 +40,28 @@ class NetworkDriveBatchTest : public ::testing::Test {
   }
   // The network dialog's stored fields; password only as an older settings file had it.
   void StoreNetworkFields(const std::string& share, const std::string& oldPassword = "") {
-    tree.Write("home/.config/Haselwerk/zwilling/Zwilling/zwilling.ini",
-               "[Check]\r\nWroteSuccesful=1\r\n\r\n[Netzwerklaufwerksform]\r\nSektionVorhanden=1\r\n"
-               "buchstabe=Z:\r\nnetzwerklaufwerk=" + share + "\r\nbenutzername=" + net->User() + "\r\n" +
-                   (oldPassword.empty() ? "" : "passwort=" + oldPassword + "\r\n"));
+    tree.Write(
+        "home/.config/Haselwerk/zwilling/Zwilling/zwilling.ini",
+        "[Check]\r\nWroteSuccesful=1\r\n\r\n[Netzwerklaufwerksform]\r\nSektionVorhanden=1\r\n"
+        "buchstabe=Z:\r\nnetzwerklaufwerk=" +
+            share + "\r\nbenutzername=" + net->User() + "\r\n" +
+            (oldPassword.empty() ? "" : "passwort=" + oldPassword + "\r\n"));
   }
   // Job n with the source rule ("optionen": 4 no selection, 5 Ungleich) and the time tolerance.
-  static std::string Job(int n, const std::string& source, const std::string& destination, bool archive,
-                         int rule = 4, int toleranceMinutes = 0) {
+  static std::string Job(int n, const std::string& source, const std::string& destination,
+                         bool archive, int rule = 4, int toleranceMinutes = 0) {
     const std::string num = std::to_string(n);
-    return "[Optionen" + num + "]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=" + std::to_string(rule) +
-           "\r\nauswahl=0\r\nSource=" + source + "\r\nDestination=" + destination + "\r\n\r\n[Einstellungen" +
-           num + "]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\narchvbit=" + (archive ? "1" : "0") +
-           "\r\nmaxminutes=" + std::to_string(toleranceMinutes) + "\r\n\r\n";
+    return "[Optionen" + num +
+           "]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=" + std::to_string(rule) +
+           "\r\nauswahl=0\r\nSource=" + source + "\r\nDestination=" + destination +
+           "\r\n\r\n[Einstellungen" + num +
+           "]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\narchvbit=" +
+           (archive ? "1" : "0") + "\r\nmaxminutes=" + std::to_string(toleranceMinutes) +
+           "\r\n\r\n";
   }
   test::ProcessResult Run(const std::string& jobs, int count) {
-    tree.Write("jobs/Netz.zwjob",
-               "[Check]\r\nWroteSuccesful=1\r\n\r\n" + jobs + "[Allgemein]\r\nAnzahl=" + std::to_string(count) + "\r\n");
+    tree.Write("jobs/Netz.zwjob", "[Check]\r\nWroteSuccesful=1\r\n\r\n" + jobs +
+                                      "[Allgemein]\r\nAnzahl=" + std::to_string(count) + "\r\n");
     return test::RunZwilling({tree.Path("jobs/Netz.zwjob")}, home, tree.Root(), 120,
                              {"DBUS_SESSION_BUS_ADDRESS=" + net->BusAddress(),
                               "XDG_RUNTIME_DIR=" + net->RuntimeFolder()});
@@ -89,14 +94,15 @@ TEST_F(NetworkDriveBatchTest, ConnectsAtStartCopiesOntoTheShareAndBackAndRemoves
   // The first start still finds the password in the settings file (an older version
   // kept it there): it connects with it and moves it into the keyring.
   StoreNetworkFields(net->Unc(), "geheim");
-  const auto first = Run(Job(1, tree.Path("src"), Letter(), false) + Job(2, Letter(), tree.Path("back"), false), 2);
+  const auto first = Run(
+      Job(1, tree.Path("src"), Letter(), false) + Job(2, Letter(), tree.Path("back"), false), 2);
   EXPECT_EQ(first.exitStatus, 0) << first.errorOutput << tree.Read("jobs/Netz.log");
   EXPECT_EQ(first.errorOutput, "");
   EXPECT_EQ(ReadFile(net->ShareFolder() + "/Unterordner/b.txt"), "Inhalt b");
   EXPECT_EQ(tree.Read("back/a.txt"), "Inhalt a");
   EXPECT_EQ(tree.Read("back/Unterordner/b.txt"), "Inhalt b");
   EXPECT_FALSE(LetterLeadsSomewhere());  // the end removes the mapping
-  EXPECT_EQ(Mounts(), 0u);       // and the mount it made
+  EXPECT_EQ(Mounts(), 0u);               // and the mount it made
 
   // The next start connects with the keyring's password alone. On the share there is
   // no archive bit to reset: the log shows the failure, the exit status counts it.
@@ -110,7 +116,8 @@ TEST_F(NetworkDriveBatchTest, ConnectsAtStartCopiesOntoTheShareAndBackAndRemoves
   // Whole seconds on the share: "Ungleich" with a tolerance finds the copies unchanged.
   const auto third = Run(Job(1, tree.Path("src"), Letter(), false, 5, 1), 1);
   EXPECT_EQ(third.exitStatus, 0) << third.errorOutput;
-  EXPECT_NE(tree.Read("jobs/Netz.log").find("0 Dateien kopiert"), std::string::npos) << tree.Read("jobs/Netz.log");
+  EXPECT_NE(tree.Read("jobs/Netz.log").find("0 Dateien kopiert"), std::string::npos)
+      << tree.Read("jobs/Netz.log");
 
   EXPECT_EQ(test::FilesHolding(tree.Root(), "geheim"), std::vector<std::string>{});
   EXPECT_EQ(second.errorOutput.find("geheim"), std::string::npos);
@@ -129,7 +136,8 @@ TEST_F(NetworkDriveBatchTest, WrongPasswordAndClosedPortFailOnceWithTheMessage) 
     std::filesystem::create_directory_symlink(tree.Path("anderes"), Letter());
     StoreNetworkFields(remote, "falsch");
     const auto result = Run(Job(1, tree.Path("src"), tree.Path("dst"), false), 1);
-    EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;  // although the job did not need the share
+    EXPECT_EQ(result.exitStatus, 1)
+        << result.errorOutput;  // although the job did not need the share
     EXPECT_EQ(tree.Read("dst/a.txt"), "a");
     EXPECT_EQ(tree.Read("anderes/bleibt.txt"), "da");  // only the link was changed
     EXPECT_EQ(result.errorOutput, "Fehler: " + std::string(kFailed) + "\n") << remote;
@@ -145,7 +153,8 @@ TEST_F(NetworkDriveBatchTest, JobOntoAnUnconnectedLetterFailsInsteadOfWritingLoc
   EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
   EXPECT_NE(result.errorOutput.find(kFailed), std::string::npos);
   EXPECT_FALSE(LetterLeadsSomewhere());
-  EXPECT_EQ(test::FilesHolding(net->RuntimeFolder() + "/zwilling", "a"), std::vector<std::string>{});
+  EXPECT_EQ(test::FilesHolding(net->RuntimeFolder() + "/zwilling", "a"),
+            std::vector<std::string>{});
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct TerminalRun {
 };
 
 // Runs the program with its standard error on a new pseudo-terminal.
-TerminalRun RunOnTerminal(const std::string& script, const std::string& home, const std::string& cwd) {
+TerminalRun RunOnTerminal(const std::string& script, const std::string& home,
+                          const std::string& cwd) {
   TerminalRun run;
   const char* binary = std::getenv("ZW_BINARY");
   if (!binary) {
@@ -42,12 +43,13 @@ TerminalRun RunOnTerminal(const std::string& script, const std::string& home, co
   }
   const std::string slave = ::ptsname(master);
   std::vector<std::string> argStore{binary, script};
-  std::vector<std::string> envStore{"HOME=" + home,
-                                    "PATH=/usr/bin:/bin",
-                                    "LC_ALL=C.UTF-8",
-                                    "TERM=xterm",
-                                    "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + home + "/no-system-bus",
-                                    "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/no-session-bus"};
+  std::vector<std::string> envStore{
+      "HOME=" + home,
+      "PATH=/usr/bin:/bin",
+      "LC_ALL=C.UTF-8",
+      "TERM=xterm",
+      "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + home + "/no-system-bus",
+      "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/no-session-bus"};
   std::vector<char*> argv = test::CStringArray(argStore), envp = test::CStringArray(envStore);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -97,10 +99,11 @@ class TerminalProgressTest : public ::testing::Test {
     for (int i = 0; i < 300; ++i)
       tree.Write("src/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt");
     tree.MakeFolder("dst");
-    tree.Write("job.zwjob",
-               "[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=4\r\nauswahl=0\r\nSource=" +
-                   tree.Path("src") + "\r\nDestination=" + tree.Path("dst") +
-                   "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\n\r\n[Allgemein]\r\nAnzahl=1\r\n");
+    tree.Write(
+        "job.zwjob",
+        "[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\noptionen=4\r\nauswahl=0\r\nSource=" +
+            tree.Path("src") + "\r\nDestination=" + tree.Path("dst") +
+            "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\n\r\n[Allgemein]\r\nAnzahl=1\r\n");
   }
   TempTree tree;
   std::string home;
@@ -119,7 +122,8 @@ TEST_F(TerminalProgressTest, OneLineIsRedrawnInPlaceAndRemovedAtTheEnd) {
 }
 
 TEST_F(TerminalProgressTest, NothingOfItReachesAFileOrPipe) {
-  const auto result = test::RunZwilling({tree.Path("job.zwjob")}, home, tree.Root(), 60, {"TERM=xterm"});
+  const auto result =
+      test::RunZwilling({tree.Path("job.zwjob")}, home, tree.Root(), 60, {"TERM=xterm"});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(tree.Exists("dst/src/d3/f3.txt"));
   EXPECT_EQ(result.errorOutput, "");

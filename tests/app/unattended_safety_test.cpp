@@ -42,14 +42,16 @@ std::string JobText(const TempTree& t, int n, const JobSpec& job) {
 
 std::string ScriptText(const TempTree& t, const std::vector<JobSpec>& jobs) {
   std::string text = "[Check]\r\nWroteSuccesful=1\r\n\r\n";
-  for (std::size_t i = 0; i < jobs.size(); ++i) text += JobText(t, static_cast<int>(i + 1), jobs[i]);
+  for (std::size_t i = 0; i < jobs.size(); ++i)
+    text += JobText(t, static_cast<int>(i + 1), jobs[i]);
   return text + "[Allgemein]\r\nAnzahl=" + std::to_string(jobs.size()) + "\r\n";
 }
 
 // The Full Sync profile: archive-only copies of changed files, archive reset, both
 // deletion passes.
 const std::string kFullSyncOptions = "optionen=5\r\narchivbit=1\r\n";
-const std::string kFullSyncSettings = "archvbit=1\r\ndelquelle=1\r\ndelziel=1\r\nuebergeordneterorder=1\r\n";
+const std::string kFullSyncSettings =
+    "archvbit=1\r\ndelquelle=1\r\ndelziel=1\r\nuebergeordneterorder=1\r\n";
 
 struct Case {
   const char* name;
@@ -87,8 +89,10 @@ TEST_P(UnattendedSafetyTest, NothingIsLostAndEveryFailureShows) {
     EXPECT_EQ(result.errorOutput, "");
   }
   for (std::string line : c.errorLines) {
-    for (std::size_t at; (at = line.find("{root}")) != std::string::npos;) line.replace(at, 6, t.Root());
-    EXPECT_NE(result.errorOutput.find(line), std::string::npos) << line << "\n" << result.errorOutput;
+    for (std::size_t at; (at = line.find("{root}")) != std::string::npos;)
+      line.replace(at, 6, t.Root());
+    EXPECT_NE(result.errorOutput.find(line), std::string::npos) << line << "\n"
+                                                                << result.errorOutput;
   }
   for (const std::string& file : c.kept) EXPECT_TRUE(t.Exists(file)) << file;
   for (const std::string& file : c.gone) EXPECT_FALSE(t.Exists(file)) << file;
@@ -109,7 +113,8 @@ void Touch(const TempTree& t, const std::string& file) { t.Write(file, "changed"
 const std::string kDestGone = "Löschen übersprungen, weil das Zielverzeichnis fehlt oder leer ist";
 const std::string kSourceEmpty = "Löschen übersprungen, weil das Quellverzeichnis leer ist";
 const std::string kCopyLeftOut =
-    "Kopieren übersprungen, weil das Zielverzeichnis fehlt oder leer ist und Quelldateien gelöscht werden "
+    "Kopieren übersprungen, weil das Zielverzeichnis fehlt oder leer ist und Quelldateien gelöscht "
+    "werden "
     "sollen";
 
 const Case kCases[] = {

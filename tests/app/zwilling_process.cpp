@@ -6,13 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <algorithm>
 #include <sstream>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,8 @@ ProcessResult RunZwilling(const std::vector<std::string>& args, const std::strin
     if (const char* value = std::getenv(name)) envStore.push_back(std::string(name) + "=" + value);
   for (const std::string& entry : extraEnv) {
     const std::string name = entry.substr(0, entry.find('=') + 1);
-    std::erase_if(envStore, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+    std::erase_if(envStore,
+                  [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
     envStore.push_back(entry);
   }
   std::vector<char*> argv = test::CStringArray(argStore), envp = test::CStringArray(envStore);
@@ -50,7 +51,8 @@ ProcessResult RunZwilling(const std::vector<std::string>& args, const std::strin
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, binary, &actions, nullptr, argv.data(), envp.data());

@@ -8,7 +8,7 @@
 namespace zw::test {
 
 struct ProcessResult {
-  int exitStatus = -1;   // -1 when the child did not exit normally
+  int exitStatus = -1;  // -1 when the child did not exit normally
   bool timedOut = false;
   std::string errorOutput;  // what the child wrote to standard error
 };

@@ -14,13 +14,24 @@ struct FoldCaseCase {
 TEST(CaseFold, ComparesTheWayAUserExpects) {
   const FoldCaseCase cases[] = {
       {"Bericht.DOC", "bericht.doc", true},
-      {"Größe.TXT", "grösse.txt", true},        // sharp s folds to ss
-      {"Größe.txt", "Gro\xCC\x88\xC3\x9F" "e.txt", true},  // decomposed o + umlaut
+      {"Größe.TXT", "grösse.txt", true},  // sharp s folds to ss
+      {"Größe.txt",
+       "Gro\xCC\x88\xC3\x9F"
+       "e.txt",
+       true},  // decomposed o + umlaut
       {"ÄRGER", "ärger", true},
       {"a.txt", "a.txt ", false},
       {"abc", "abd", false},
-      {"\xFF" "ABC", "\xFF" "abc", true},      // invalid UTF-8 folds ASCII letters only
-      {"\xFF" "Ä", "\xFF" "ä", false},
+      {"\xFF"
+       "ABC",
+       "\xFF"
+       "abc",
+       true},  // invalid UTF-8 folds ASCII letters only
+      {"\xFF"
+       "Ä",
+       "\xFF"
+       "ä",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " ~ " + c.b);
@@ -37,12 +48,20 @@ TEST(CaseFold, SimpleFoldingComparesNamesLetterByLetter) {
       {"GRÖßE.txt", "größe.txt", true},
       {"ÄRGER", "ärger", true},
       {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
-      {"straße.txt", "strasse.txt", false},          // no full folding
-      {"caf\xC3\xA9", "cafe\xCC\x81", false},       // NFC and NFD stay apart
+      {"straße.txt", "strasse.txt", false},    // no full folding
+      {"caf\xC3\xA9", "cafe\xCC\x81", false},  // NFC and NFD stay apart
       {"Größe.TXT", "grösse.txt", false},
       {"a.txt", "a.txt ", false},
-      {"\xFF" "ABC", "\xFF" "abc", true},             // invalid UTF-8 folds ASCII letters only
-      {"\xFF" "Ä", "\xFF" "ä", false},
+      {"\xFF"
+       "ABC",
+       "\xFF"
+       "abc",
+       true},  // invalid UTF-8 folds ASCII letters only
+      {"\xFF"
+       "Ä",
+       "\xFF"
+       "ä",
+       false},
       {"\xFF", "\xFF\xFF", false},
   };
   for (const auto& c : cases) {

@@ -119,7 +119,8 @@ TEST(FileIo, AFailedWriteLeavesTheOldStateAndNoTemporary) {
   EXPECT_EQ(error, std::errc::file_too_large);
   EXPECT_EQ(tree.Read("zwilling.log"), "alter Inhalt");
 
-  EXPECT_EQ(tree.List(), (std::vector<std::string>{"ordner/", "ordner/inhalt.txt", "zwilling.log"}));
+  EXPECT_EQ(tree.List(),
+            (std::vector<std::string>{"ordner/", "ordner/inhalt.txt", "zwilling.log"}));
 }
 
 }  // namespace

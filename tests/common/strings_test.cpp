@@ -47,11 +47,11 @@ TEST(Strings, LastPosIsOneBasedAndFindsTheLastOccurrence) {
   } const cases[] = {
       {"\\", "X:\\Daten\\Fotos", 9},
       {"\\", "X:", 0},
-      {"\\", "X:\\Daten\\", 9},      // occurrence ending at the end of the string
+      {"\\", "X:\\Daten\\", 9},  // occurrence ending at the end of the string
       {"tos", "X:\\Daten\\Fotos", 12},
-      {"aa", "aaaa", 3},             // overlapping occurrences: the last one
+      {"aa", "aaaa", 3},  // overlapping occurrences: the last one
       {"abc", "abc", 1},
-      {"abcd", "abc", 0},            // longer than the string
+      {"abcd", "abc", 0},  // longer than the string
       {"", "abc", 0},
       {"x", "", 0},
   };

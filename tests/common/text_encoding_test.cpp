@@ -16,24 +16,26 @@ TEST(TextEncoding, ValidatesUtf8Strictly) {
       {"", true},
       {"Zwilling", true},
       {"Größe €", true},
-      {"\xF0\x9F\x98\x80", true},          // U+1F600, four bytes
-      {"\xEF\xBF\xBF", true},              // U+FFFF
-      {"\xF4\x8F\xBF\xBF", true},          // U+10FFFF, the last code point
+      {"\xF0\x9F\x98\x80", true},  // U+1F600, four bytes
+      {"\xEF\xBF\xBF", true},      // U+FFFF
+      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF, the last code point
       {std::string("a\0b", 3), true},
-      {"\xC3", false},                     // cut off
+      {"\xC3", false},  // cut off
       {"\xE2\x82", false},
-      {"\xC3\x28", false},                 // not a continuation byte
-      {"\x80", false},                     // lone continuation byte
+      {"\xC3\x28", false},  // not a continuation byte
+      {"\x80", false},      // lone continuation byte
       {"\xFF", false},
-      {"\xC0\xAF", false},                 // overlong "/"
+      {"\xC0\xAF", false},  // overlong "/"
       {"\xC1\xBF", false},
       {"\xE0\x80\xAF", false},
       {"\xF0\x80\x80\xAF", false},
-      {"\xED\xA0\x80", false},             // surrogate U+D800
-      {"\xED\xBF\xBF", false},             // surrogate U+DFFF
-      {"\xF4\x90\x80\x80", false},         // above U+10FFFF
+      {"\xED\xA0\x80", false},      // surrogate U+D800
+      {"\xED\xBF\xBF", false},      // surrogate U+DFFF
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
       {"\xF5\x80\x80\x80", false},
-      {"Gr\xF6\xDF" "e", false},           // Windows-1252
+      {"Gr\xF6\xDF"
+       "e",
+       false},  // Windows-1252
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -65,7 +67,10 @@ TEST(TextEncoding, Windows1252MatchesTheCodePage) {
     EXPECT_EQ(got, std::string(output, static_cast<std::size_t>(outPtr - output)));
   }
   iconv_close(converter);
-  EXPECT_EQ(Windows1252ToUtf8("Gr\xF6\xDF" "e \x80 \x84" "Anf\xFChrung\x93"), "Größe € „Anführung“");
+  EXPECT_EQ(Windows1252ToUtf8("Gr\xF6\xDF"
+                              "e \x80 \x84"
+                              "Anf\xFChrung\x93"),
+            "Größe € „Anführung“");
 }
 
 TEST(TextEncoding, DecodeTextFileTakesUtf8ElseWindows1252) {
@@ -75,9 +80,11 @@ TEST(TextEncoding, DecodeTextFileTakesUtf8ElseWindows1252) {
   } const cases[] = {
       {"[Allgemein]\r\nAnzahl=1\r\n", "[Allgemein]\r\nAnzahl=1\r\n"},
       {"Pfad=/srv/Größe\r\n", "Pfad=/srv/Größe\r\n"},
-      {"\xEF\xBB\xBFPfad=ä", "Pfad=ä"},    // byte-order mark removed
+      {"\xEF\xBB\xBFPfad=ä", "Pfad=ä"},  // byte-order mark removed
       {"\xEF\xBB\xBF", ""},
-      {"Pfad=C:\\Gr\xF6\xDF" "e", "Pfad=C:\\Größe"},
+      {"Pfad=C:\\Gr\xF6\xDF"
+       "e",
+       "Pfad=C:\\Größe"},
       {"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},  // a mark inside the text stays
       // One byte that is not UTF-8 makes the whole file Windows-1252.
       {"ä\xFF", "Ã¤ÿ"},

@@ -32,7 +32,7 @@ TEST(Wildcard, MatchesLikeDos) {
       {"*?", "", false},
       {"bericht", "BERICHT", true},
       {"bericht", "bericht2", false},
-      {"", "a.txt", false},   // an empty pattern matches nothing
+      {"", "a.txt", false},  // an empty pattern matches nothing
       {"", "", false},
       {" *.txt", "a.txt", false},  // the pattern is used as written
       {" *.txt", " a.txt", true},
@@ -48,11 +48,17 @@ TEST(Wildcard, MatchesLikeDos) {
       {"GRÖSSE.*", "größe.txt", true},
       {"ärger*", "ÄRGER.doc", true},
       {"*ss*", "Straße", true},
-      {"*s", "Straß", false},   // a star never splits a character
+      {"*s", "Straß", false},  // a star never splits a character
       {"s?", "ß", false},
       // Invalid UTF-8: bytes are characters, ASCII letters fold.
-      {"A?C", "a\xFF" "c", true},
-      {"\xFF*", "\xFF" "ABC", true},
+      {"A?C",
+       "a\xFF"
+       "c",
+       true},
+      {"\xFF*",
+       "\xFF"
+       "ABC",
+       true},
       {"?", "\xFF", true},
   };
   for (const auto& c : cases) {
@@ -66,11 +72,29 @@ TEST(Wildcard, MatchesLikeDos) {
 TEST(Wildcard, LiteralPatternAgreesWithTableComparison) {
   // Adjacent literals end a hex escape ("\xC3\x9F" "e"), they are not a lost comma.
   // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
-  const char* names[] = {"Größe.TXT", "grösse.txt", "GROSSE.TXT", "Gro\xCC\x88\xC3\x9F" "e.txt",
-                         "ärger",     "ÄRGER",      "abc",        "ABC",
-                         "abd",       "\xFF" "ABC", "\xFF" "abc", "straße",
-                         "STRASSE",   "Ǆ",          "ǆ",          "ǅ",
-                         "ΣΊΣΥΦΟΣ",   "σίσυφος",    "İ",          "i\xCC\x87"};
+  const char* names[] = {"Größe.TXT",
+                         "grösse.txt",
+                         "GROSSE.TXT",
+                         "Gro\xCC\x88\xC3\x9F"
+                         "e.txt",
+                         "ärger",
+                         "ÄRGER",
+                         "abc",
+                         "ABC",
+                         "abd",
+                         "\xFF"
+                         "ABC",
+                         "\xFF"
+                         "abc",
+                         "straße",
+                         "STRASSE",
+                         "Ǆ",
+                         "ǆ",
+                         "ǅ",
+                         "ΣΊΣΥΦΟΣ",
+                         "σίσυφος",
+                         "İ",
+                         "i\xCC\x87"};
   for (const char* a : names) {
     for (const char* b : names) {
       SCOPED_TRACE(std::string(a) + " ~ " + b);

@@ -49,7 +49,8 @@ TEST(AnchoredRuns, ATreeDeeperThanThePathLimitIsCopiedMovedAndDeleted) {
   EXPECT_EQ(f.ctx.Fehler, 0u);
   EXPECT_EQ(f.ctx.Copied, 3u);
   for (int level : {0, 15, kDepth})
-    EXPECT_EQ(ReadChainFile(f.t.Path("dst"), kName, level), "level " + std::to_string(level)) << level;
+    EXPECT_EQ(ReadChainFile(f.t.Path("dst"), kName, level), "level " + std::to_string(level))
+        << level;
 
   // The source now lacks the deepest file: the destination's copy is an orphan.
   test::RemoveTreeDeep(f.t.Path("src"));
@@ -82,14 +83,16 @@ TEST(AnchoredRuns, ARunIsRefusedWhileAnotherHoldsItsDestination) {
   f.settings.Anzahlbackups = 2;
   f.settings.Laufendenummer = 1;
   ASSERT_EQ(::symlink(f.t.Path("dst").c_str(), f.t.Path("dst-link").c_str()), 0);
-  platform::AnchorResult other = platform::RealFileSystem().AnchorRoots(f.t.Path("elsewhere"), f.t.Path("dst"));
+  platform::AnchorResult other =
+      platform::RealFileSystem().AnchorRoots(f.t.Path("elsewhere"), f.t.Path("dst"));
   ASSERT_FALSE(other.error);
   for (const char* dest : {"dst", "dst-link"}) {
     SCOPED_TRACE(dest);
     f.host.selected[1] = f.t.Path(dest);
     f.host.errors.clear();
     Kopierenbutclick(f.ctx);
-    EXPECT_EQ(f.host.errors, std::vector<std::string>{"Zielverzeichnis wird von einem anderen Lauf benutzt !"});
+    EXPECT_EQ(f.host.errors,
+              std::vector<std::string>{"Zielverzeichnis wird von einem anderen Lauf benutzt !"});
     EXPECT_TRUE(f.t.Exists("dst/Backup1/old.txt"));
     EXPECT_FALSE(f.t.Exists("dst/Backup1/a.txt"));
     EXPECT_FALSE(f.state.Running);

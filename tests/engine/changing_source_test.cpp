@@ -30,8 +30,9 @@ class ChangingSourceFs : public platform::FileSystem {
   std::string changing;
   std::function<void()> change;
 
-  std::error_code ForEachEntry(const std::string& folder, platform::DosBits dosBits,
-                               const std::function<void(const platform::DirEntry&)>& visit) override {
+  std::error_code ForEachEntry(
+      const std::string& folder, platform::DosBits dosBits,
+      const std::function<void(const platform::DirEntry&)>& visit) override {
     return real_.ForEachEntry(folder, dosBits, visit);
   }
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override {
@@ -48,8 +49,12 @@ class ChangingSourceFs : public platform::FileSystem {
     return real_.MoveByCopy(source, target, &faults);
   }
   std::error_code DeleteFile(const std::string& path) override { return real_.DeleteFile(path); }
-  std::error_code RemoveFolder(const std::string& path) override { return real_.RemoveFolder(path); }
-  std::error_code CreateFolders(const std::string& path) override { return real_.CreateFolders(path); }
+  std::error_code RemoveFolder(const std::string& path) override {
+    return real_.RemoveFolder(path);
+  }
+  std::error_code CreateFolders(const std::string& path) override {
+    return real_.CreateFolders(path);
+  }
   bool FolderExists(const std::string& path) override { return real_.FolderExists(path); }
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
 
@@ -89,15 +94,18 @@ TEST(ChangingSource, ChangeDuringTheCopyFailsTheCopyAndKeepsTheSource) {
   };
   const Case cases[] = {
       {"grows", [](const std::string& p) { Append(p, "more"); }, before + "more"},
-      {"shrinks", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 10), 0); }, before.substr(0, 10)},
-      {"rewritten with as many bytes", [&](const std::string& p) { Overwrite(p, std::string(before.size(), 'n')); },
+      {"shrinks", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 10), 0); },
+       before.substr(0, 10)},
+      {"rewritten with as many bytes",
+       [&](const std::string& p) { Overwrite(p, std::string(before.size(), 'n')); },
        std::string(before.size(), 'n')},
   };
   for (const Case& c : cases) {
     for (const bool moving : {false, true}) {
       for (const bool existingTarget : {true, false}) {
-        SCOPED_TRACE(testing::Message() << c.what << (moving ? ", move" : ", copy")
-                                        << (existingTarget ? ", onto an old target" : ", new target"));
+        SCOPED_TRACE(testing::Message()
+                     << c.what << (moving ? ", move" : ", copy")
+                     << (existingTarget ? ", onto an old target" : ", new target"));
         ChangingSourceFs fs;
         test::EngineFixture f(fs);
         test::TempTree t;
@@ -130,7 +138,8 @@ TEST(ChangingSource, ChangeDuringTheCopyFailsTheCopyAndKeepsTheSource) {
         EXPECT_EQ(f.ctx.Fehler, 1u);
         const std::string verb = moving ? "Bewegt wird " : "Kopiert wird ";
         const auto& lines = f.Lines();
-        const auto it = std::find(lines.begin(), lines.end(), verb + t.Path("src/a.bin") + " auf " + t.Path("dst/a.bin"));
+        const auto it = std::find(lines.begin(), lines.end(),
+                                  verb + t.Path("src/a.bin") + " auf " + t.Path("dst/a.bin"));
         ASSERT_NE(it, lines.end());
         ASSERT_NE(it + 1, lines.end());
         EXPECT_EQ(*(it + 1), "Gelungen? Nein");

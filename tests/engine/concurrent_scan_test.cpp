@@ -62,7 +62,8 @@ struct GeneratedTrees {
   GeneratedTrees() {
     const char* const kinds[] = {"a%d.txt", "b%d.doc", "A%d.TXT", "c%d.tmp", ".h%d.txt"};
     for (int folder = 0; folder < 12; ++folder) {
-      const std::string dir = "f" + std::to_string(folder % 4) + "/g" + std::to_string(folder) + "/";
+      const std::string dir =
+          "f" + std::to_string(folder % 4) + "/g" + std::to_string(folder) + "/";
       for (int i = 0; i < 260; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, kinds[i % 5], i);
@@ -115,8 +116,8 @@ ScanResult RunScan(const GeneratedTrees& trees, const ScanCase& c, bool concurre
   };
   ScanTrees(f.ctx, trees.tree.Path("src"), trees.tree.Path("dst"), c.filter, c.negate, true);
   return {Rows(f.state.SourceFiles), Rows(f.state.DestFiles), f.host.StatusHistory(),
-          f.host.statusColors, f.host.eventPolls, f.state.SourceScanComplete,
-          f.state.DestScanComplete, f.state.AbortRequested};
+          f.host.statusColors,       f.host.eventPolls,       f.state.SourceScanComplete,
+          f.state.DestScanComplete,  f.state.AbortRequested};
 }
 
 TEST(ConcurrentScan, GivesWhatSequentialWalksGive) {
@@ -138,7 +139,8 @@ TEST(ConcurrentScan, GivesWhatSequentialWalksGive) {
     if (c.abortAtPoll == 0) {
       EXPECT_GT(sequential.source.size(), 1000u) << c.filter;
     }
-    EXPECT_EQ(concurrent, sequential) << c.filter << " negate " << c.negate << " abort " << c.abortAtPoll;
+    EXPECT_EQ(concurrent, sequential)
+        << c.filter << " negate " << c.negate << " abort " << c.abortAtPoll;
     EXPECT_EQ(concurrent.aborted, c.abortAtPoll != 0) << c.filter;
   }
 }
@@ -202,7 +204,8 @@ TEST(ScanDosBits, ReadOnlyWhereAnOptionNeedsThem) {
       ScanTrees(f.ctx, tree.Path("src"), tree.Path("dst"), "*.*", false, true);
       EXPECT_EQ(f.ctx.sourceDosBits, c.source) << c.what;
       EXPECT_EQ(f.ctx.destDosBits, c.dest) << c.what;
-      const int expectSkipped = (c.source == DosBits::Skip ? 2 : 0) + (c.dest == DosBits::Skip ? 2 : 0);
+      const int expectSkipped =
+          (c.source == DosBits::Skip ? 2 : 0) + (c.dest == DosBits::Skip ? 2 : 0);
       EXPECT_EQ(fs.skipped.load(), expectSkipped) << c.what;
       EXPECT_EQ(fs.read.load(), 4 - expectSkipped) << c.what;
     }
@@ -237,8 +240,10 @@ TEST(ScanDosBits, OptionsTickedDuringTheScanStillSeeEveryBit) {
       f.settings.Archvbit = !tickLog && !tickedLate;
       f.host.onProcessEvents = [&] {
         if (!tickedLate) return;
-        if (tickLog) f.main.Shortformat = false;
-        else f.settings.Archvbit = true;
+        if (tickLog)
+          f.main.Shortformat = false;
+        else
+          f.settings.Archvbit = true;
       };
       Kopierenbutclick(f.ctx);
       // Left out by the scan when ticked late; the dump then reads them all.

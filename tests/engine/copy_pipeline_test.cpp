@@ -11,8 +11,8 @@
 
 #include "engine/engine_fixture.h"
 #include "engine/run_driver.h"
-#include "support/forwarding_file_system.h"
 #include "support/fault_injecting_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -23,8 +23,8 @@ using test::EngineFixture;
 using test::TempTree;
 
 // The real file system, taken as concurrent, with copies failing for targets that
-// contain failFragment (in CopyFile and CommitCopy alike, as a broken disk would) and preparations failing for targets that contain prepareFailFragment.
-// Stateless apart from atomics.
+// contain failFragment (in CopyFile and CommitCopy alike, as a broken disk would) and preparations
+// failing for targets that contain prepareFailFragment. Stateless apart from atomics.
 class PipelineFileSystem : public test::ForwardingFileSystem {
  public:
   std::string failFragment;
@@ -35,7 +35,10 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
 
   // Counts the prepared copies alive.
   struct Held : platform::PreparedCopy {
-    Held(std::unique_ptr<platform::PreparedCopy> c, std::atomic<int>& n) : inner(std::move(c)), alive(n) { ++alive; }
+    Held(std::unique_ptr<platform::PreparedCopy> c, std::atomic<int>& n)
+        : inner(std::move(c)), alive(n) {
+      ++alive;
+    }
     ~Held() override { --alive; }
     std::unique_ptr<platform::PreparedCopy> inner;
     std::atomic<int>& alive;
@@ -74,12 +77,12 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
 struct PipelineCase {
   const char* what;
   const char* filter = "*.*";
-  int optionen = 5;             // different size or time
+  int optionen = 5;  // different size or time
   bool archiveReset = false;
   bool moving = false;
   const char* failFragment = "";
   const char* prepareFails = "";  // fragment of the targets whose preparation fails
-  int abortAfterCopies = 0;     // 0: no abort
+  int abortAfterCopies = 0;       // 0: no abort
   bool spaceTight = false;
 };
 
@@ -99,9 +102,12 @@ Outcome RunCase(const PipelineCase& c, int workers, int* committed = nullptr) {
     const std::string dir = "g" + std::to_string(folder) + "/";
     for (int i = 0; i < 40; ++i) {
       const std::string name = dir + (i % 2 ? "a" : "b") + std::to_string(i) + ".txt";
-      t.Write("src/" + name, std::string(static_cast<std::size_t>(1 + i * 97), 'x'), 1700000000 + i);
+      t.Write("src/" + name, std::string(static_cast<std::size_t>(1 + i * 97), 'x'),
+              1700000000 + i);
       if (i % 4 == 0) t.Write("dst/" + name, "old", 1600000000);
-      if (i % 8 == 1) t.Write("dst/" + name, std::string(static_cast<std::size_t>(1 + i * 97), 'x'), 1700000000 + i);
+      if (i % 8 == 1)
+        t.Write("dst/" + name, std::string(static_cast<std::size_t>(1 + i * 97), 'x'),
+                1700000000 + i);
     }
     t.Write("dst/" + dir + "orphan.txt", "o", 1600000000);
   }
@@ -129,21 +135,23 @@ Outcome RunCase(const PipelineCase& c, int workers, int* committed = nullptr) {
 
   Outcome o;
   const auto plain = [&](std::string text) {
-    for (std::size_t at; (at = text.find(t.Root())) != std::string::npos;) text.replace(at, t.Root().size(), "<root>/");
+    for (std::size_t at; (at = text.find(t.Root())) != std::string::npos;)
+      text.replace(at, t.Root().size(), "<root>/");
     return text;
   };
   for (const std::string& line : f.Lines()) o.log.push_back(plain(line));
   for (const ResultRow& r : f.host.rows)
-    o.rows.push_back(r.sourceName + '|' + r.destName + '|' + ResultDateText(r.destSize, r.destDate, FormatSettings::German()) + '|' +
-                     ResultSizeText(r.destSize) + '|' +
-                     std::to_string(static_cast<int>(r.color)));
+    o.rows.push_back(r.sourceName + '|' + r.destName + '|' +
+                     ResultDateText(r.destSize, r.destDate, FormatSettings::German()) + '|' +
+                     ResultSizeText(r.destSize) + '|' + std::to_string(static_cast<int>(r.color)));
   o.status = f.host.StatusHistory();
   for (const std::string& file : t.List()) {
     std::string entry = file;
     if (!file.ends_with('/')) {
       std::uint32_t attributes = 0;
       (void)platform::RealFileSystem().ReadAttributes(t.Path(file), attributes);
-      entry += '|' + t.Read(file) + '|' + std::to_string(t.MTime(file)) + '|' + std::to_string(attributes);
+      entry += '|' + t.Read(file) + '|' + std::to_string(t.MTime(file)) + '|' +
+               std::to_string(attributes);
     }
     o.tree.push_back(entry);
   }

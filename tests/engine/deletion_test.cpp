@@ -39,7 +39,8 @@ bool EndsByAbort(RunContext& ctx, Side side, bool realRun) {
 // this side has orphans, deletes nothing and says why; without orphans an empty other
 // side is no reason to say anything.
 TEST(DeletionPass, GuardsAgainstAMissingOrEmptyOtherSide) {
-  const std::string incomplete = "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
+  const std::string incomplete =
+      "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
   const std::string destGone = "Löschen übersprungen, weil das Zielverzeichnis fehlt oder leer ist";
   const std::string sourceEmpty = "Löschen übersprungen, weil das Quellverzeichnis leer ist";
   struct {
@@ -139,9 +140,9 @@ TEST(SourceDeletionPass, MovingRunDeletesNothing) {
 
 TEST(DestDeletionPass, CounterpartsAreTheSourcePathsAsScanned) {
   DeletionFixture f;
-  f.Source("moved.txt", false);     // moved by the copy pass: move mark
-  f.Source("notmoved.txt");         // visited, not transferred, moving run: move mark
-  f.Source("skipped.tmp");          // left out by a negated filter: scan mark
+  f.Source("moved.txt", false);  // moved by the copy pass: move mark
+  f.Source("notmoved.txt");      // visited, not transferred, moving run: move mark
+  f.Source("skipped.tmp");       // left out by a negated filter: scan mark
   f.Source("Case.txt");
   f.state.SourceFiles.SetMark(0, FileTable::Mark::Move);
   f.state.SourceFiles.SetMark(1, FileTable::Mark::Move);
@@ -152,7 +153,7 @@ TEST(DestDeletionPass, CounterpartsAreTheSourcePathsAsScanned) {
   f.Dest("orphan/deep.txt");
   f.Dest("hidden.tmp");
   f.state.DestFiles.SetMark(4, FileTable::Mark::Scan);
-  f.Dest("moved.txt");              // appended by the move
+  f.Dest("moved.txt");  // appended by the move
   EXPECT_FALSE(EndsByAbort(f.ctx, Side::Dest, true));
   EXPECT_EQ(f.dst.List(), (std::vector<std::string>{"CASE.TXT", "hidden.tmp", "moved.txt",
                                                     "notmoved.txt", "orphan/"}));
@@ -180,7 +181,8 @@ TEST(DeleteDestEntry, ReadOnlyOrphanNeedsTheArchiveBox) {
     const RowColor color = DeleteEntry(f.ctx, Side::Dest, 0, true);
     EXPECT_EQ(f.dst.Exists("ro.txt"), !reset);
     const std::string path = f.dst.Path("ro.txt");
-    EXPECT_EQ(f.Lines().at(0), reset ? "Gelöscht wurde " + path : "Löschen von " + path + " scheiterte");
+    EXPECT_EQ(f.Lines().at(0),
+              reset ? "Gelöscht wurde " + path : "Löschen von " + path + " scheiterte");
     EXPECT_EQ(color, reset ? RowColor::RowDeleted : RowColor::RowFailed);
     EXPECT_EQ(f.ctx.Deleted, 1u);
     EXPECT_EQ(f.ctx.Fehler, reset ? 0u : 1u);
@@ -215,8 +217,9 @@ TEST(DeleteEntry, FailureTable) {
       const RowColor color = DeleteEntry(ctx, sourceSide ? Side::Source : Side::Dest, 0, true);
       EXPECT_EQ(tree.Exists("f.txt"), !c.deleted);
       const std::string path = tree.Path("f.txt");
-      EXPECT_EQ(f.Lines(), std::vector<std::string>{c.deleted ? "Gelöscht wurde " + path
-                                                             : "Löschen von " + path + " scheiterte"});
+      EXPECT_EQ(f.Lines(),
+                std::vector<std::string>{c.deleted ? "Gelöscht wurde " + path
+                                                   : "Löschen von " + path + " scheiterte"});
       EXPECT_EQ(color, c.deleted ? RowColor::RowDeleted : RowColor::RowFailed);
       EXPECT_EQ(ctx.Deleted, 1u);
       EXPECT_EQ(ctx.Fehler, c.deleted ? 0u : 1u);
@@ -281,7 +284,8 @@ TEST(DeletionPasses, AbortStopsBeforeTheNextEntry) {
     EXPECT_TRUE(EndsByAbort(ctx, sourceSide ? Side::Source : Side::Dest, true));
     EXPECT_EQ(ctx.Deleted, 1u);
     EXPECT_EQ(host.panelResets, 1);
-    EXPECT_EQ(host.panels[0], sourceSide ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen");
+    EXPECT_EQ(host.panels[0],
+              sourceSide ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen");
     const TempTree& side = sourceSide ? f.src : f.dst;
     EXPECT_EQ(side.List(), (std::vector<std::string>{"2.txt", "3.txt"}));
   }

@@ -41,6 +41,8 @@ struct EngineFixture {
 };
 
 // A date-time some seconds after a fixed moment.
-inline DateTime At(double seconds) { return EncodeDateTime(2024, 5, 1, 8, 0, 0) + seconds / 86400.0; }
+inline DateTime At(double seconds) {
+  return EncodeDateTime(2024, 5, 1, 8, 0, 0) + seconds / 86400.0;
+}
 
 }  // namespace zw::test

@@ -26,7 +26,8 @@ using test::FaultInjectingFileSystem;
 using test::FsOp;
 using test::PathContains;
 
-constexpr const char* kSkippedDeletion = "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
+constexpr const char* kSkippedDeletion =
+    "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
 
 // The file system comes first, so that it exists before the run context refers to it.
 struct FaultingFileSystem {
@@ -74,105 +75,113 @@ TEST(FaultRows, EachFailureOfARunIsCountedLoggedAndLosesNothing) {
   };
   const Case cases[] = {
       {"disk full midway through a copy", false, true, false, false,
-       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein", nullptr},
+       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein",
+       nullptr},
       {"disk full midway through a copy to a new target", false, false, false, false,
-       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein", nullptr},
+       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein",
+       nullptr},
       {"disk full midway through a move", true, true, false, false,
-       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein", nullptr},
+       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein",
+       nullptr},
       {"copy fails", false, true, false, false,
-       [&](auto& fs) { fs.Fail(FsOp::Copy, io, PathContains("b/2.bin")); }, "Gelungen? Nein", nullptr},
+       [&](auto& fs) { fs.Fail(FsOp::Copy, io, PathContains("b/2.bin")); }, "Gelungen? Nein",
+       nullptr},
       {"move fails", true, true, false, false,
-       [&](auto& fs) { fs.Fail(FsOp::Move, io, PathContains("b/2.bin")); }, "Gelungen? Nein", nullptr},
+       [&](auto& fs) { fs.Fail(FsOp::Move, io, PathContains("b/2.bin")); }, "Gelungen? Nein",
+       nullptr},
       {"target folder cannot be made", false, false, false, false,
-       [&](auto& fs) { fs.Fail(FsOp::CreateFolders, io, PathContains("/dst/b")); }, "Gelungen? Nein", nullptr},
+       [&](auto& fs) { fs.Fail(FsOp::CreateFolders, io, PathContains("/dst/b")); },
+       "Gelungen? Nein", nullptr},
       {"archive bit cannot be reset", false, true, false, true,
-       [&](auto& fs) { fs.Fail(FsOp::WriteAttributes, io, PathContains("/src/b/2.bin")); }, "Gelungen? Ja",
-       "Dabei trat ein Fehler auf"},
+       [&](auto& fs) { fs.Fail(FsOp::WriteAttributes, io, PathContains("/src/b/2.bin")); },
+       "Gelungen? Ja", "Dabei trat ein Fehler auf"},
       {"read-only target whose attributes cannot be read", false, true, true, true,
-       [&](auto& fs) { fs.Fail(FsOp::ReadAttributes, io, PathContains("/dst/b/2.bin")); }, "Gelungen? Nein",
-       nullptr},
+       [&](auto& fs) { fs.Fail(FsOp::ReadAttributes, io, PathContains("/dst/b/2.bin")); },
+       "Gelungen? Nein", nullptr},
       {"read-only target whose attributes cannot be written", false, true, true, true,
-       [&](auto& fs) { fs.Fail(FsOp::WriteAttributes, io, PathContains("/dst/b/2.bin")); }, "Gelungen? Nein",
-       nullptr},
+       [&](auto& fs) { fs.Fail(FsOp::WriteAttributes, io, PathContains("/dst/b/2.bin")); },
+       "Gelungen? Nein", nullptr},
       {"source folder cannot be read", false, true, false, false,
-       [&](auto& fs) { fs.Fail(FsOp::Enumerate, io, PathContains("/src/b")); }, nullptr, kSkippedDeletion},
+       [&](auto& fs) { fs.Fail(FsOp::Enumerate, io, PathContains("/src/b")); }, nullptr,
+       kSkippedDeletion},
   };
   for (const Case& c : cases) {
-   // The production path (concurrent scans, the copy pipeline) and the sequential
-   // one, which must agree line by line and file by file.
-   std::vector<std::string> logs[2];
-   test::TreeSnapshot trees[2];
-   for (const bool concurrent : {true, false}) {
-    SCOPED_TRACE(testing::Message() << c.what << (concurrent ? " (concurrent)" : " (sequential)"));
-    FaultRunFixture f;
-    f.fs.SetConcurrent(concurrent);
-    f.t.Write("src/a/1.txt", "one");
-    f.t.Write("src/b/2.bin", content);
-    f.t.Write("src/c/3.txt", "three");
-    f.t.MakeFolder("dst");
-    if (c.oldTarget) f.t.Write("dst/b/2.bin", "old");
-    if (c.readOnlyTarget) f.t.SetReadOnly("dst/b/2.bin", true);
-    f.t.Write("dst/orphan.txt", "orphan");
-    f.main.Deletecheck = c.moving;
-    f.settings.Archvbit = c.archiveReset;
-    f.settings.Delziel = true;
-    c.inject(f.fs);
-    Kopierenbutclick(f.ctx);
+    // The production path (concurrent scans, the copy pipeline) and the sequential
+    // one, which must agree line by line and file by file.
+    std::vector<std::string> logs[2];
+    test::TreeSnapshot trees[2];
+    for (const bool concurrent : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.what << (concurrent ? " (concurrent)" : " (sequential)"));
+      FaultRunFixture f;
+      f.fs.SetConcurrent(concurrent);
+      f.t.Write("src/a/1.txt", "one");
+      f.t.Write("src/b/2.bin", content);
+      f.t.Write("src/c/3.txt", "three");
+      f.t.MakeFolder("dst");
+      if (c.oldTarget) f.t.Write("dst/b/2.bin", "old");
+      if (c.readOnlyTarget) f.t.SetReadOnly("dst/b/2.bin", true);
+      f.t.Write("dst/orphan.txt", "orphan");
+      f.main.Deletecheck = c.moving;
+      f.settings.Archvbit = c.archiveReset;
+      f.settings.Delziel = true;
+      c.inject(f.fs);
+      Kopierenbutclick(f.ctx);
 
-    EXPECT_GT(f.fs.InjectedFailures(), 0);
-    // The run went on: the other two files are there, moved or copied.
-    EXPECT_EQ(f.t.Read("dst/a/1.txt"), "one");
-    EXPECT_EQ(f.t.Read("dst/c/3.txt"), "three");
-    EXPECT_EQ(f.t.Exists("src/a/1.txt"), !c.moving);
-    // The faulted file: its source stays, its old target stays unless the copy itself
-    // succeeded, and no temporary file is left.
-    EXPECT_EQ(f.t.Read("src/b/2.bin"), content);
-    const bool copied = c.outcome && std::string(c.outcome) == "Gelungen? Ja";
-    if (copied) {
-      EXPECT_EQ(f.t.Read("dst/b/2.bin"), content);
-    } else if (c.oldTarget) {
-      EXPECT_EQ(f.t.Read("dst/b/2.bin"), "old");
-    } else {
-      EXPECT_FALSE(f.t.Exists("dst/b/2.bin"));
-    }
-    EXPECT_EQ(f.TemporaryFiles(), 0);
+      EXPECT_GT(f.fs.InjectedFailures(), 0);
+      // The run went on: the other two files are there, moved or copied.
+      EXPECT_EQ(f.t.Read("dst/a/1.txt"), "one");
+      EXPECT_EQ(f.t.Read("dst/c/3.txt"), "three");
+      EXPECT_EQ(f.t.Exists("src/a/1.txt"), !c.moving);
+      // The faulted file: its source stays, its old target stays unless the copy itself
+      // succeeded, and no temporary file is left.
+      EXPECT_EQ(f.t.Read("src/b/2.bin"), content);
+      const bool copied = c.outcome && std::string(c.outcome) == "Gelungen? Ja";
+      if (copied) {
+        EXPECT_EQ(f.t.Read("dst/b/2.bin"), content);
+      } else if (c.oldTarget) {
+        EXPECT_EQ(f.t.Read("dst/b/2.bin"), "old");
+      } else {
+        EXPECT_FALSE(f.t.Exists("dst/b/2.bin"));
+      }
+      EXPECT_EQ(f.TemporaryFiles(), 0);
 
-    const std::string transfer =
-        (c.moving ? "Bewegt wird " : "Kopiert wird ") + f.S("b/2.bin") + " auf " + f.D("b/2.bin");
-    const auto row = std::find_if(f.host.rows.begin(), f.host.rows.end(),
-                                  [](const ResultRow& r) { return r.sourceName == "b/2.bin"; });
-    if (c.outcome) {
-      EXPECT_EQ(f.LineAfter(transfer), c.outcome);
-      ASSERT_NE(row, f.host.rows.end());
-      EXPECT_EQ(row->color, RowColor::RowFailed);
-      EXPECT_EQ(f.ctx.Fehler, 1u);
-      EXPECT_FALSE(f.t.Exists("dst/orphan.txt"));
-      EXPECT_TRUE(f.Logged("3 Dateien kopiert, 0 übersprungen, 1 gelöscht 1 Fehler"));
-    } else {
-      // An unreadable folder hides its files: none of them is transferred, and the
-      // destination keeps what might be their counterparts.
-      EXPECT_FALSE(f.Logged(transfer));
-      EXPECT_EQ(row, f.host.rows.end());
-      EXPECT_EQ(f.ctx.Fehler, 0u);
-      EXPECT_TRUE(f.t.Exists("dst/orphan.txt"));
-      EXPECT_TRUE(f.Logged("2 Dateien kopiert, 0 übersprungen, 0 gelöscht 0 Fehler"));
+      const std::string transfer =
+          (c.moving ? "Bewegt wird " : "Kopiert wird ") + f.S("b/2.bin") + " auf " + f.D("b/2.bin");
+      const auto row = std::find_if(f.host.rows.begin(), f.host.rows.end(),
+                                    [](const ResultRow& r) { return r.sourceName == "b/2.bin"; });
+      if (c.outcome) {
+        EXPECT_EQ(f.LineAfter(transfer), c.outcome);
+        ASSERT_NE(row, f.host.rows.end());
+        EXPECT_EQ(row->color, RowColor::RowFailed);
+        EXPECT_EQ(f.ctx.Fehler, 1u);
+        EXPECT_FALSE(f.t.Exists("dst/orphan.txt"));
+        EXPECT_TRUE(f.Logged("3 Dateien kopiert, 0 übersprungen, 1 gelöscht 1 Fehler"));
+      } else {
+        // An unreadable folder hides its files: none of them is transferred, and the
+        // destination keeps what might be their counterparts.
+        EXPECT_FALSE(f.Logged(transfer));
+        EXPECT_EQ(row, f.host.rows.end());
+        EXPECT_EQ(f.ctx.Fehler, 0u);
+        EXPECT_TRUE(f.t.Exists("dst/orphan.txt"));
+        EXPECT_TRUE(f.Logged("2 Dateien kopiert, 0 übersprungen, 0 gelöscht 0 Fehler"));
+      }
+      if (c.extra) {
+        EXPECT_TRUE(f.Logged(c.extra)) << c.extra;
+      }
+      for (std::string line : f.Lines()) {
+        for (std::size_t at; (at = line.find(f.t.Root())) != std::string::npos;)
+          line.replace(at, f.t.Root().size(), "<root>/");
+        logs[concurrent].push_back(std::move(line));
+      }
+      // The two runs write at different moments: compare all but the times.
+      for (auto [path, entry] : test::SnapshotTree(f.t.Path(""))) {
+        const std::size_t time = entry.find(' '), end = entry.find(' ', time + 1);
+        trees[concurrent][path] = entry.erase(time, end == std::string::npos ? end : end - time);
+      }
     }
-    if (c.extra) {
-      EXPECT_TRUE(f.Logged(c.extra)) << c.extra;
-    }
-    for (std::string line : f.Lines()) {
-      for (std::size_t at; (at = line.find(f.t.Root())) != std::string::npos;)
-        line.replace(at, f.t.Root().size(), "<root>/");
-      logs[concurrent].push_back(std::move(line));
-    }
-    // The two runs write at different moments: compare all but the times.
-    for (auto [path, entry] : test::SnapshotTree(f.t.Path(""))) {
-      const std::size_t time = entry.find(' '), end = entry.find(' ', time + 1);
-      trees[concurrent][path] = entry.erase(time, end == std::string::npos ? end : end - time);
-    }
-   }
-   EXPECT_EQ(logs[true], logs[false]) << c.what;
-   EXPECT_EQ(trees[true], trees[false]) << c.what;
+    EXPECT_EQ(logs[true], logs[false]) << c.what;
+    EXPECT_EQ(trees[true], trees[false]) << c.what;
   }
 }
 
@@ -189,10 +198,12 @@ TEST(FaultRows, FailedDeletionsAreCountedAndThePassesGoOn) {
   f.settings.Delquelle = f.settings.Delziel = true;
   Kopierenbutclick(f.ctx);
 
-  for (const auto& [path, failed] : {std::pair{f.S("s1.txt"), true}, std::pair{f.S("s2.txt"), false},
-                                     std::pair{f.D("d1.txt"), true}, std::pair{f.D("d2.txt"), false}}) {
+  for (const auto& [path, failed] :
+       {std::pair{f.S("s1.txt"), true}, std::pair{f.S("s2.txt"), false},
+        std::pair{f.D("d1.txt"), true}, std::pair{f.D("d2.txt"), false}}) {
     SCOPED_TRACE(path);
-    EXPECT_TRUE(f.Logged(failed ? "Löschen von " + path + " scheiterte" : "Gelöscht wurde " + path));
+    EXPECT_TRUE(
+        f.Logged(failed ? "Löschen von " + path + " scheiterte" : "Gelöscht wurde " + path));
     EXPECT_EQ(::access(path.c_str(), F_OK) == 0, failed);
   }
   std::vector<RowColor> colors;
@@ -217,15 +228,18 @@ TEST(FaultRows, BackupFolderClearingReportsWhatItCannotRemove) {
     std::vector<std::string> kept;     // relative to the backup folder
   };
   const Case cases[] = {
-      {"a file cannot be deleted", [&](auto& fs) { fs.Fail(FsOp::Delete, busy, PathContains("P/y.txt")); },
+      {"a file cannot be deleted",
+       [&](auto& fs) { fs.Fail(FsOp::Delete, busy, PathContains("P/y.txt")); },
        {"P/y.txt", "P"},
        {"x.txt", "P/Q/z.txt", "P/Q"},
        {"P/y.txt"}},
-      {"a folder cannot be removed", [&](auto& fs) { fs.Fail(FsOp::RemoveFolder, busy, PathContains("P/Q")); },
+      {"a folder cannot be removed",
+       [&](auto& fs) { fs.Fail(FsOp::RemoveFolder, busy, PathContains("P/Q")); },
        {"P/Q", "P"},
        {"x.txt", "P/y.txt", "P/Q/z.txt"},
        {"P/Q/"}},
-      {"a folder cannot be read", [&](auto& fs) { fs.Fail(FsOp::Enumerate, busy, PathContains("Backup1/P")); },
+      {"a folder cannot be read",
+       [&](auto& fs) { fs.Fail(FsOp::Enumerate, busy, PathContains("Backup1/P")); },
        {"P"},
        {"x.txt"},
        {"P/y.txt", "P/Q/z.txt"}},
@@ -234,14 +248,16 @@ TEST(FaultRows, BackupFolderClearingReportsWhatItCannotRemove) {
     SCOPED_TRACE(c.what);
     FaultRunFixture f;
     f.t.Write("src/new.txt", "new");
-    for (const char* old : {"x.txt", "P/y.txt", "P/Q/z.txt"}) f.t.Write(std::string("dst/Backup1/") + old, "old");
+    for (const char* old : {"x.txt", "P/y.txt", "P/Q/z.txt"})
+      f.t.Write(std::string("dst/Backup1/") + old, "old");
     f.settings.Anzahlbackups = 1;
     f.settings.Laufendenummer = 1;
     c.inject(f.fs);
     const RunOutcome outcome = Kopierenbutclick(f.ctx);
 
     const std::string backup = f.D("Backup1/");
-    for (const std::string& rel : c.failed) EXPECT_TRUE(f.Logged("Löschen von " + backup + rel + " scheiterte")) << rel;
+    for (const std::string& rel : c.failed)
+      EXPECT_TRUE(f.Logged("Löschen von " + backup + rel + " scheiterte")) << rel;
     for (const std::string& rel : c.deleted) {
       EXPECT_TRUE(f.Logged("Gelöscht wurde " + backup + rel)) << rel;
       EXPECT_FALSE(f.t.Exists("dst/Backup1/" + rel)) << rel;

@@ -32,7 +32,8 @@ using test::ReadChainFile;
 using test::SnapshotTree;
 using test::TempTree;
 
-constexpr const char* kSkippedDeletion = "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
+constexpr const char* kSkippedDeletion =
+    "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
 
 // Source "src", destination "dst" and a folder "outside" with a few files, all in
 // one temporary folder. Copy everything, whatever its archive bit.
@@ -89,7 +90,8 @@ TEST(HostileTrees, ChainsDeeperAndPathsLongerThanThePathLimit) {
     f.settings.Delziel = true;
     const auto start = std::chrono::steady_clock::now();
     Kopierenbutclick(f.ctx);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     RecordProperty("seconds", std::to_string(seconds));
 
     EXPECT_FALSE(f.state.Running);
@@ -121,10 +123,27 @@ TEST(HostileTrees, ChainsDeeperAndPathsLongerThanThePathLimit) {
 // orphan of such a name is deleted by its name and no other.
 TEST(HostileTrees, NamesOfEveryKindAreCopiedAndDeletedAsTheyAre) {
   HostileFixture f;
-  const std::vector<std::string> names = {
-      "line\nbreak.txt", "carriage\rreturn", "tab\there", "-rf", "--help", "-", "caf\xE9.txt",
-      "\xFF\xFE broken", "\xC3\x28", "*", "?.txt", "*.*", "%s%n%x", "back\\slash", " ", "trailing ",
-      "\xF0\x9F\x93\x81 folder", std::string(255, 'x'), "sub\nfolder/-n", "-sub/\xE9/--", "a\x01\x1f"};
+  const std::vector<std::string> names = {"line\nbreak.txt",
+                                          "carriage\rreturn",
+                                          "tab\there",
+                                          "-rf",
+                                          "--help",
+                                          "-",
+                                          "caf\xE9.txt",
+                                          "\xFF\xFE broken",
+                                          "\xC3\x28",
+                                          "*",
+                                          "?.txt",
+                                          "*.*",
+                                          "%s%n%x",
+                                          "back\\slash",
+                                          " ",
+                                          "trailing ",
+                                          "\xF0\x9F\x93\x81 folder",
+                                          std::string(255, 'x'),
+                                          "sub\nfolder/-n",
+                                          "-sub/\xE9/--",
+                                          "a\x01\x1f"};
   for (const std::string& name : names) f.t.Write("src/" + name, "content of " + name);
   const std::string orphan = "orphan\n-rf *";
   f.t.Write("dst/" + orphan, "o");
@@ -208,7 +227,8 @@ TEST(HostileTrees, FifosAndDeviceNodesAreLeftAlone) {
 
   std::atomic<bool> done{false}, rescued{false};
   std::thread watchdog([&] {
-    for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (done) return;
     // Set free a reader that would otherwise wait for ever.
     rescued = true;
@@ -253,8 +273,10 @@ TEST(HostileTrees, OneFolderOfAHundredThousandFiles) {
 
   auto start = std::chrono::steady_clock::now();
   Testbutclick(f.ctx);
-  RecordProperty("test_run_seconds",
-                 std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+  RecordProperty(
+      "test_run_seconds",
+      std::to_string(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
   EXPECT_EQ(f.state.SourceFiles.Count(), static_cast<std::size_t>(kFiles));
   EXPECT_EQ(f.ctx.Copied, static_cast<std::uint32_t>(kFiles));
   EXPECT_EQ(f.ctx.Deleted, 0u);  // every file would be copied, so none is an orphan
@@ -264,8 +286,10 @@ TEST(HostileTrees, OneFolderOfAHundredThousandFiles) {
   f.main.Filter = "*00.dat";
   start = std::chrono::steady_clock::now();
   Kopierenbutclick(f.ctx);
-  RecordProperty("real_run_seconds",
-                 std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+  RecordProperty(
+      "real_run_seconds",
+      std::to_string(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
   EXPECT_EQ(f.ctx.Copied, static_cast<std::uint32_t>(kFiles / 100));
   EXPECT_EQ(f.ctx.Fehler, 0u);
   EXPECT_EQ(SnapshotTree(f.t.Path("dst")).size(), static_cast<std::size_t>(kFiles / 100));

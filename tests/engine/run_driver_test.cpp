@@ -48,9 +48,9 @@ struct RunFixture : test::EngineFixture {
 // A chain of folders with one file each, so that the scan order does not depend on
 // the order in which the file system lists a folder.
 void WriteStandardTrees(RunFixture& f) {
-  f.t.Write("src/a.txt", "a-new", kNew);            // new
-  f.t.Write("src/s/b.txt", "b-new", kNew);          // newer than its counterpart
-  f.t.Write("src/s/t/c.txt", "c-same", kOld);       // same time: not newer
+  f.t.Write("src/a.txt", "a-new", kNew);       // new
+  f.t.Write("src/s/b.txt", "b-new", kNew);     // newer than its counterpart
+  f.t.Write("src/s/t/c.txt", "c-same", kOld);  // same time: not newer
   f.t.Write("dst/s/b.txt", "b-old", kOld);
   f.t.Write("dst/s/t/c.txt", "c-dest", kOld);
   f.t.Write("dst/orphan.txt", "o", kOld);
@@ -86,22 +86,25 @@ TEST(RunDriver, CompleteRealRun) {
   EXPECT_EQ(f.host.panels[0], "2 Dateien kopiert");
   EXPECT_EQ(f.host.panels[1], "1 Dateien übersprungen");
   EXPECT_EQ(f.host.panels[2], "1 Dateien gelöscht 0 Fehler");
-  EXPECT_EQ(f.host.captions, (std::vector<std::string>{"Zwilling : Suche nach Dateien im Quellpfad",
-                                                       "Zwilling : Kopieren....",
-                                                       "Zwilling : Aktion beendet."}));
-  EXPECT_EQ(f.host.cursors, (std::vector<CursorShape>{CursorShape::Hourglass, CursorShape::Default}));
+  EXPECT_EQ(f.host.captions,
+            (std::vector<std::string>{"Zwilling : Suche nach Dateien im Quellpfad",
+                                      "Zwilling : Kopieren....", "Zwilling : Aktion beendet."}));
+  EXPECT_EQ(f.host.cursors,
+            (std::vector<CursorShape>{CursorShape::Hourglass, CursorShape::Default}));
   EXPECT_EQ(f.host.statusColors.back(), kDarkRed);
   EXPECT_EQ(f.host.resultsShown, 1);
   EXPECT_EQ(f.host.resultResets, 1);
   ASSERT_EQ(f.host.rows.size(), 3u);  // only handled files: settings box on
   EXPECT_EQ(f.host.rows[0].color, RowColor::RowCopied);
-  EXPECT_EQ(ResultSizeText(f.host.rows[1].destSize), "5");  // the destination as it was before the copy
-  EXPECT_EQ(ResultDateText(f.host.rows[1].destSize, f.host.rows[1].destDate, f.ctx.format), DateTimeText(DateTimeFromFileTime(kOld, 0), f.ctx.format));
+  EXPECT_EQ(ResultSizeText(f.host.rows[1].destSize),
+            "5");  // the destination as it was before the copy
+  EXPECT_EQ(ResultDateText(f.host.rows[1].destSize, f.host.rows[1].destDate, f.ctx.format),
+            DateTimeText(DateTimeFromFileTime(kOld, 0), f.ctx.format));
   EXPECT_EQ(f.host.rows[2].color, RowColor::RowDeleted);
   EXPECT_EQ(f.host.rows[2].destName, "orphan.txt");
   EXPECT_EQ(f.host.treeEvents,
-            (std::vector<std::string>{"reload source", "open source " + f.t.Path("src"), "reload dest",
-                                      "open dest " + f.t.Path("dst")}));
+            (std::vector<std::string>{"reload source", "open source " + f.t.Path("src"),
+                                      "reload dest", "open dest " + f.t.Path("dst")}));
   EXPECT_EQ(f.host.progress.front(), (std::pair<std::uint64_t, std::uint64_t>{0, 3}));
   EXPECT_EQ(f.host.progress.back(), (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
   EXPECT_EQ(f.main.Filter, "*.*");
@@ -166,7 +169,8 @@ TEST(RunDriver, SettingsBlockAndTableDump) {
       "Zielpfad: " + f.t.Path("dst"),
       "Filterliste: *.txt",
       "\r\nSourcedateien\r\n",
-      "a.txt vom " + DateTimeText(DateTimeFromFileTime(kNew, 0), f.ctx.format) + " Größe: 5 Flags: A",
+      "a.txt vom " + DateTimeText(DateTimeFromFileTime(kNew, 0), f.ctx.format) +
+          " Größe: 5 Flags: A",
       "\r\nZieldateien\r\n",
       "\r\nKopierprotokoll\r\n",
       "Quelle: a.txt erfüllt die Kriterien für das Kopieren",
@@ -237,7 +241,8 @@ TEST(RunDriver, ProgressEveryTenthEntryMarkedOnesIncluded) {
   f.main.Filter = "*.tmp";
   for (int i = 0; i < 25; ++i) f.t.Write("src/f" + std::to_string(i) + (i < 5 ? ".tmp" : ".txt"));
   Testbutclick(f.ctx);
-  const std::vector<std::pair<std::uint64_t, std::uint64_t>> progress = {{0, 25}, {10, 25}, {20, 25}, {0, 0}};
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> progress = {
+      {0, 25}, {10, 25}, {20, 25}, {0, 0}};
   EXPECT_EQ(f.host.progress, progress);
   std::vector<std::string> texts;
   for (const auto& s : f.host.StatusHistory())
@@ -266,8 +271,8 @@ struct AbortFixture : RunFixture {
 // The closing steps after an abort: no summary, the counts so far in the panels, the
 // result window shown, the trees reloaded, the preparation messages appended last and
 // the advanced backup number handed on (to be stored at once after a real run only).
-void ExpectClosedAfterAbort(AbortFixture& f, test::RecordingHost& host, const std::string& abortText,
-                            bool realRun) {
+void ExpectClosedAfterAbort(AbortFixture& f, test::RecordingHost& host,
+                            const std::string& abortText, bool realRun) {
   const auto& history = host.StatusHistory();
   EXPECT_NE(std::find(history.begin(), history.end(), abortText), history.end());
   EXPECT_EQ(f.LinesStartingWith(std::to_string(f.ctx.Copied) + " Dateien kopiert, "), 0);
@@ -307,7 +312,8 @@ TEST(RunDriver, AbortDuringTheCopyPass) {
   EXPECT_EQ(f.ctx.Copied, 1u);
   EXPECT_EQ(f.LinesStartingWith("\r\nLöschprotokoll"), 0);
   EXPECT_EQ(f.ctx.Deleted, 0u);
-  EXPECT_EQ(f.state.ScanMessages, std::vector<std::string>{"Gelöscht wurde " + f.D("Backup1/stale.txt")});
+  EXPECT_EQ(f.state.ScanMessages,
+            std::vector<std::string>{"Gelöscht wurde " + f.D("Backup1/stale.txt")});
   EXPECT_EQ(f.host.panels[0], "1 Dateien kopiert");
   ExpectClosedAfterAbort(f, f.host, "Kopieren abgebrochen", true);
 }
@@ -347,9 +353,9 @@ TEST(RunDriver, AbortDuringEachDeletionPass) {
     EXPECT_EQ(f.state.ScanMessages.size(), 2u);
     f.ctx.Copied = ctx.Copied;
     f.ctx.Deleted = ctx.Deleted;
-    ExpectClosedAfterAbort(f, host,
-                           sourcePass ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen",
-                           false);
+    ExpectClosedAfterAbort(
+        f, host, sourcePass ? "Löschen in der Quelle abgebrochen" : "Löschen im Ziel abgebrochen",
+        false);
   }
 }
 
@@ -382,7 +388,8 @@ TEST(RunDriver, CommandsDuringARunDoNothing) {
   Kopierenbutclick(f.ctx);
   EXPECT_EQ(f.ctx.Copied, 2u);
   EXPECT_EQ(f.LinesStartingWith("\r\nEinstellungen"), 1);
-  EXPECT_EQ(std::count(f.host.captions.begin(), f.host.captions.end(), "Zwilling : Kopieren...."), 1);
+  EXPECT_EQ(std::count(f.host.captions.begin(), f.host.captions.end(), "Zwilling : Kopieren...."),
+            1);
   EXPECT_EQ(f.t.Read("dst/a.txt"), "x");
   // Once the run has ended, a command runs again.
   Testbutclick(f.ctx);
@@ -413,16 +420,16 @@ TEST(RunDriver, ClosingStepsRunWhenAnErrorEscapes) {
 
 TEST(RunDriver, MovingRunWithBothDeletionPasses) {
   RunFixture f;
-  f.t.Write("src/a.txt", "a", kNew);     // moved
-  f.t.Write("src/s/b.txt", "b", kOld);   // not newer: stays on both sides
+  f.t.Write("src/a.txt", "a", kNew);    // moved
+  f.t.Write("src/s/b.txt", "b", kOld);  // not newer: stays on both sides
   f.t.Write("dst/s/b.txt", "b", kOld);
   f.t.Write("dst/s/orphan.txt", "o", kOld);
   f.main.Deletecheck = true;
   f.main.Optionen = 0;
   f.settings.Delquelle = f.settings.Delziel = true;
   Kopierenbutclick(f.ctx);
-  EXPECT_EQ(f.t.List(), (std::vector<std::string>{"dst/", "dst/a.txt", "dst/s/", "dst/s/b.txt", "src/",
-                                                  "src/s/", "src/s/b.txt"}));
+  EXPECT_EQ(f.t.List(), (std::vector<std::string>{"dst/", "dst/a.txt", "dst/s/", "dst/s/b.txt",
+                                                  "src/", "src/s/", "src/s/b.txt"}));
   EXPECT_EQ(f.ctx.Deleted, 1u);
   EXPECT_TRUE(f.Logged("Bewegt wird " + f.S("a.txt") + " auf " + f.D("a.txt")));
   EXPECT_TRUE(f.Logged("Gelöscht wurde " + f.D("s/orphan.txt")));
@@ -486,13 +493,15 @@ TEST(RunDriver, UnreadableDestinationFolderKeepsTheSourceFiles) {
   const RunOutcome outcome = Kopierenbutclick(f.ctx);
   EXPECT_EQ(outcome.end, RunEnd::Completed);
   EXPECT_EQ(outcome.unreadableFolders, std::vector<std::string>{f.D("sub/")});
-  EXPECT_EQ(outcome.skippedDeletions,
-            std::vector<std::string>{"Löschen im Quellverzeichnis: Löschen übersprungen, weil nicht "
-                                     "alle Ordner gelesen werden konnten"});
+  EXPECT_EQ(
+      outcome.skippedDeletions,
+      std::vector<std::string>{"Löschen im Quellverzeichnis: Löschen übersprungen, weil nicht "
+                               "alle Ordner gelesen werden konnten"});
   EXPECT_FALSE(outcome.Clean());
   EXPECT_EQ(outcome.ProblemLines().size(), 2u);
   // The notice stays readable after the run; the counts move beside it.
-  EXPECT_EQ(f.host.panels[0], "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten");
+  EXPECT_EQ(f.host.panels[0],
+            "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten");
   EXPECT_EQ(f.host.panels[1], "0 Dateien kopiert, 1 übersprungen");
   EXPECT_FALSE(f.state.DestScanComplete);
   EXPECT_TRUE(f.t.Exists("src/sub/x.txt"));

@@ -42,7 +42,8 @@ TEST(ApplyRunOptions, CapturesEachOptionFromItsControl) {
 
 TEST(FinishRunState, HandsBackTheNumberAndAppendsTheMessages) {
   for (const std::vector<std::string>& messages :
-       {std::vector<std::string>{}, std::vector<std::string>{"Gelöscht wurde /b/x", "Gelöscht wurde /b/y"}}) {
+       {std::vector<std::string>{},
+        std::vector<std::string>{"Gelöscht wurde /b/x", "Gelöscht wurde /b/y"}}) {
     RunState state;
     state.BackupNumber = 4;
     state.ScanMessages = messages;

@@ -25,7 +25,8 @@ std::vector<std::string> Paths(const FileTable& table) {
 
 // The paths of the entries taken, and of those the attribute options left out (which
 // the table keeps, marked, as counterparts for the deletion pass).
-std::vector<std::string> TakenPaths(const FileTable& table, FileTable::Mark mark = FileTable::Mark::None) {
+std::vector<std::string> TakenPaths(const FileTable& table,
+                                    FileTable::Mark mark = FileTable::Mark::None) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < table.Count(); ++i)
     if (table.MarkOf(i) == mark) out.emplace_back(table.RecordedPath(i));
@@ -82,7 +83,8 @@ TEST(ScanTrees, RecordsMatchesPatternByPatternOnBothSides) {
     std::vector<std::string> files;
     std::vector<std::string> table;
   } cases[] = {
-      {"*.txt;*.doc", {"a.txt", "b.doc", "sub/c.txt", "sub/d.doc", "sub/deep/e.txt"},
+      {"*.txt;*.doc",
+       {"a.txt", "b.doc", "sub/c.txt", "sub/d.doc", "sub/deep/e.txt"},
        {"a.txt", "sub/c.txt", "sub/deep/e.txt", "b.doc", "sub/d.doc"}},
       {"*.txt;a*", {"abc.txt", "zz.doc"}, {"abc.txt", "abc.txt"}},
       {"*.TXT", {"a.txt", "b.doc"}, {"a.txt"}},
@@ -187,10 +189,9 @@ TEST(ScanTrees, StatusTextsColoursAndPollsFollowThePatterns) {
   f.Scan("*.a;*.b");
   const std::vector<std::string> expected{
       "0 Quelldateien gescannt", "1000 Quelldateien gescannt", "1001 Quelldateien gefunden",
-      "0 Zieldateien gefunden", "1001 Quelldateien gefunden", "0 Zieldateien gefunden"};
+      "0 Zieldateien gefunden",  "1001 Quelldateien gefunden", "0 Zieldateien gefunden"};
   EXPECT_EQ(f.host.StatusHistory(), expected);
-  EXPECT_EQ(f.host.statusColors,
-            (std::vector<Rgb>{kDarkRed, kDarkGreen, kDarkRed, kDarkGreen}));
+  EXPECT_EQ(f.host.statusColors, (std::vector<Rgb>{kDarkRed, kDarkGreen, kDarkRed, kDarkGreen}));
   // The clock stands still: the first folder visit polls (the remembered time starts
   // at 0), then the two "gescannt" steps and two polls per pattern.
   EXPECT_EQ(f.host.eventPolls, 1 + 2 + 2 * 2);
@@ -217,7 +218,8 @@ TEST(ScanTrees, FolderVisitsPollOnlyAfterHalfASecond) {
 TEST(ScanTrees, AbortStopsRecordingAtTheNextThousand) {
   ScanFixture f;
   for (int d = 0; d < 3; ++d)
-    for (int i = 0; i < 700; ++i) f.tree.Write("src/s" + std::to_string(d) + "/f" + std::to_string(i));
+    for (int i = 0; i < 700; ++i)
+      f.tree.Write("src/s" + std::to_string(d) + "/f" + std::to_string(i));
   f.tree.Write("dst/not-scanned");
   f.ctx.now = [&f] { return f.clock += 1.0 / 86400.0; };
   f.host.onProcessEvents = [&f] {
@@ -297,7 +299,9 @@ TEST(ScanTree, ListsLinksAsFilesAndSkipsSpecialFiles) {
   f.tree.Write("outside/secret.txt", "0123456789");
   f.tree.Write("real/a.txt");
   ASSERT_EQ(::symlink(f.tree.Path("outside").c_str(), f.tree.Path("real/dirlink").c_str()), 0);
-  ASSERT_EQ(::symlink(f.tree.Path("outside/secret.txt").c_str(), f.tree.Path("real/filelink").c_str()), 0);
+  ASSERT_EQ(
+      ::symlink(f.tree.Path("outside/secret.txt").c_str(), f.tree.Path("real/filelink").c_str()),
+      0);
   ASSERT_EQ(::mkfifo(f.tree.Path("real/fifo").c_str(), 0600), 0);
   ASSERT_EQ(::symlink(f.tree.Path("real").c_str(), f.tree.Path("chosen").c_str()), 0);
 
@@ -319,7 +323,8 @@ TEST(ScanTree, ListsLinksAsFilesAndSkipsSpecialFiles) {
 // Within a folder its files come first, then each subfolder with everything below it.
 TEST(ScanTree, VisitsDepthFirstWithFilesBeforeSubfolders) {
   ScanFixture f;
-  for (const char* file : {"src/x/y/deep", "src/x/mid", "src/top", "src/z/last"}) f.tree.Write(file);
+  for (const char* file : {"src/x/y/deep", "src/x/mid", "src/top", "src/z/last"})
+    f.tree.Write(file);
   std::vector<std::string> order;
   const PerFileStep collect = [&](const ScanEntry& e) {
     order.emplace_back(e.path.substr(f.src.size()));
@@ -335,8 +340,9 @@ TEST(ScanTree, VisitsDepthFirstWithFilesBeforeSubfolders) {
 class DeepChain : public platform::FileSystem {
  public:
   static constexpr int kDepth = 10'000;
-  std::error_code ForEachEntry(const std::string& folder, platform::DosBits,
-                               const std::function<void(const platform::DirEntry&)>& visit) override {
+  std::error_code ForEachEntry(
+      const std::string& folder, platform::DosBits,
+      const std::function<void(const platform::DirEntry&)>& visit) override {
     const std::size_t depth = (folder.size() - 1) / 2;  // "/" then "d/" per level
     platform::DirEntry e;
     if (depth < kDepth) {
@@ -349,10 +355,18 @@ class DeepChain : public platform::FileSystem {
     visit(e);
     return {};
   }
-  std::error_code ReadAttributes(const std::string&, std::uint32_t&) override { return Unsupported(); }
-  std::error_code WriteAttributes(const std::string&, std::uint32_t) override { return Unsupported(); }
-  std::error_code CopyFile(const std::string&, const std::string&) override { return Unsupported(); }
-  std::error_code MoveFile(const std::string&, const std::string&) override { return Unsupported(); }
+  std::error_code ReadAttributes(const std::string&, std::uint32_t&) override {
+    return Unsupported();
+  }
+  std::error_code WriteAttributes(const std::string&, std::uint32_t) override {
+    return Unsupported();
+  }
+  std::error_code CopyFile(const std::string&, const std::string&) override {
+    return Unsupported();
+  }
+  std::error_code MoveFile(const std::string&, const std::string&) override {
+    return Unsupported();
+  }
   std::error_code DeleteFile(const std::string&) override { return Unsupported(); }
   std::error_code RemoveFolder(const std::string&) override { return Unsupported(); }
   std::error_code CreateFolders(const std::string&) override { return Unsupported(); }

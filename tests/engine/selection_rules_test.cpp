@@ -34,7 +34,8 @@ struct RuleCase {
 using R = SourceRule;
 const RuleCase kRuleCases[] = {
     {"newer: equal times", R::Newer, 100, 5, 32, true, 100, 5, false, 0, false},
-    {"newer: one second newer beats any tolerance", R::Newer, 101, 5, 32, true, 100, 5, false, 5, true},
+    {"newer: one second newer beats any tolerance", R::Newer, 101, 5, 32, true, 100, 5, false, 5,
+     true},
     {"newer: older", R::Newer, 99, 5, 32, true, 100, 5, false, 0, false},
     {"older: equal times", R::Older, 100, 5, 32, true, 100, 5, false, 0, false},
     {"older: older", R::Older, 99, 5, 32, true, 100, 5, false, 0, true},
@@ -45,31 +46,45 @@ const RuleCase kRuleCases[] = {
     {"no selection: counterpart", R::NoSelection, 100, 5, 32, true, 100, 5, false, 0, true},
     {"unequal: 90 s apart, tolerance 1", R::Unequal, 190, 5, 32, true, 100, 5, false, 1, true},
     {"unequal: 90 s apart, tolerance 2", R::Unequal, 190, 5, 32, true, 100, 5, false, 2, false},
-    {"unequal: 90 s apart, tolerance exactly 1.5", R::Unequal, 190, 5, 32, true, 100, 5, false, 1.5, false},
-    {"unequal: 60 s back, tolerance exactly 1", R::Unequal, 40, 5, 32, true, 100, 5, false, 1, false},
-    {"unequal: one byte more, huge tolerance", R::Unequal, 100, 6, 32, true, 100, 5, false, 1e9, true},
+    {"unequal: 90 s apart, tolerance exactly 1.5", R::Unequal, 190, 5, 32, true, 100, 5, false, 1.5,
+     false},
+    {"unequal: 60 s back, tolerance exactly 1", R::Unequal, 40, 5, 32, true, 100, 5, false, 1,
+     false},
+    {"unequal: one byte more, huge tolerance", R::Unequal, 100, 6, 32, true, 100, 5, false, 1e9,
+     true},
     {"unequal: identical, tolerance 0", R::Unequal, 100, 5, 32, true, 100, 5, false, 0, false},
     {"unequal: one second, tolerance 0", R::Unequal, 101, 5, 32, true, 100, 5, false, 0, true},
-    {"unequal: NaN tolerance fails the evaluation", R::Unequal, 190, 5, 32, true, 100, 5, false, kNaN, false},
-    {"younger: later than reference, older than counterpart", R::YoungerThanDate, 1001, 5, 32, true, 5000, 5, false, 0, true},
+    {"unequal: NaN tolerance fails the evaluation", R::Unequal, 190, 5, 32, true, 100, 5, false,
+     kNaN, false},
+    {"younger: later than reference, older than counterpart", R::YoungerThanDate, 1001, 5, 32, true,
+     5000, 5, false, 0, true},
     {"younger: equal to reference", R::YoungerThanDate, 1000, 5, 32, true, 0, 5, false, 0, false},
-    {"older than: earlier than reference, newer than counterpart", R::OlderThanDate, 999, 5, 32, true, 0, 5, false, 0, true},
-    {"older than: later than reference", R::OlderThanDate, 1001, 5, 32, true, 0, 5, false, 0, false},
+    {"older than: earlier than reference, newer than counterpart", R::OlderThanDate, 999, 5, 32,
+     true, 0, 5, false, 0, true},
+    {"older than: later than reference", R::OlderThanDate, 1001, 5, 32, true, 0, 5, false, 0,
+     false},
     {"missing counterpart: newer", R::Newer, 100, 5, 32, false, 0, 0, false, 0, true},
     {"missing counterpart: older", R::Older, 100, 5, 32, false, 0, 0, false, 0, true},
     {"missing counterpart: larger", R::Larger, 100, 5, 32, false, 0, 0, false, 0, true},
     {"missing counterpart: smaller", R::Smaller, 100, 5, 32, false, 0, 0, false, 0, true},
     {"missing counterpart: unequal", R::Unequal, 100, 5, 32, false, 0, 0, false, 0, true},
-    {"missing counterpart: younger, later", R::YoungerThanDate, 1001, 5, 32, false, 0, 0, false, 0, true},
-    {"missing counterpart: younger, earlier", R::YoungerThanDate, 999, 5, 32, false, 0, 0, false, 0, false},
-    {"missing counterpart: older than, earlier", R::OlderThanDate, 999, 5, 32, false, 0, 0, false, 0, true},
-    {"missing counterpart: older than, equal", R::OlderThanDate, 1000, 5, 32, false, 0, 0, false, 0, false},
-    {"archive only: clear bit under no selection", R::NoSelection, 100, 5, 0, true, 100, 5, true, 0, false},
+    {"missing counterpart: younger, later", R::YoungerThanDate, 1001, 5, 32, false, 0, 0, false, 0,
+     true},
+    {"missing counterpart: younger, earlier", R::YoungerThanDate, 999, 5, 32, false, 0, 0, false, 0,
+     false},
+    {"missing counterpart: older than, earlier", R::OlderThanDate, 999, 5, 32, false, 0, 0, false,
+     0, true},
+    {"missing counterpart: older than, equal", R::OlderThanDate, 1000, 5, 32, false, 0, 0, false, 0,
+     false},
+    {"archive only: clear bit under no selection", R::NoSelection, 100, 5, 0, true, 100, 5, true, 0,
+     false},
     {"archive only: clear bit, new file", R::NoSelection, 100, 5, 1, false, 0, 0, true, 0, false},
-    {"archive only: clear bit under younger", R::YoungerThanDate, 1001, 5, 0, false, 0, 0, true, 0, false},
+    {"archive only: clear bit under younger", R::YoungerThanDate, 1001, 5, 0, false, 0, 0, true, 0,
+     false},
     {"archive only: set bit", R::NoSelection, 100, 5, 33, true, 100, 5, true, 0, true},
     {"archive only: set bit, rule fails", R::Newer, 100, 5, 32, true, 100, 5, true, 0, false},
-    {"without archive only the bits play no part", R::NoSelection, 100, 5, 0, true, 100, 5, false, 0, true},
+    {"without archive only the bits play no part", R::NoSelection, 100, 5, 0, true, 100, 5, false,
+     0, true},
 };
 
 TEST(SelectionRules, SourceRuleTable) {
@@ -97,7 +112,7 @@ TEST(SelectionRules, DestRuleTable) {
   struct {
     std::uint8_t rule;
     bool counterpart, expected;
-  } const cases[] = {{0, true, true}, {0, false, true}, {1, true, true},
+  } const cases[] = {{0, true, true},   {0, false, true}, {1, true, true},
                      {1, false, false}, {2, true, false}, {2, false, true}};
   for (const auto& c : cases) {
     EngineFixture f;
@@ -166,7 +181,8 @@ TEST(HandleSourceEntry, RowsShowWhatTheScanFoundAndFollowTheSwitches) {
     ASSERT_EQ(f.host.rows.size(), 3u);
     const ResultRow& fresh = f.host.rows[0];
     EXPECT_EQ(fresh.sourceName, "new.txt");
-    EXPECT_EQ(ResultDateText(fresh.sourceSize, fresh.sourceDate, f.ctx.format), DateTimeText(At(100), f.ctx.format));
+    EXPECT_EQ(ResultDateText(fresh.sourceSize, fresh.sourceDate, f.ctx.format),
+              DateTimeText(At(100), f.ctx.format));
     EXPECT_EQ(ResultSizeText(fresh.sourceSize), "10");
     EXPECT_EQ(fresh.destName, "<nicht existent>");
     EXPECT_EQ(ResultDateText(fresh.destSize, fresh.destDate, f.ctx.format), "-");
@@ -177,7 +193,8 @@ TEST(HandleSourceEntry, RowsShowWhatTheScanFoundAndFollowTheSwitches) {
     EXPECT_EQ(ResultSizeText(f.host.rows[1].destSize), "21");
     EXPECT_EQ(f.host.rows[1].color, RowColor::RowUntouched);
     EXPECT_EQ(ResultSizeText(f.host.rows[2].destSize), "31");
-    EXPECT_EQ(ResultDateText(f.host.rows[2].destSize, f.host.rows[2].destDate, f.ctx.format), DateTimeText(At(100), f.ctx.format));
+    EXPECT_EQ(ResultDateText(f.host.rows[2].destSize, f.host.rows[2].destDate, f.ctx.format),
+              DateTimeText(At(100), f.ctx.format));
     EXPECT_EQ(f.state.DestFiles.Count(), 4u);
   }
   {

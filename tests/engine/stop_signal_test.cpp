@@ -48,8 +48,9 @@ TEST_P(StopSignals, AWalkEndsWhereTheSignalArrives) {
   for (int i = 0; i < 50; ++i) t.Write("tree/d" + std::to_string(i) + "/f.txt");
   SignallingFileSystem fs(GetParam());
   std::string path = t.Path("tree/");
-  const WalkOutcome outcome = WalkTree(fs, path, nullptr, [](std::string&, const platform::DirEntry&) { return true; },
-                                       platform::DosBits::Read);
+  const WalkOutcome outcome = WalkTree(
+      fs, path, nullptr, [](std::string&, const platform::DirEntry&) { return true; },
+      platform::DosBits::Read);
   EXPECT_EQ(outcome, WalkOutcome::Incomplete);
   EXPECT_EQ(fs.enumerations.load(), 1);
 }
@@ -74,7 +75,9 @@ TEST_P(StopSignals, TheClearingOfABackupFolderEndsWhereTheSignalArrives) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignals, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& param) {
-                           return param.param == SIGINT ? "Sigint" : param.param == SIGTERM ? "Sigterm" : "Sighup";
+                           return param.param == SIGINT    ? "Sigint"
+                                  : param.param == SIGTERM ? "Sigterm"
+                                                           : "Sighup";
                          });
 
 }  // namespace

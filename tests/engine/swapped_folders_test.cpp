@@ -29,7 +29,8 @@ using test::TempTree;
 const std::vector<std::string> kNames = {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
 
 // Writes the five names into folder (relative to the tree) with content.
-void WriteNames(const TempTree& t, const std::string& folder, const std::string& content, std::time_t mtime) {
+void WriteNames(const TempTree& t, const std::string& folder, const std::string& content,
+                std::time_t mtime) {
   for (const std::string& name : kNames) t.Write(folder + name, content, mtime);
 }
 
@@ -53,7 +54,9 @@ struct Case {
 
 const Case kCases[] = {
     {"source scan", FsOp::Enumerate, "src/sub/", "src/sub",
-     [](TempTree& t, SettingsOptions&, MainWindowOptions&) { WriteNames(t, "src/sub/", "source", 2000000000); },
+     [](TempTree& t, SettingsOptions&, MainWindowOptions&) {
+       WriteNames(t, "src/sub/", "source", 2000000000);
+     },
      false},
     {"destination scan before its deletion pass", FsOp::Enumerate, "dst/sub/", "dst/sub",
      [](TempTree& t, SettingsOptions& s, MainWindowOptions&) {
@@ -149,12 +152,15 @@ TEST_P(SwappedFolders, EveryOperationKindFailsInsteadOfActingOutsideTheTrees) {
     EXPECT_FALSE(AnyUserXattr(t, "outside/"));
     // Nothing read through the link reached the destination either.
     const std::string outsideFile = outsideBefore.at("a.txt");
-    for (const auto& [path, description] : SnapshotTree(t.Path("dst"))) EXPECT_NE(description, outsideFile) << path;
+    for (const auto& [path, description] : SnapshotTree(t.Path("dst")))
+      EXPECT_NE(description, outsideFile) << path;
     if (c.fails) {
       EXPECT_GE(f.ctx.Fehler, 1u);
-      const long failures = std::count_if(f.Lines().begin(), f.Lines().end(), [](const std::string& line) {
-        return line == "Gelungen? Nein" || line == "Dabei trat ein Fehler auf" || line.ends_with(" scheiterte");
-      });
+      const long failures =
+          std::count_if(f.Lines().begin(), f.Lines().end(), [](const std::string& line) {
+            return line == "Gelungen? Nein" || line == "Dabei trat ein Fehler auf" ||
+                   line.ends_with(" scheiterte");
+          });
       EXPECT_GE(failures, 1);
     }
   }

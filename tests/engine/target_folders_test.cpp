@@ -34,11 +34,8 @@ TEST(DeriveRunRoots, BackupNumbersTurnInARing) {
     int count, start;
     std::vector<int> used;
   } cases[] = {
-      {3, 1, {1, 2, 3, 1, 2}},
-      {1, 1, {1, 1, 1}},
-      {2, 0, {0, 1, 2, 1, 2}},
-      {2, 5, {5, 1, 2}},
-      {2, INT_MAX, {INT_MAX, 1}},
+      {3, 1, {1, 2, 3, 1, 2}}, {1, 1, {1, 1, 1}},          {2, 0, {0, 1, 2, 1, 2}},
+      {2, 5, {5, 1, 2}},       {2, INT_MAX, {INT_MAX, 1}},
   };
   for (const auto& c : cases) {
     TargetFixture f;
@@ -93,7 +90,8 @@ struct ReusedBackup : TargetFixture {
     state.BackupCount = 2;
     state.BackupNumber = 1;
   }
-  std::vector<std::string> Messages(const std::string& prefix, const std::vector<std::string>& paths) {
+  std::vector<std::string> Messages(const std::string& prefix,
+                                    const std::vector<std::string>& paths) {
     std::vector<std::string> out;
     for (const auto& p : paths) out.push_back(prefix + root + p);
     return out;
@@ -110,9 +108,13 @@ TEST(ClearBackupFolder, EmptiesTheFolderInnermostFirstAndKeepsHiddenFolders) {
   ASSERT_EQ(messages.size(), 5u + 3u);
   std::vector<std::string> files(messages.begin(), messages.begin() + 5);
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, f.Messages("Gelöscht wurde ", {".dot", ".hidden/h.txt", "P/Q/R/f.txt", "P/g.txt", "a.txt"}));
-  const auto index = [&](const std::string& m) { return std::find(messages.begin(), messages.end(), m) - messages.begin(); };
-  EXPECT_LT(index("Gelöscht wurde " + f.root + "P/g.txt"), index("Gelöscht wurde " + f.root + "P/Q/R/f.txt"));
+  EXPECT_EQ(files, f.Messages("Gelöscht wurde ",
+                              {".dot", ".hidden/h.txt", "P/Q/R/f.txt", "P/g.txt", "a.txt"}));
+  const auto index = [&](const std::string& m) {
+    return std::find(messages.begin(), messages.end(), m) - messages.begin();
+  };
+  EXPECT_LT(index("Gelöscht wurde " + f.root + "P/g.txt"),
+            index("Gelöscht wurde " + f.root + "P/Q/R/f.txt"));
   EXPECT_EQ(std::vector<std::string>(messages.begin() + 5, messages.end()),
             f.Messages("Gelöscht wurde ", {"P/Q/R", "P/Q", "P"}));
   EXPECT_EQ(f.state.BackupNumber, 2);
@@ -124,7 +126,8 @@ TEST(ClearBackupFolder, TestRunReportsEverythingAndDeletesNothing) {
   f.Derive(false);
   EXPECT_EQ(f.tree.List(), before);
   EXPECT_EQ(f.state.ScanMessages.size(), 5u + 3u);
-  for (const auto& m : f.state.ScanMessages) EXPECT_TRUE(m.starts_with("Gelöscht würde " + f.root)) << m;
+  for (const auto& m : f.state.ScanMessages)
+    EXPECT_TRUE(m.starts_with("Gelöscht würde " + f.root)) << m;
   EXPECT_EQ(f.state.BackupNumber, 2);
 }
 
@@ -144,7 +147,9 @@ TEST(ClearBackupFolder, ReportsWhatCannotBeDeleted) {
   f.state.ResetArchiveBit = false;
   f.Derive(true);
   const auto& m = f.state.ScanMessages;
-  const auto has = [&](const std::string& line) { return std::find(m.begin(), m.end(), line) != m.end(); };
+  const auto has = [&](const std::string& line) {
+    return std::find(m.begin(), m.end(), line) != m.end();
+  };
   EXPECT_TRUE(has("Löschen von " + f.root + "P/g.txt scheiterte"));
   EXPECT_TRUE(has("Löschen von " + f.root + "P scheiterte"));
   EXPECT_TRUE(has("Gelöscht wurde " + f.root + "P/Q"));
@@ -160,8 +165,11 @@ TEST(ClearBackupFolder, NeverFollowsLinksOutOfTheFolder) {
   f.tree.Write("outside/ro.txt");
   f.tree.SetReadOnly("outside/ro.txt", true);
   f.tree.MakeFolder("dst/Backup1");
-  ASSERT_EQ(::symlink(f.tree.Path("outside").c_str(), f.tree.Path("dst/Backup1/dirlink").c_str()), 0);
-  ASSERT_EQ(::symlink(f.tree.Path("outside/ro.txt").c_str(), f.tree.Path("dst/Backup1/rolink").c_str()), 0);
+  ASSERT_EQ(::symlink(f.tree.Path("outside").c_str(), f.tree.Path("dst/Backup1/dirlink").c_str()),
+            0);
+  ASSERT_EQ(
+      ::symlink(f.tree.Path("outside/ro.txt").c_str(), f.tree.Path("dst/Backup1/rolink").c_str()),
+      0);
   ASSERT_EQ(::mkfifo(f.tree.Path("dst/Backup1/fifo").c_str(), 0600), 0);
   f.state.BackupCount = 1;
   f.state.BackupNumber = 1;
@@ -175,7 +183,8 @@ TEST(ClearBackupFolder, NeverFollowsLinksOutOfTheFolder) {
 
 TEST(ListFolders, ListsEachFoldersSubfoldersTogetherBeforeDescending) {
   TargetFixture f;
-  for (const char* folder : {"t/A/A1/A11", "t/A/A2", "t/B/B1", "t/.hid/inner", "t/A/.h2"}) f.tree.MakeFolder(folder);
+  for (const char* folder : {"t/A/A1/A11", "t/A/A2", "t/B/B1", "t/.hid/inner", "t/A/.h2"})
+    f.tree.MakeFolder(folder);
   std::vector<std::string> list{"kept"};
   ListFolders(f.ctx, f.tree.Path("t"), "*.*", list);
   ASSERT_EQ(list.size(), 1u + 6u);
@@ -185,7 +194,9 @@ TEST(ListFolders, ListsEachFoldersSubfoldersTogetherBeforeDescending) {
   std::sort(top.begin(), top.end());
   EXPECT_EQ(top, (std::vector<std::string>{t + "A", t + "B"}));
   // The descent into A lists both of A's subfolders before anything below them.
-  const auto at = [&](const std::string& p) { return std::find(list.begin(), list.end(), t + p) - list.begin(); };
+  const auto at = [&](const std::string& p) {
+    return std::find(list.begin(), list.end(), t + p) - list.begin();
+  };
   EXPECT_EQ(std::abs(at("A/A1") - at("A/A2")), 1);
   EXPECT_LT(std::max(at("A/A1"), at("A/A2")), at("A/A1/A11"));
 }

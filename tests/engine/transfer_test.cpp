@@ -21,7 +21,8 @@ struct TransferFixture : EngineFixture {
     main.Shortformat = false;
   }
   // Writes a source file, gives it the attributes on disk and records it as scanned.
-  std::size_t AddSource(const std::string& rel, std::uint32_t attrs, const std::string& content = "new") {
+  std::size_t AddSource(const std::string& rel, std::uint32_t attrs,
+                        const std::string& content = "new") {
     src.Write(rel, content, kMTime);
     EXPECT_FALSE(ctx.fs.WriteAttributes(src.Path(rel), attrs));
     state.SourceFiles.Append(rel, static_cast<std::int64_t>(content.size()),
@@ -84,8 +85,10 @@ TEST(TransferFile, FilesOfOneFolderShareOneExistenceTest) {
   test::FaultInjectingFileSystem fs;
   TransferFixture f;
   RunContext ctx(f.state, f.main, f.settings, f.log, f.host, fs);
-  for (const char* rel : {"a/1.txt", "a/2.txt", "b/3.txt", "a/4.txt"}) TransferFile(ctx, f.AddSource(rel, 0), true);
-  EXPECT_EQ(f.dst.List(), (std::vector<std::string>{"a/", "a/1.txt", "a/2.txt", "a/4.txt", "b/", "b/3.txt"}));
+  for (const char* rel : {"a/1.txt", "a/2.txt", "b/3.txt", "a/4.txt"})
+    TransferFile(ctx, f.AddSource(rel, 0), true);
+  EXPECT_EQ(f.dst.List(),
+            (std::vector<std::string>{"a/", "a/1.txt", "a/2.txt", "a/4.txt", "b/", "b/3.txt"}));
   EXPECT_EQ(fs.Calls(test::FsOp::FolderExists), 3);
   EXPECT_EQ(ctx.Fehler, 0u);
 }
@@ -94,7 +97,8 @@ TEST(TransferFile, ArchiveResetWritesTheOtherScannedBitsUnchanged) {
   TransferFixture f;
   const std::size_t j = f.AddSource("plain.txt", 0);
   TransferFile(f.ctx, j, true);
-  EXPECT_TRUE(f.Logged("Archivattribut wird zurückgesetzt bei " + f.src.Path("plain.txt") + " auf "));
+  EXPECT_TRUE(
+      f.Logged("Archivattribut wird zurückgesetzt bei " + f.src.Path("plain.txt") + " auf "));
   EXPECT_TRUE(f.Logged("Attribute werden gesetzt bei " + f.dst.Path("plain.txt") + " auf "));
 }
 
@@ -105,10 +109,14 @@ TEST(TransferFile, LogSwitchesAndTheArchiveBox) {
     std::vector<std::string> prefixes;  // expected log entries, by prefix
     std::uint32_t sourceAttrsAfter;
   } const cases[] = {
-      {"short form keeps the outcome lines", true, true, true, {"Kopiert wird ", "Gelungen? Ja"}, 0},
+      {"short form keeps the outcome lines",
+       true,
+       true,
+       true,
+       {"Kopiert wird ", "Gelungen? Ja"},
+       0},
       {"log off", false, false, true, {}, 0},
-      {"archive box off: no reset",
-       true, false, false, {"Kopiert wird ", "Gelungen? Ja"}, 32},
+      {"archive box off: no reset", true, false, false, {"Kopiert wird ", "Gelungen? Ja"}, 32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,7 +128,8 @@ TEST(TransferFile, LogSwitchesAndTheArchiveBox) {
     TransferFile(f.ctx, j, true);
     EXPECT_EQ(f.dst.Read("a.txt"), "new");
     ASSERT_EQ(f.Lines().size(), c.prefixes.size());
-    for (std::size_t i = 0; i < c.prefixes.size(); ++i) EXPECT_TRUE(f.Lines()[i].starts_with(c.prefixes[i]));
+    for (std::size_t i = 0; i < c.prefixes.size(); ++i)
+      EXPECT_TRUE(f.Lines()[i].starts_with(c.prefixes[i]));
     EXPECT_EQ(f.AttrsOnDisk(f.src.Path("a.txt")), c.sourceAttrsAfter);
   }
 }
@@ -164,9 +173,9 @@ TEST(TransferFile, MoveNeverResetsTheArchiveBit) {
   EXPECT_FALSE(f.src.Exists("m/a.txt"));
   EXPECT_EQ(f.dst.Read("m/a.txt"), "new");
   EXPECT_EQ(f.AttrsOnDisk(f.dst.Path("m/a.txt")), 32u);
-  EXPECT_EQ(f.Lines(), (std::vector<std::string>{"Bewegt wird " + f.src.Path("m/a.txt") + " auf " +
-                                                     f.dst.Path("m/a.txt"),
-                                                 "Gelungen? Ja"}));
+  EXPECT_EQ(f.Lines(), (std::vector<std::string>{
+                           "Bewegt wird " + f.src.Path("m/a.txt") + " auf " + f.dst.Path("m/a.txt"),
+                           "Gelungen? Ja"}));
 }
 
 TEST(TransferFile, MissingSourceFailsAndIsCounted) {
@@ -198,9 +207,10 @@ TEST(TransferFile, PathThatLeavesTheRootIsRefused) {
   struct {
     const char* rel;
     bool plain;
-  } const cases[] = {{"a.txt", true},  {"a/b/c", true},     {".hidden", true}, {"a..b", true},
-                     {"", false},      {"/etc/passwd", false}, {"../x", false},  {"a/../../x", false},
-                     {"a//b", false},  {"./a", false},        {"a/", false},     {"..", false}};
+  } const cases[] = {{"a.txt", true}, {"a/b/c", true},      {".hidden", true},
+                     {"a..b", true},  {"", false},          {"/etc/passwd", false},
+                     {"../x", false}, {"a/../../x", false}, {"a//b", false},
+                     {"./a", false},  {"a/", false},        {"..", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(JoinEntryPath(out, "/root/", c.rel), c.plain) << c.rel;
     EXPECT_EQ(out, std::string("/root/") + c.rel);
@@ -217,22 +227,27 @@ TEST(TransferFile, FailureTable) {
   struct Case {
     const char* name;
     bool moving, existingTarget, readOnlyTarget;
-    std::function<void(FaultInjectingFileSystem&, const std::string& src, const std::string& dst)> inject;
+    std::function<void(FaultInjectingFileSystem&, const std::string& src, const std::string& dst)>
+        inject;
     bool ok, resetFails;
   };
   const Case cases[] = {
       {"target folder cannot be created", false, false, false,
        [&](auto& fs, auto&, auto&) { fs.Fail(FsOp::CreateFolders, busy); }, false, false},
-      {"copy refused", false, true, false, [&](auto& fs, auto&, auto&) { fs.Fail(FsOp::Copy, busy); }, false, false},
-      {"move refused", true, true, false, [&](auto& fs, auto&, auto&) { fs.Fail(FsOp::Move, busy); }, false, false},
+      {"copy refused", false, true, false,
+       [&](auto& fs, auto&, auto&) { fs.Fail(FsOp::Copy, busy); }, false, false},
+      {"move refused", true, true, false,
+       [&](auto& fs, auto&, auto&) { fs.Fail(FsOp::Move, busy); }, false, false},
       {"disk full midway through a copy", false, true, false,
        [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false},
       {"disk full midway through a move", true, true, false,
        [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false},
       {"archive reset fails", false, true, false,
-       [&](auto& fs, auto& src, auto&) { fs.Fail(FsOp::WriteAttributes, busy, PathIs(src)); }, true, true},
+       [&](auto& fs, auto& src, auto&) { fs.Fail(FsOp::WriteAttributes, busy, PathIs(src)); }, true,
+       true},
       {"read-only removal fails", false, true, true,
-       [&](auto& fs, auto&, auto& dst) { fs.Fail(FsOp::WriteAttributes, busy, PathIs(dst)); }, false, false},
+       [&](auto& fs, auto&, auto& dst) { fs.Fail(FsOp::WriteAttributes, busy, PathIs(dst)); },
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,8 +263,9 @@ TEST(TransferFile, FailureTable) {
     c.inject(fs, src, dst);
     const RowColor color = TransferFile(ctx, j, true);
 
-    std::vector<std::string> expected = {(c.moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst,
-                                         c.ok ? "Gelungen? Ja" : "Gelungen? Nein"};
+    std::vector<std::string> expected = {
+        (c.moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst,
+        c.ok ? "Gelungen? Ja" : "Gelungen? Nein"};
     if (c.resetFails) expected.push_back("Dabei trat ein Fehler auf");
     EXPECT_EQ(f.Lines(), expected);
     EXPECT_EQ(color, RowColor::RowFailed);

@@ -24,7 +24,9 @@ std::string FirstLine(std::string_view text) {
 }
 
 // Read back the way a file is loaded.
-zw::IniFile Reread(const zw::IniFile& ini) { return zw::IniFile::Parse(zw::DecodeTextFile(ini.Serialize())); }
+zw::IniFile Reread(const zw::IniFile& ini) {
+  return zw::IniFile::Parse(zw::DecodeTextFile(ini.Serialize()));
+}
 
 }  // namespace
 

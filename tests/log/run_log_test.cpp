@@ -13,8 +13,9 @@ TEST(RunLog, TextHelpers) {
   struct {
     std::uint32_t bits;
     const char* letters;
-  } const cases[] = {{0, ""}, {32, "A"}, {1, "R"}, {2, "H"}, {4, "S"}, {39, "ARHS"},
-                     {33, "AR"}, {16 | 128 | 2048, ""}, {6, "HS"}};
+  } const cases[] = {{0, ""},  {32, "A"},    {1, "R"},   {2, "H"},
+                     {4, "S"}, {39, "ARHS"}, {33, "AR"}, {16 | 128 | 2048, ""},
+                     {6, "HS"}};
   for (const auto& c : cases) EXPECT_EQ(AttributeLetters(c.bits), c.letters) << c.bits;
 }
 
@@ -27,7 +28,8 @@ TEST(RunLog, SavesEveryEntryWithCrLfAsUtf8AndReplacesTheFile) {
   log.Add("");
   ASSERT_FALSE(log.SaveTo(path));
   EXPECT_EQ(tree.Read("zwillinglogfile.txt"),
-            "\r\nEinstellungen\r\n\r\nArchivbit zur\xC3\xBC" "cksetzen: Ja\r\n\r\n");
+            "\r\nEinstellungen\r\n\r\nArchivbit zur\xC3\xBC"
+            "cksetzen: Ja\r\n\r\n");
 
   log.Clear();
   EXPECT_EQ(log.Count(), 0u);

@@ -35,7 +35,9 @@ class ApplicationTest : public ::testing::Test {
     SettingsDialogFormCreate(*app);
     return app;
   }
-  std::string SettingsFile() const { return tree.Path(".config/Haselwerk/zwilling/Zwilling/zwilling.ini"); }
+  std::string SettingsFile() const {
+    return tree.Path(".config/Haselwerk/zwilling/Zwilling/zwilling.ini");
+  }
 
   TempTree tree;
 };
@@ -71,7 +73,7 @@ TEST_F(ApplicationTest, CloseAndRestartBringBackFoldersAndOptions) {
   }
   const IniFile saved = IniFile::Load(SettingsFile());
   EXPECT_EQ(saved.Get("Lastval", "Source"), tree.Path("src"));
-  EXPECT_FALSE(saved.Get(kMainWindowForm, "Width"));  // no window, no position
+  EXPECT_FALSE(saved.Get(kMainWindowForm, "Width"));    // no window, no position
   EXPECT_FALSE(saved.HasSection(kSettingsDialogForm));  // the dialog was never closed
 
   RecordingHost trees;
@@ -96,7 +98,8 @@ TEST_F(ApplicationTest, CloseAndRestartBringBackFoldersAndOptions) {
 
 TEST_F(ApplicationTest, SettingsFileMovesIntoItsFinalFolder) {
   tree.Write(".config/Haselwerk/zwilling/zwilling.ini",
-             "[Check]\r\nWroteSuccesful=1\r\n\r\n[Anwendungsfenster]\r\nSektionVorhanden=1\r\nfilter=*.old\r\n");
+             "[Check]\r\nWroteSuccesful=1\r\n\r\n[Anwendungsfenster]\r\nSektionVorhanden="
+             "1\r\nfilter=*.old\r\n");
   RecordingHost trees;
   auto app = Start(trees);
   EXPECT_EQ(app->main.Filter, "*.old");
@@ -119,7 +122,8 @@ TEST_F(ApplicationTest, DialogsSaveOnCloseAndThePasswordStaysOut) {
   ASSERT_TRUE(NetworkDialogFormCreate(*again));
   EXPECT_EQ(again->network.Buchstabe, "X");
   EXPECT_EQ(again->network.Passwort, "");
-  EXPECT_EQ(tree.Read(".config/Haselwerk/zwilling/Zwilling/zwilling.ini").find("geheim"), std::string::npos);
+  EXPECT_EQ(tree.Read(".config/Haselwerk/zwilling/Zwilling/zwilling.ini").find("geheim"),
+            std::string::npos);
 }
 
 }  // namespace

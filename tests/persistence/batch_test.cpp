@@ -20,8 +20,8 @@
 namespace zw {
 namespace {
 
-using test::RecordingHost;
 using test::FakePower;
+using test::RecordingHost;
 using test::TempTree;
 
 struct JobSpec {
@@ -41,7 +41,8 @@ class TroubledFileSystem : public test::ForwardingFileSystem {
 
   std::error_code ForEachEntry(const std::string& f, platform::DosBits d,
                                const std::function<void(const platform::DirEntry&)>& v) override {
-    if (!throwing.empty() && f.find(throwing) != std::string::npos) throw std::runtime_error("kaputt");
+    if (!throwing.empty() && f.find(throwing) != std::string::npos)
+      throw std::runtime_error("kaputt");
     if (!unreadable.empty() && f.find(unreadable) != std::string::npos)
       return std::make_error_code(std::errc::permission_denied);
     return inner_.ForEachEntry(f, d, v);
@@ -67,7 +68,8 @@ class BatchTest : public ::testing::Test {
     main.Filter = spec.filter;
     main.Shutdownmnu = spec.shutdown;
     main.Keinergebnisfenster1 = spec.noResultWindow;
-    ASSERT_FALSE(Jobschreiben(ScriptSession{script, 0}, n, main, spec.source, spec.dest, app.format));
+    ASSERT_FALSE(
+        Jobschreiben(ScriptSession{script, 0}, n, main, spec.source, spec.dest, app.format));
     if (!spec.withSettings) return;
     SettingsOptions settings;
     settings.Uebergeordneterorder = false;  // copy into the destination itself
@@ -335,7 +337,8 @@ TEST_F(BatchTest, AStopRequestRunsNoFurtherJobAndNeverPowersOff) {
   EXPECT_FALSE(Copied("two"));
   EXPECT_EQ(power.calls, 0) << "a stopped batch must not power the computer off";
   ASSERT_FALSE(host.errors.empty());
-  EXPECT_EQ(host.errors.back(), "Skriptausführung abgebrochen: weitere Jobs wurden nicht ausgeführt");
+  EXPECT_EQ(host.errors.back(),
+            "Skriptausführung abgebrochen: weitere Jobs wurden nicht ausgeführt");
   EXPECT_TRUE(tree.Exists("jobs/Nacht.log")) << "the log is still saved";
 }
 

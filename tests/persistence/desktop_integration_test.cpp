@@ -34,7 +34,8 @@ class RecordingTools : public platform::DesktopTools {
   }
   bool SetDefaultApplication(const std::string& mimeType, const std::string& desktopId) override {
     ++setDefaults;
-    return !WriteFileAtomically(mimeapps_, "[Default Applications]\n" + mimeType + "=" + desktopId + ";\n");
+    return !WriteFileAtomically(mimeapps_,
+                                "[Default Applications]\n" + mimeType + "=" + desktopId + ";\n");
   }
   void MarkTrusted(const std::string& path) override { trusted.push_back(path); }
 
@@ -77,14 +78,15 @@ class DesktopIntegrationTest : public ::testing::Test {
   // RegisterFileAssociation with the real tools, in a child: GIO keeps the XDG
   // folders of its process.
   int RegisterInChild(const std::string& program) {
-    return RunInChild({{"HOME", home},
-                       {"XDG_DATA_HOME", places.dataHome},
-                       {"XDG_CONFIG_HOME", places.configHome},
-                       {"XDG_DATA_DIRS", "/usr/share"},
-                       {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "no-session-bus"}},
-                      [&] {
-                        return RegisterFileAssociation(places, program, platform::SystemDesktopTools()) ? 1 : 0;
-                      });
+    return RunInChild(
+        {{"HOME", home},
+         {"XDG_DATA_HOME", places.dataHome},
+         {"XDG_CONFIG_HOME", places.configHome},
+         {"XDG_DATA_DIRS", "/usr/share"},
+         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "no-session-bus"}},
+        [&] {
+          return RegisterFileAssociation(places, program, platform::SystemDesktopTools()) ? 1 : 0;
+        });
   }
 
   // A program that writes the number of its arguments and each on a line.
@@ -92,14 +94,16 @@ class DesktopIntegrationTest : public ::testing::Test {
     std::string program = tree.MakeFolder(folder) + "/zwilling";
     const std::string record = tree.Path("record");
     tree.Write(folder + "/zwilling",
-               "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + record +
-                   ".tmp' && mv '" + record + ".tmp' '" + record + "'\n");
+               "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                   record + ".tmp' && mv '" + record + ".tmp' '" + record + "'\n");
     ::chmod(program.c_str(), 0755);
     return program;
   }
 
   std::string Mimeapps() const { return places.configHome + "mimeapps.list"; }
-  std::string Entry() const { return places.dataHome + "applications/" + std::string(kDesktopEntryId); }
+  std::string Entry() const {
+    return places.dataHome + "applications/" + std::string(kDesktopEntryId);
+  }
 
   TempTree tree;
   std::string home;
@@ -112,13 +116,16 @@ TEST_F(DesktopIntegrationTest, ClientsOpenAJobWithTheProgramWhosePathHasBlankQuo
   const std::string job = tree.Write("jobs/my job.zwjob", "[Check]\r\nWroteSuccesful=1\r\n");
 
   const auto type = RunProgram({"gio", "info", "-a", "standard::content-type", job}, ClientEnv());
-  EXPECT_NE(type.output.find("standard::content-type: application/x-zwilling-job"), std::string::npos)
+  EXPECT_NE(type.output.find("standard::content-type: application/x-zwilling-job"),
+            std::string::npos)
       << type.output;
   const auto mime = RunProgram({"gio", "mime", std::string(kJobMimeType)}, ClientEnv());
-  EXPECT_NE(mime.output.find("Default application for “application/x-zwilling-job”: haselwerk-zwilling.desktop"),
+  EXPECT_NE(mime.output.find(
+                "Default application for “application/x-zwilling-job”: haselwerk-zwilling.desktop"),
             std::string::npos)
       << mime.output;
-  const auto query = RunProgram({"xdg-mime", "query", "default", std::string(kJobMimeType)}, ClientEnv());
+  const auto query =
+      RunProgram({"xdg-mime", "query", "default", std::string(kJobMimeType)}, ClientEnv());
   EXPECT_EQ(query.output, "haselwerk-zwilling.desktop\n");
   const auto filetype = RunProgram({"xdg-mime", "query", "filetype", job}, ClientEnv());
   EXPECT_EQ(filetype.output, "application/x-zwilling-job\n");
@@ -137,7 +144,8 @@ TEST_F(DesktopIntegrationTest, OpeningAJobRunsTheRealProgramHeadless) {
   ASSERT_EQ(RegisterInChild(binary), 0);
   tree.Write("src/a.txt", "content");
   tree.MakeFolder("dst");
-  const std::string job = tree.Write("jobs/Nacht.zwjob", test::SingleJobScript(tree.Path("src"), tree.Path("dst")));
+  const std::string job =
+      tree.Write("jobs/Nacht.zwjob", test::SingleJobScript(tree.Path("src"), tree.Path("dst")));
   const auto open = RunProgram({"gio", "open", job}, ClientEnv());
   EXPECT_EQ(open.status, 0) << open.output;
   ASSERT_TRUE(test::WaitForFile(tree.Path("jobs/Nacht.log"), 60)) << "no log beside the script";
@@ -151,7 +159,8 @@ TEST_F(DesktopIntegrationTest, ASecondStartWritesNothingAndRunsNothing) {
   EXPECT_EQ(tools.setDefaults, 1);
   const std::string mime = places.dataHome + "mime/packages/zwilling.xml";
   EXPECT_EQ(tree.Read("home/.local/share/mime/packages/zwilling.xml"), MimePackageText());
-  EXPECT_EQ(tree.Read("home/.local/share/applications/haselwerk-zwilling.desktop"), DesktopEntryText("/opt/zwilling"));
+  EXPECT_EQ(tree.Read("home/.local/share/applications/haselwerk-zwilling.desktop"),
+            DesktopEntryText("/opt/zwilling"));
   // The databases exist after a real first run; a second start finds them.
   tree.Write("home/.local/share/mime/mime.cache", "cache");
   tree.Write("home/.local/share/applications/mimeinfo.cache", "cache");
@@ -168,14 +177,17 @@ TEST_F(DesktopIntegrationTest, ASecondStartWritesNothingAndRunsNothing) {
   ASSERT_FALSE(RegisterFileAssociation(places, "/usr/bin/zwilling", tools));
   ASSERT_EQ(tools.runs.size(), 1u);
   EXPECT_EQ(tools.runs[0], (std::vector<std::string>{"update-desktop-database", "--quiet",
-                                                       places.dataHome + "applications"}));
+                                                     places.dataHome + "applications"}));
   EXPECT_EQ(Inode(mime), mimeInode);
-  EXPECT_NE(tree.Read("home/.local/share/applications/haselwerk-zwilling.desktop").find("Exec=\"/usr/bin/zwilling\""),
+  EXPECT_NE(tree.Read("home/.local/share/applications/haselwerk-zwilling.desktop")
+                .find("Exec=\"/usr/bin/zwilling\""),
             std::string::npos);
 
   // Another program made the default: taken back.
-  tree.Write("home/.config/mimeapps.list",
-             "[Default Applications]\napplication/x-zwilling-job=other.desktop;haselwerk-zwilling.desktop;\n");
+  tree.Write(
+      "home/.config/mimeapps.list",
+      "[Default "
+      "Applications]\napplication/x-zwilling-job=other.desktop;haselwerk-zwilling.desktop;\n");
   ASSERT_FALSE(RegisterFileAssociation(places, "/usr/bin/zwilling", tools));
   EXPECT_EQ(tools.setDefaults, 2);
   EXPECT_EQ(tree.Read("home/.config/mimeapps.list"),
@@ -196,7 +208,8 @@ TEST_F(DesktopIntegrationTest, DesktopIconIsAnExecutableTrustedEntryStartingInTh
   RecordingTools tools(Mimeapps());
   ASSERT_FALSE(CreateDesktopLink(places, "/opt/z w/zwilling", tools));
   const std::string icon = places.desktop + "/zwilling.desktop";
-  EXPECT_EQ(tree.Read("home/Schreibtisch/zwilling.desktop"), DesktopEntryText("/opt/z w/zwilling", "/opt/z w/"));
+  EXPECT_EQ(tree.Read("home/Schreibtisch/zwilling.desktop"),
+            DesktopEntryText("/opt/z w/zwilling", "/opt/z w/"));
   struct stat st {};
   ASSERT_EQ(::stat(icon.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
@@ -207,7 +220,8 @@ TEST_F(DesktopIntegrationTest, DesktopIconIsAnExecutableTrustedEntryStartingInTh
 
 TEST_F(DesktopIntegrationTest, NoDesktopFolderCreatesNothingAndIsNoFailure) {
   RecordingTools tools(Mimeapps());
-  for (const std::string& desktop : {std::string(), home, home + "Desktop", home.substr(0, home.size() - 1)}) {
+  for (const std::string& desktop :
+       {std::string(), home, home + "Desktop", home.substr(0, home.size() - 1)}) {
     places.desktop = desktop;
     EXPECT_FALSE(CreateDesktopLink(places, "/opt/zwilling", tools)) << desktop;
   }
@@ -224,11 +238,14 @@ TEST_F(DesktopIntegrationTest, ProgramMenuFolderHoldsTheEntryAndASecondPressRepl
   RecordingTools tools(Mimeapps());
   ASSERT_FALSE(CreateProgramMenuLink(places, "/opt/zwilling", tools));
   ASSERT_FALSE(CreateProgramMenuLink(places, "/usr/bin/zwilling", tools));
-  EXPECT_EQ(tree.Read("home/.config/menus/applications-merged/haselwerk-programme.menu"), MenuMergeText());
-  EXPECT_EQ(tree.Read("home/.local/share/desktop-directories/haselwerk-programme.directory"), MenuDirectoryText());
+  EXPECT_EQ(tree.Read("home/.config/menus/applications-merged/haselwerk-programme.menu"),
+            MenuMergeText());
+  EXPECT_EQ(tree.Read("home/.local/share/desktop-directories/haselwerk-programme.directory"),
+            MenuDirectoryText());
   EXPECT_EQ(tree.Read("home/.local/share/applications/haselwerk-zwilling.desktop"),
             DesktopEntryText("/usr/bin/zwilling"));
-  for (const std::string& file : {Entry(), places.dataHome + "desktop-directories/haselwerk-programme.directory"}) {
+  for (const std::string& file :
+       {Entry(), places.dataHome + "desktop-directories/haselwerk-programme.directory"}) {
     const auto valid = RunProgram({"desktop-file-validate", file}, ClientEnv());
     EXPECT_EQ(valid.status, 0) << file << valid.output;
   }
@@ -247,7 +264,8 @@ TEST(DesktopPlacesTest, BaseFoldersFromTheEnvironment) {
   EXPECT_EQ(p.dataHome, "/home/anna/.local/share/");
   EXPECT_EQ(p.configHome, "/home/anna/.config/");
   EXPECT_EQ(p.desktop, "/home/anna/Schreibtisch");
-  p = DesktopPlacesFrom(env({{"HOME", "/h"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "relative"}}), "");
+  p = DesktopPlacesFrom(
+      env({{"HOME", "/h"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "relative"}}), "");
   EXPECT_EQ(p.dataHome, "/d/");
   EXPECT_EQ(p.configHome, "/h/.config/");
   p = DesktopPlacesFrom(env({{"HOME", "relative"}}), "");

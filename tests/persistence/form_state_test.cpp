@@ -49,8 +49,9 @@ TEST_F(FormStateTest, SavedControlsLoadBackAndTheBackupCopyIsTheFileAsRead) {
 }
 
 TEST_F(FormStateTest, FileWithoutMarkerIsReplacedByItsBackupCopy) {
-  const std::string good = "[Anwendungsfenster]\r\nSektionVorhanden=1\r\nfilter=*.doc\r\n\r\n"
-                           "[Check]\r\nWroteSuccesful=1\r\n\r\n";
+  const std::string good =
+      "[Anwendungsfenster]\r\nSektionVorhanden=1\r\nfilter=*.doc\r\n\r\n"
+      "[Check]\r\nWroteSuccesful=1\r\n\r\n";
   tree.Write("zwilling.bak", good);
   tree.Write("zwilling.ini", "[Anwendungsfenster]\r\nSektionVorhanden=1\r\nfilter=*.half\r\n");
   MainWindowOptions main;
@@ -86,32 +87,34 @@ TEST_F(FormStateTest, ValuesThatDoNotParseKeepTheControlsState) {
   main.Negatecheck = true;
   main.Dateedit = 7.25;
   ASSERT_TRUE(RestoreFormControls(main, File(), kMainWindowForm, FormatSettings{}));
-  EXPECT_TRUE(main.Deletecheck);        // 0x1 is true
-  EXPECT_TRUE(main.Negatecheck);        // "ja" is no integer: unchanged
+  EXPECT_TRUE(main.Deletecheck);  // 0x1 is true
+  EXPECT_TRUE(main.Negatecheck);  // "ja" is no integer: unchanged
   EXPECT_FALSE(main.Archivbit);
   EXPECT_TRUE(main.Shutdownmnu);
-  EXPECT_EQ(main.Optionen, 7);          // as the radio group takes it: its last item
-  EXPECT_EQ(main.Auswahl, -1);          // none
-  EXPECT_EQ(main.Dateedit, 45352.5);    // point locale
+  EXPECT_EQ(main.Optionen, 7);        // as the radio group takes it: its last item
+  EXPECT_EQ(main.Auswahl, -1);        // none
+  EXPECT_EQ(main.Dateedit, 45352.5);  // point locale
   EXPECT_EQ(main.Filter, "*.mp3");
 
   SettingsOptions settings;
   settings.Maxminutes = 4;
   ASSERT_TRUE(RestoreFormControls(settings, File(), kSettingsDialogForm, FormatSettings{}));
-  EXPECT_EQ(settings.Maxminutes, 1.5);   // "1,5" under a point locale: either separator
-  EXPECT_EQ(settings.Anzahlbackups, 3);  // "3" reads under both
+  EXPECT_EQ(settings.Maxminutes, 1.5);    // "1,5" under a point locale: either separator
+  EXPECT_EQ(settings.Anzahlbackups, 3);   // "3" reads under both
   EXPECT_EQ(settings.Laufendenummer, 3);  // a whole-number field rounds
 }
 
 TEST_F(FormStateTest, SectionWithoutItsMarkerIsNotLoaded) {
-  tree.Write("zwilling.ini", "[Check]\nWroteSuccesful=1\n[Anwendungsfenster]\nfilter=*.x\nSektionVorhanden=0\n");
+  tree.Write("zwilling.ini",
+             "[Check]\nWroteSuccesful=1\n[Anwendungsfenster]\nfilter=*.x\nSektionVorhanden=0\n");
   MainWindowOptions main;
   EXPECT_FALSE(RestoreFormControls(main, File(), kMainWindowForm, comma));
   EXPECT_EQ(main.Filter, "*.*");
 }
 
 TEST_F(FormStateTest, SavingTwiceKeepsOneOfEachKeyAndOtherSections) {
-  tree.Write("zwilling.ini", "[Lastval]\r\nSource=/a/\r\n[Ergebnis]\r\nbreite=3\r\nfree text line\r\n");
+  tree.Write("zwilling.ini",
+             "[Lastval]\r\nSource=/a/\r\n[Ergebnis]\r\nbreite=3\r\nfree text line\r\n");
   MainWindowOptions main;
   ASSERT_FALSE(SaveFormControls(main, File(), kMainWindowForm, comma));
   main.Filter = "*.png";
@@ -119,7 +122,8 @@ TEST_F(FormStateTest, SavingTwiceKeepsOneOfEachKeyAndOtherSections) {
   const std::string text = tree.Read("zwilling.ini");
   auto count = [&](const std::string& needle) {
     int n = 0;
-    for (auto pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
+    for (auto pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1))
+      ++n;
     return n;
   };
   EXPECT_EQ(count("SektionVorhanden="), 1);
@@ -128,7 +132,10 @@ TEST_F(FormStateTest, SavingTwiceKeepsOneOfEachKeyAndOtherSections) {
   EXPECT_EQ(count("\r\nNeueVersionholen1="), 1);
   EXPECT_EQ(count("[Check]"), 1);
   EXPECT_NE(text.find("filter=*.png\r\n"), std::string::npos);
-  EXPECT_EQ(text.rfind("[Lastval]\r\nSource=/a/\r\n\r\n[Ergebnis]\r\nbreite=3\r\nfree text line\r\n\r\n", 0), 0u);
+  EXPECT_EQ(
+      text.rfind("[Lastval]\r\nSource=/a/\r\n\r\n[Ergebnis]\r\nbreite=3\r\nfree text line\r\n\r\n",
+                 0),
+      0u);
 }
 
 TEST_F(FormStateTest, UnreadableFileIsNeverReplaced) {
@@ -177,7 +184,8 @@ TEST_F(FormStateTest, PositionIsClampedToTheScreen) {
     EXPECT_EQ(RestoreFormPosition(File(), kResultWindowForm, {1, 2, 3, 4}, screen), c.expected);
   }
   // Missing keys take the window's current values, still clamped.
-  EXPECT_EQ(RestoreFormPosition(File(), "Other", {-5, 7, 100, 20}, screen), (WindowGeometry{0, 7, 100, 32}));
+  EXPECT_EQ(RestoreFormPosition(File(), "Other", {-5, 7, 100, 20}, screen),
+            (WindowGeometry{0, 7, 100, 32}));
   // Reading positions never touches the integrity marker or a backup copy.
   EXPECT_FALSE(IniFile::Load(File()).HasSection(kCheckSection));
   EXPECT_FALSE(tree.Exists("zwilling.bak"));

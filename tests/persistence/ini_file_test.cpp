@@ -41,7 +41,7 @@ TEST(IniFileTest, WholeFileKeepsUntouchedLinesAndLaysOutBlankLines) {
       "[B]\n"
       "z=3");
   IniFile ini = original;
-  ini.Set("a", "X", "10");  // in place, our spelling
+  ini.Set("a", "X", "10");   // in place, our spelling
   ini.Set("a", "new", "n");  // end of its section
   ini.Set("C", "k", "v");    // new section at the end
   EXPECT_EQ(ini.Serialize(),
@@ -83,7 +83,9 @@ TEST(IniFileTest, RemoveDeletesEveryMatchingKeyOfTheSectionOnly) {
 
 TEST(IniFileTest, LoadDecodesWindows1252AndReportsUnreadableFiles) {
   TempTree tree;
-  tree.Write("old.ini", "[Optionen1]\r\nSource=C:\\Gr\xF6\xDF" "e\r\n");
+  tree.Write("old.ini",
+             "[Optionen1]\r\nSource=C:\\Gr\xF6\xDF"
+             "e\r\n");
   EXPECT_EQ(IniFile::Load(tree.Path("old.ini")).Get("Optionen1", "Source"), "C:\\Größe");
 
   std::error_code error;
@@ -135,10 +137,10 @@ TEST(IniKeyTest, WritesInPlaceAndAppendsWhereTheSectionEnds) {
     std::string before, section, key, value, after;
   };
   const Case cases[] = {
-      {"replace keeps line ends and neighbours", "; kept\n[A]\nk = old\r\nother=1\n\n\n[B]\nk=2\n", "a", "K",
-       "new", "; kept\n[A]\nK=new\r\nother=1\n\n\n[B]\nk=2\n"},
-      {"new key after the last line, before the blank line", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n\r\n", "A",
-       "Source", "D:\\Daten", "[A]\r\nx=1\r\nSource=D:\\Daten\r\n\r\n[B]\r\ny=2\r\n\r\n"},
+      {"replace keeps line ends and neighbours", "; kept\n[A]\nk = old\r\nother=1\n\n\n[B]\nk=2\n",
+       "a", "K", "new", "; kept\n[A]\nK=new\r\nother=1\n\n\n[B]\nk=2\n"},
+      {"new key after the last line, before the blank line", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n\r\n",
+       "A", "Source", "D:\\Daten", "[A]\r\nx=1\r\nSource=D:\\Daten\r\n\r\n[B]\r\ny=2\r\n\r\n"},
       {"new key in a section that ends the file without a line end", "[A]\nx=1", "A", "y", "2",
        "[A]\nx=1\r\ny=2\r\n"},
       {"new section at the end", "[A]\r\nx=1\r\n\r\n", "Allgemein", "Anzahl", "2",
@@ -147,7 +149,8 @@ TEST(IniKeyTest, WritesInPlaceAndAppendsWhereTheSectionEnds) {
        "[A]\nx=1\r\n[B]\r\ny=2\r\n"},
       {"missing file", "", "Lastval", "Source", "/home/u", "[Lastval]\r\nSource=/home/u\r\n"},
       {"byte-order mark kept", "\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2", "\xEF\xBB\xBF[A]\nx=2\n"},
-      {"only the first of two equal sections", "[A]\nx=1\n[a]\nx=1\n", "A", "x", "9", "[A]\nx=9\n[a]\nx=1\n"},
+      {"only the first of two equal sections", "[A]\nx=1\n[a]\nx=1\n", "A", "x", "9",
+       "[A]\nx=9\n[a]\nx=1\n"},
   };
   for (const Case& c : cases) {
     TempTree tree;

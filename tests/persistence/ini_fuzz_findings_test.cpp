@@ -18,10 +18,10 @@ IniFile Reread(const IniFile& ini) { return IniFile::Parse(DecodeTextFile(ini.Se
 TEST(IniFuzzFindings, ByteOrderMarksAtLineStartsSurviveTheRoundTrip) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string inputs[] = {
-      "\n" + bom,                        // found: a mark alone on the first non-blank line
+      "\n" + bom,  // found: a mark alone on the first non-blank line
       std::string("\x00\x01\n", 3) + bom + "@",
-      "\n" + bom + "k=v\n[A]\nx=1\n",    // a key behind the mark
-      bom + bom + "[A]\nx=1\n",          // two marks
+      "\n" + bom + "k=v\n[A]\nx=1\n",  // a key behind the mark
+      bom + bom + "[A]\nx=1\n",        // two marks
   };
   for (const std::string& input : inputs) {
     SCOPED_TRACE(testing::PrintToString(input));
@@ -50,7 +50,9 @@ TEST(IniFuzzFindings, JoinedFilesKeepTheSectionsBehindAByteOrderMark) {
 // stored empty instead, by both kinds of access.
 TEST(IniFuzzFindings, ValueThatIsNotUtf8IsStoredEmptyAndSparesTheRest) {
   const std::string latin1 = "/daten/caf\xE9";
-  const std::string umlaut = "/daten/B\xC3\xBC" "cher";
+  const std::string umlaut =
+      "/daten/B\xC3\xBC"
+      "cher";
   IniFile ini;
   ini.Set("Lastval", "Source", latin1);
   ini.Set("Lastval", "Destination", umlaut);

@@ -42,7 +42,8 @@ class NetworkConnectionTest : public ::testing::Test {
   }
   void StoreSettings(const std::string& letter, const std::string& share, const std::string& user) {
     tree.Write("zwilling.ini",
-               "[Check]\r\nWroteSuccesful=1\r\n\r\n[Netzwerklaufwerksform]\r\nSektionVorhanden=1\r\nbuchstabe=" +
+               "[Check]\r\nWroteSuccesful=1\r\n\r\n[Netzwerklaufwerksform]\r\nSektionVorhanden="
+               "1\r\nbuchstabe=" +
                    letter + "\r\nnetzwerklaufwerk=" + share + "\r\nbenutzername=" + user + "\r\n");
   }
   std::string SettingsText() const { return tree.Read("zwilling.ini"); }

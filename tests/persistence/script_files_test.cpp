@@ -37,20 +37,48 @@ class ScriptFilesTest : public ::testing::Test {
 };
 
 // The menu-item keys of a job section, in menu order.
-const char* const kMenuKeys[] = {
-    "Datei1", "NeueScripdatei1", "scripdateispeichern1", "Srciptdateiffnen1", "Verknpfungen1",
-    "Beenden1", "Bearbeiten1", "estohneKopieren1", "Kopieren1", "Kopierenabbrechen1", "Jobanhngen1",
-    "Scripdateiausfhren1", "Einstellungen1", "einstellungenmnu", "Netzerklaufwerk1", "fenstertauschen",
-    "Logfileerstellen1", "shortformat", "Logzurcksetzen1", "Logspeichern1", "KeinErgebnisfenster1",
-    "shutdownmnu", "Profile1", "BackupErsterstellung1", "BackupAktualisieren1", "FullSync1",
-    "NeueDateienanfgen1", "KopiedesQuellverzeichnisses1", "Skript1", "Editoraufrufen1",
-    "SkriptausEinstellungen1", "Hilfe1", "Hilfe2", "Info1", "NeueVersionholen1"};
+const char* const kMenuKeys[] = {"Datei1",
+                                 "NeueScripdatei1",
+                                 "scripdateispeichern1",
+                                 "Srciptdateiffnen1",
+                                 "Verknpfungen1",
+                                 "Beenden1",
+                                 "Bearbeiten1",
+                                 "estohneKopieren1",
+                                 "Kopieren1",
+                                 "Kopierenabbrechen1",
+                                 "Jobanhngen1",
+                                 "Scripdateiausfhren1",
+                                 "Einstellungen1",
+                                 "einstellungenmnu",
+                                 "Netzerklaufwerk1",
+                                 "fenstertauschen",
+                                 "Logfileerstellen1",
+                                 "shortformat",
+                                 "Logzurcksetzen1",
+                                 "Logspeichern1",
+                                 "KeinErgebnisfenster1",
+                                 "shutdownmnu",
+                                 "Profile1",
+                                 "BackupErsterstellung1",
+                                 "BackupAktualisieren1",
+                                 "FullSync1",
+                                 "NeueDateienanfgen1",
+                                 "KopiedesQuellverzeichnisses1",
+                                 "Skript1",
+                                 "Editoraufrufen1",
+                                 "SkriptausEinstellungen1",
+                                 "Hilfe1",
+                                 "Hilfe2",
+                                 "Info1",
+                                 "NeueVersionholen1"};
 
 std::string MenuLines(bool shutdown) {
   std::string lines;
   for (const char* key : kMenuKeys) {
     const std::string k = key;
-    const bool on = k == "Logfileerstellen1" || k == "shortformat" || (shutdown && k == "shutdownmnu");
+    const bool on =
+        k == "Logfileerstellen1" || k == "shortformat" || (shutdown && k == "shutdownmnu");
     lines += k + "=" + (on ? "1" : "0") + "\r\n";
   }
   return lines;
@@ -106,8 +134,8 @@ TEST_F(ScriptFilesTest, AppendsWithoutAWorkingFileWriteNoCount) {
   for (int i = 0; i < 3; ++i) ASSERT_FALSE(Jobanhngen1Click(app, host));
   EXPECT_EQ(app.script.Nummer, 3);
   EXPECT_EQ(IniFile::Load(app.script.Scriptname).SectionNames(),
-            (std::vector<std::string>{"Optionen1", "Check", "Einstellungen1", "Optionen2", "Einstellungen2",
-                                      "Optionen3", "Einstellungen3"}));
+            (std::vector<std::string>{"Optionen1", "Check", "Einstellungen1", "Optionen2",
+                                      "Einstellungen2", "Optionen3", "Einstellungen3"}));
 }
 
 TEST_F(ScriptFilesTest, OpenedScriptTakesTheNextJobAfterItsCount) {
@@ -128,7 +156,8 @@ TEST_F(ScriptFilesTest, OpenedScriptTakesTheNextJobAfterItsCount) {
 }
 
 TEST_F(ScriptFilesTest, CountsThatNameNoJobsGiveZero) {
-  for (const char* text : {"[Allgemein]\nAnzahl=-4\n", "[Allgemein]\nAnzahl=zwei\n", "[Optionen1]\n"}) {
+  for (const char* text :
+       {"[Allgemein]\nAnzahl=-4\n", "[Allgemein]\nAnzahl=zwei\n", "[Optionen1]\n"}) {
     tree.Write("s.zwjob", text);
     Oeffnen(app.script, tree.Path("s.zwjob"));
     EXPECT_EQ(app.script.Nummer, 0) << text;
@@ -188,12 +217,14 @@ TEST_F(ScriptFilesTest, JobWithoutFolderKeysKeepsTheTreesPaths) {
 }
 
 TEST_F(ScriptFilesTest, ExistingJobNumbersComeFromTheSectionNames) {
-  tree.Write("s.zwjob",
-             "[Optionen3]\n[optionen1]\n[Optionen012]\n[Optionen12]\n[Optionen-2]\n[Optionen]\n"
-             "[Optionen99999999999]\n[Optionen2147483647]\n[OptionenX]\n[Einstellungen5]\n[Optionen1]\n");
+  tree.Write(
+      "s.zwjob",
+      "[Optionen3]\n[optionen1]\n[Optionen012]\n[Optionen12]\n[Optionen-2]\n[Optionen]\n"
+      "[Optionen99999999999]\n[Optionen2147483647]\n[OptionenX]\n[Einstellungen5]\n[Optionen1]\n");
   const std::string path = tree.Path("s.zwjob");
   EXPECT_EQ(ExistingJobNumbers(path, 2000000000), (std::vector<std::int32_t>{1, 3, 12}));
-  EXPECT_EQ(ExistingJobNumbers(path, 2147483647), (std::vector<std::int32_t>{1, 3, 12, 2147483647}));
+  EXPECT_EQ(ExistingJobNumbers(path, 2147483647),
+            (std::vector<std::int32_t>{1, 3, 12, 2147483647}));
   EXPECT_EQ(ExistingJobNumbers(path, 3), (std::vector<std::int32_t>{1, 3}));
   EXPECT_TRUE(ExistingJobNumbers(path, 0).empty());
   EXPECT_TRUE(ExistingJobNumbers(path, -5).empty());

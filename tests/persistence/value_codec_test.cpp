@@ -20,15 +20,24 @@ TEST(ValueCodecTest, Integers) {
     std::optional<std::int32_t> value;
   };
   const Case cases[] = {
-      {"0", 0},          {"42", 42},
-      {"-1", -1},        {"+7", 7},
-      {"0x1", 1},        {"0XfF", 255},
-      {"0xFFFFFFFF", -1}, {"0x100000000", std::nullopt},
-      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-      {"2147483648", std::nullopt}, {"99999999999999999999", std::nullopt},
-      {"", std::nullopt}, {"ja", std::nullopt},
-      {"1.0", std::nullopt}, {"0x", std::nullopt},
-      {"12a", std::nullopt}, {"-", std::nullopt},
+      {"0", 0},
+      {"42", 42},
+      {"-1", -1},
+      {"+7", 7},
+      {"0x1", 1},
+      {"0XfF", 255},
+      {"0xFFFFFFFF", -1},
+      {"0x100000000", std::nullopt},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"ja", std::nullopt},
+      {"1.0", std::nullopt},
+      {"0x", std::nullopt},
+      {"12a", std::nullopt},
+      {"-", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeInt(c.text), c.value) << c.text;
   EXPECT_EQ(EncodeInt(-5), "-5");
@@ -80,7 +89,8 @@ TEST(ValueCodecTest, NumbersThatDoNotParse) {
   EXPECT_EQ(DecodeNumber("3", Comma()), 3.0);
   EXPECT_EQ(DecodeNumber("1,5", Comma()), 1.5);
   EXPECT_EQ(DecodeNumber("+2,5E1", Comma()), 25.0);
-  for (const char* bad : {"", "inf", "nan", "1e400", ",", "1,5,5", "1.000,5", "1,000.5", "1e", "0x10", "1 5", "--1"})
+  for (const char* bad :
+       {"", "inf", "nan", "1e400", ",", "1,5,5", "1.000,5", "1,000.5", "1e", "0x10", "1 5", "--1"})
     EXPECT_EQ(DecodeNumber(bad, Comma()), std::nullopt) << bad;
 }
 

@@ -30,8 +30,10 @@ TEST_F(Screenshots, OfTheWindows) {
   ASSERT_TRUE(folder && *folder) << "ZW_SCREENSHOT_DIR not set";
   const QString out = QString::fromLocal8Bit(folder) + u'/';
   for (int i = 0; i < 40; ++i)
-    work.Write("Projekte/Zwilling/src/datei" + std::to_string(i) + ".cpp", std::string(i * 37, 'x'));
-  work.Write("Projekte/Zwilling/ein/sehr/tief/verschachtelter/Ordner/mit/langem/Namen/notiz.txt", "n");
+    work.Write("Projekte/Zwilling/src/datei" + std::to_string(i) + ".cpp",
+               std::string(i * 37, 'x'));
+  work.Write("Projekte/Zwilling/ein/sehr/tief/verschachtelter/Ordner/mit/langem/Namen/notiz.txt",
+             "n");
   work.Write("Sicherung/Projekte/Zwilling/src/datei3.cpp", "alt");
   work.Write("Sicherung/Projekte/Zwilling/weg.txt", "alt");
   Start();

@@ -81,7 +81,8 @@ ProgramOutput RunProgram(const std::vector<std::string>& args, const std::vector
   return result;
 }
 
-int RunInChild(const std::vector<std::pair<std::string, std::string>>& env, const std::function<int()>& fn) {
+int RunInChild(const std::vector<std::pair<std::string, std::string>>& env,
+               const std::function<int()>& fn) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);

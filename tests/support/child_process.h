@@ -26,7 +26,8 @@ ProgramOutput RunProgram(const std::vector<std::string>& argv, const std::vector
 
 // fn's result as the exit status of a forked child that first sets env; -1 when the
 // child did not exit normally.
-int RunInChild(const std::vector<std::pair<std::string, std::string>>& env, const std::function<int()>& fn);
+int RunInChild(const std::vector<std::pair<std::string, std::string>>& env,
+               const std::function<int()>& fn);
 
 // Whether path exists within timeoutSeconds.
 bool WaitForFile(const std::string& path, int timeoutSeconds = 30);

@@ -10,7 +10,8 @@
 
 namespace zw::test {
 
-void MakeChain(const std::string& folder, const std::string& name, int depth, const std::vector<int>& files) {
+void MakeChain(const std::string& folder, const std::string& name, int depth,
+               const std::vector<int>& files) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   for (int level = 0; level <= depth; ++level) {
@@ -18,7 +19,8 @@ void MakeChain(const std::string& folder, const std::string& name, int depth, co
       const int file = ::openat(fd, "f.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       ASSERT_GE(file, 0);
       const std::string content = "level " + std::to_string(level);
-      ASSERT_EQ(::write(file, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+      ASSERT_EQ(::write(file, content.data(), content.size()),
+                static_cast<ssize_t>(content.size()));
       ::close(file);
     }
     if (level == depth) break;

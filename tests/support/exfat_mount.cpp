@@ -14,7 +14,8 @@ namespace {
 // Runs a command line built from the test's own paths; true when it exited 0. Its
 // standard output goes to output when given.
 bool Run(const std::string& command, std::string* output = nullptr) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>/dev/null").c_str(), "r"), ::pclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>/dev/null").c_str(), "r"),
+                                             ::pclose);
   if (!pipe) return false;
   std::array<char, 256> buffer{};
   std::string text;

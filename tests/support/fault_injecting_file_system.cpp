@@ -28,7 +28,8 @@ void FaultInjectingFileSystem::Fail(FsOp op, std::error_code error, PathMatch ma
   rules_.push_back({op, error, std::move(match), nth});
 }
 
-void FaultInjectingFileSystem::FailCopyAfter(std::int64_t bytes, PathMatch match, std::error_code error) {
+void FaultInjectingFileSystem::FailCopyAfter(std::int64_t bytes, PathMatch match,
+                                             std::error_code error) {
   const std::lock_guard lock(mutex_);
   budgets_.push_back({bytes, std::move(match), error});
 }
@@ -40,8 +41,8 @@ void FaultInjectingFileSystem::ClearFaults() {
 }
 
 int FaultInjectingFileSystem::ChangingCalls() const {
-  return Calls(FsOp::WriteAttributes) + Calls(FsOp::Copy) + Calls(FsOp::Move) + Calls(FsOp::Delete) +
-         Calls(FsOp::RemoveFolder) + Calls(FsOp::CreateFolders);
+  return Calls(FsOp::WriteAttributes) + Calls(FsOp::Copy) + Calls(FsOp::Move) +
+         Calls(FsOp::Delete) + Calls(FsOp::RemoveFolder) + Calls(FsOp::CreateFolders);
 }
 
 void FaultInjectingFileSystem::ResetCounts() {
@@ -49,7 +50,8 @@ void FaultInjectingFileSystem::ResetCounts() {
   injected_ = 0;
 }
 
-std::error_code FaultInjectingFileSystem::Check(FsOp op, const std::string& path, const std::string* other) {
+std::error_code FaultInjectingFileSystem::Check(FsOp op, const std::string& path,
+                                                const std::string* other) {
   ++calls_[static_cast<std::size_t>(op)];
   const std::lock_guard lock(mutex_);
   for (Rule& rule : rules_) {
@@ -63,8 +65,8 @@ std::error_code FaultInjectingFileSystem::Check(FsOp op, const std::string& path
   return {};
 }
 
-const FaultInjectingFileSystem::CopyBudget* FaultInjectingFileSystem::BudgetFor(const std::string& source,
-                                                                              const std::string& target) const {
+const FaultInjectingFileSystem::CopyBudget* FaultInjectingFileSystem::BudgetFor(
+    const std::string& source, const std::string& target) const {
   // Budgets are set before a run and only read during it; a budget stays where it is.
   const std::lock_guard lock(mutex_);
   for (const CopyBudget& budget : budgets_)
@@ -72,8 +74,8 @@ const FaultInjectingFileSystem::CopyBudget* FaultInjectingFileSystem::BudgetFor(
   return nullptr;
 }
 
-std::error_code FaultInjectingFileSystem::Transfer(const std::string& source, const std::string& target,
-                                                   bool move) {
+std::error_code FaultInjectingFileSystem::Transfer(const std::string& source,
+                                                   const std::string& target, bool move) {
   const CopyBudget* budget = BudgetFor(source, target);
   if (!budget) return move ? inner_.MoveFile(source, target) : inner_.CopyFile(source, target);
   auto* posix = dynamic_cast<platform::PosixFileSystem*>(&inner_);
@@ -84,7 +86,8 @@ std::error_code FaultInjectingFileSystem::Transfer(const std::string& source, co
     platform::PosixFileSystem::CopyFaults faults;
     faults.byteBudget = budget->bytes;
     faults.budgetError = budget->error;
-    ec = move ? posix->MoveByCopy(source, target, &faults) : posix->CopyFileWithFaults(source, target, faults);
+    ec = move ? posix->MoveByCopy(source, target, &faults)
+              : posix->CopyFileWithFaults(source, target, faults);
   }
   if (ec == budget->error) ++injected_;
   return ec;
@@ -97,22 +100,26 @@ std::error_code FaultInjectingFileSystem::ForEachEntry(
   return inner_.ForEachEntry(folder, dosBits, visit);
 }
 
-std::error_code FaultInjectingFileSystem::ReadAttributes(const std::string& path, std::uint32_t& attributes) {
+std::error_code FaultInjectingFileSystem::ReadAttributes(const std::string& path,
+                                                         std::uint32_t& attributes) {
   if (std::error_code ec = Check(FsOp::ReadAttributes, path)) return ec;
   return inner_.ReadAttributes(path, attributes);
 }
 
-std::error_code FaultInjectingFileSystem::WriteAttributes(const std::string& path, std::uint32_t attributes) {
+std::error_code FaultInjectingFileSystem::WriteAttributes(const std::string& path,
+                                                          std::uint32_t attributes) {
   if (std::error_code ec = Check(FsOp::WriteAttributes, path)) return ec;
   return inner_.WriteAttributes(path, attributes);
 }
 
-std::error_code FaultInjectingFileSystem::CopyFile(const std::string& source, const std::string& target) {
+std::error_code FaultInjectingFileSystem::CopyFile(const std::string& source,
+                                                   const std::string& target) {
   if (std::error_code ec = Check(FsOp::Copy, source, &target)) return ec;
   return Transfer(source, target, false);
 }
 
-bool FaultInjectingFileSystem::AnyCopyFault(const std::string& source, const std::string& target) const {
+bool FaultInjectingFileSystem::AnyCopyFault(const std::string& source,
+                                            const std::string& target) const {
   const std::lock_guard lock(mutex_);
   for (const Rule& rule : rules_)
     if (rule.op == FsOp::Copy && (rule.match(source) || rule.match(target))) return true;
@@ -122,19 +129,21 @@ bool FaultInjectingFileSystem::AnyCopyFault(const std::string& source, const std
 }
 
 platform::PrepareResult FaultInjectingFileSystem::PrepareCopy(const std::string& source,
-                                                             const std::string& target) {
+                                                              const std::string& target) {
   if (AnyCopyFault(source, target)) return {};
   return inner_.PrepareCopy(source, target);
 }
 
-std::error_code FaultInjectingFileSystem::CommitCopy(std::unique_ptr<platform::PreparedCopy> prepared,
-                                                     const std::string& source, const std::string& target) {
+std::error_code FaultInjectingFileSystem::CommitCopy(
+    std::unique_ptr<platform::PreparedCopy> prepared, const std::string& source,
+    const std::string& target) {
   if (std::error_code ec = Check(FsOp::Copy, source, &target)) return ec;
   if (!prepared) return Transfer(source, target, false);
   return inner_.CommitCopy(std::move(prepared), source, target);
 }
 
-std::error_code FaultInjectingFileSystem::MoveFile(const std::string& source, const std::string& target) {
+std::error_code FaultInjectingFileSystem::MoveFile(const std::string& source,
+                                                   const std::string& target) {
   if (std::error_code ec = Check(FsOp::Move, source, &target)) return ec;
   return Transfer(source, target, true);
 }
@@ -167,6 +176,5 @@ bool FaultInjectingFileSystem::FileExists(const std::string& path) {
 platform::NameCase FaultInjectingFileSystem::NameCaseOf(const std::string& path) {
   return nameCase_ ? *nameCase_ : inner_.NameCaseOf(path);
 }
-
 
 }  // namespace zw::test

@@ -13,11 +13,11 @@
 //   fs.FailCopyAfter(10);  // every copy breaks off after 10 bytes with ENOSPC
 //   ... run ...
 //   EXPECT_EQ(fs.Calls(FsOp::Copy), 0);
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -71,7 +71,9 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   // Whether runs may call from several threads (when the file system below allows
   // it); true by default.
   void SetConcurrent(bool concurrent) { concurrent_ = concurrent; }
-  bool SupportsConcurrentCalls() const override { return concurrent_ && inner_.SupportsConcurrentCalls(); }
+  bool SupportsConcurrentCalls() const override {
+    return concurrent_ && inner_.SupportsConcurrentCalls();
+  }
 
   int Calls(FsOp op) const { return calls_[static_cast<std::size_t>(op)].load(); }
   // Calls that may change something on disk: attribute writes, copies, moves,
@@ -81,16 +83,18 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   int InjectedFailures() const { return injected_.load(); }
   void ResetCounts();
 
-  std::error_code ForEachEntry(const std::string& folder, platform::DosBits dosBits,
-                               const std::function<void(const platform::DirEntry&)>& visit) override;
+  std::error_code ForEachEntry(
+      const std::string& folder, platform::DosBits dosBits,
+      const std::function<void(const platform::DirEntry&)>& visit) override;
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
   std::error_code CopyFile(const std::string& source, const std::string& target) override;
   // Prepares nothing where a copy rule or budget applies, so that the commit copies
   // under the fault; the commit is checked like a copy.
-  platform::PrepareResult PrepareCopy(const std::string& source, const std::string& target) override;
-  std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> prepared, const std::string& source,
-                             const std::string& target) override;
+  platform::PrepareResult PrepareCopy(const std::string& source,
+                                      const std::string& target) override;
+  std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> prepared,
+                             const std::string& source, const std::string& target) override;
   std::error_code MoveFile(const std::string& source, const std::string& target) override;
   std::error_code DeleteFile(const std::string& path) override;
   std::error_code RemoveFolder(const std::string& path) override;

@@ -11,16 +11,23 @@ namespace zw::test {
 
 class ForwardingFileSystem : public platform::FileSystem {
  public:
-  explicit ForwardingFileSystem(platform::FileSystem& inner = platform::RealFileSystem()) : inner_(inner) {}
+  explicit ForwardingFileSystem(platform::FileSystem& inner = platform::RealFileSystem())
+      : inner_(inner) {}
 
   std::error_code ForEachEntry(const std::string& f, platform::DosBits d,
                                const std::function<void(const platform::DirEntry&)>& v) override {
     return inner_.ForEachEntry(f, d, v);
   }
   bool SupportsConcurrentCalls() const override { return inner_.SupportsConcurrentCalls(); }
-  std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override { return inner_.ReadAttributes(p, a); }
-  std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override { return inner_.WriteAttributes(p, a); }
-  std::error_code CopyFile(const std::string& s, const std::string& t) override { return inner_.CopyFile(s, t); }
+  std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override {
+    return inner_.ReadAttributes(p, a);
+  }
+  std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override {
+    return inner_.WriteAttributes(p, a);
+  }
+  std::error_code CopyFile(const std::string& s, const std::string& t) override {
+    return inner_.CopyFile(s, t);
+  }
   platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t) override {
     return inner_.PrepareCopy(s, t);
   }
@@ -28,7 +35,9 @@ class ForwardingFileSystem : public platform::FileSystem {
                              const std::string& t) override {
     return inner_.CommitCopy(std::move(p), s, t);
   }
-  std::error_code MoveFile(const std::string& s, const std::string& t) override { return inner_.MoveFile(s, t); }
+  std::error_code MoveFile(const std::string& s, const std::string& t) override {
+    return inner_.MoveFile(s, t);
+  }
   std::error_code DeleteFile(const std::string& p) override { return inner_.DeleteFile(p); }
   std::error_code RemoveFolder(const std::string& p) override { return inner_.RemoveFolder(p); }
   std::error_code CreateFolders(const std::string& p) override { return inner_.CreateFolders(p); }
@@ -38,7 +47,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   bool FolderExists(const std::string& p) override { return inner_.FolderExists(p); }
   bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
   platform::NameCase NameCaseOf(const std::string& p) override { return inner_.NameCaseOf(p); }
-  std::error_code ResolvePath(const std::string& p, std::string& r) override { return inner_.ResolvePath(p, r); }
+  std::error_code ResolvePath(const std::string& p, std::string& r) override {
+    return inner_.ResolvePath(p, r);
+  }
 
  protected:
   platform::FileSystem& inner_;

@@ -24,19 +24,21 @@ bool Openssl(std::vector<std::string> args) {
 
 bool ServerCertificate(const TempTree& dir, const std::string& name, const std::string& altNames) {
   dir.Write(name + ".ext", "subjectAltName=" + altNames + "\nbasicConstraints=CA:FALSE\n");
-  return Openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
-                  dir.Path(name + ".key"), "-out", dir.Path(name + ".csr"), "-subj", "/CN=" + name}) &&
-         Openssl({"x509", "-req", "-in", dir.Path(name + ".csr"), "-CA", dir.Path("ca.pem"), "-CAkey",
-                  dir.Path("ca.key"), "-CAcreateserial", "-days", "2", "-out", dir.Path(name + ".pem"),
-                  "-extfile", dir.Path(name + ".ext")});
+  return Openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                  "-keyout", dir.Path(name + ".key"), "-out", dir.Path(name + ".csr"), "-subj",
+                  "/CN=" + name}) &&
+         Openssl({"x509", "-req", "-in", dir.Path(name + ".csr"), "-CA", dir.Path("ca.pem"),
+                  "-CAkey", dir.Path("ca.key"), "-CAcreateserial", "-days", "2", "-out",
+                  dir.Path(name + ".pem"), "-extfile", dir.Path(name + ".ext")});
 }
 
 }  // namespace
 
 TestCertificates::TestCertificates() {
-  ok_ = Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
-                 dir.Path("ca.key"), "-out", dir.Path("ca.pem"), "-days", "2", "-subj", "/CN=Zwilling Test CA",
-                 "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"}) &&
+  ok_ = Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                 "-keyout", dir.Path("ca.key"), "-out", dir.Path("ca.pem"), "-days", "2", "-subj",
+                 "/CN=Zwilling Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                 "keyUsage=critical,keyCertSign"}) &&
         ServerCertificate(dir, "server", "IP:127.0.0.1,IP:::1,DNS:localhost") &&
         ServerCertificate(dir, "wrong", "DNS:wrong.example");
 }
@@ -45,10 +47,14 @@ HttpsTestServer::HttpsTestServer(const TestCertificates& certificates, bool righ
   const std::string portFile = root.Path("port");
   std::vector<std::string> args = {"/usr/bin/python3",
                                    std::string(ZW_TEST_SUPPORT_DIR) + "/https_server.py",
-                                   "--cert", certificates.CertFile(rightHost),
-                                   "--key", certificates.KeyFile(rightHost),
-                                   "--root", root.Root(),
-                                   "--port-file", portFile};
+                                   "--cert",
+                                   certificates.CertFile(rightHost),
+                                   "--key",
+                                   certificates.KeyFile(rightHost),
+                                   "--root",
+                                   root.Root(),
+                                   "--port-file",
+                                   portFile};
   std::vector<std::string> envStore = kEnv;
   std::vector<char*> argv = CStringArray(args), envp = CStringArray(envStore);
   posix_spawn_file_actions_t actions;

@@ -1,8 +1,8 @@
 #pragma once
 // A test CA made with openssl and HTTPS servers on 127.0.0.1 (https_server.py)
 // serving a folder of the test. Everything lives in the object's temporary folder.
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 #include "support/temp_tree.h"
 
@@ -15,8 +15,12 @@ class TestCertificates {
   TestCertificates();
   bool ok() const { return ok_; }
   std::string CaFile() const { return dir.Path("ca.pem"); }
-  std::string CertFile(bool rightHost) const { return dir.Path(rightHost ? "server.pem" : "wrong.pem"); }
-  std::string KeyFile(bool rightHost) const { return dir.Path(rightHost ? "server.key" : "wrong.key"); }
+  std::string CertFile(bool rightHost) const {
+    return dir.Path(rightHost ? "server.pem" : "wrong.pem");
+  }
+  std::string KeyFile(bool rightHost) const {
+    return dir.Path(rightHost ? "server.key" : "wrong.key");
+  }
   TempTree dir;
 
  private:

@@ -16,8 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -78,8 +78,8 @@ bool Accepts(int port) {
 
 // Starts program in a session (and process group) of its own, output into log,
 // stdin from the text when given. The pid, or -1.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log,
-            const std::string* input = nullptr) {
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& log, const std::string* input = nullptr) {
   std::vector<std::string> a = args, e = env;
   std::vector<char*> argv = CStringArray(a), envp = CStringArray(e);
   int pipeFds[2] = {-1, -1};
@@ -120,10 +120,10 @@ bool NameOnBus(const std::string& address, const char* name) {
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, nullptr);
   if (!connection) return false;
-  GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
-                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
-                                                nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+      2000, nullptr, nullptr);
   gboolean owned = FALSE;
   if (reply) {
     g_variant_get(reply, "(b)", &owned);
@@ -134,7 +134,9 @@ bool NameOnBus(const std::string& address, const char* name) {
   return owned;
 }
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 std::unique_ptr<NetworkSession>& Instance() {
   static std::unique_ptr<NetworkSession> session;
@@ -161,7 +163,9 @@ NetworkSession* NetworkSession::Get(std::string& whyNot, Fuse fuse) {
 
 NetworkSession::~NetworkSession() { Stop(); }
 
-std::string NetworkSession::Unc() const { return "\\\\127.0.0.1:" + std::to_string(port_) + "\\share"; }
+std::string NetworkSession::Unc() const {
+  return "\\\\127.0.0.1:" + std::to_string(port_) + "\\share";
+}
 std::string NetworkSession::ClosedPortUnc() const {
   return "\\\\127.0.0.1:" + std::to_string(closedPort_) + "\\share";
 }
@@ -177,8 +181,9 @@ bool NetworkSession::Start(std::string& whyNot, Fuse fuse) {
     return false;
   }
   if (device >= 0) ::close(device);
-  for (const char* program : {"/usr/sbin/smbd", "/usr/bin/smbpasswd", "/usr/bin/dbus-daemon",
-                              "/usr/bin/gnome-keyring-daemon", "/usr/libexec/gvfsd-smb", "/usr/libexec/gvfsd-fuse"}) {
+  for (const char* program :
+       {"/usr/sbin/smbd", "/usr/bin/smbpasswd", "/usr/bin/dbus-daemon",
+        "/usr/bin/gnome-keyring-daemon", "/usr/libexec/gvfsd-smb", "/usr/libexec/gvfsd-fuse"}) {
     if (::access(program, X_OK) != 0) {
       whyNot = std::string(program) + " is missing (scripts/install-deps.sh installs it)";
       return false;
@@ -215,8 +220,8 @@ bool NetworkSession::Start(std::string& whyNot, Fuse fuse) {
   const std::string conf = root_ + "/smb.conf";
   std::ostringstream text;
   text << "[global]\ninterfaces = lo\nbind interfaces only = yes\nsmb ports = " << port_ << "\n";
-  for (const char* key : {"pid directory", "lock directory", "state directory", "cache directory", "private dir",
-                          "ncalrpc dir", "binddns dir"})
+  for (const char* key : {"pid directory", "lock directory", "state directory", "cache directory",
+                          "private dir", "ncalrpc dir", "binddns dir"})
     text << key << " = " << state << "\n";
   text << "log file = " << state << "/log.%m\npassdb backend = tdbsam:" << state << "/passdb.tdb\n"
        << "server role = standalone server\nmap to guest = never\nload printers = no\n"
@@ -227,12 +232,14 @@ bool NetworkSession::Start(std::string& whyNot, Fuse fuse) {
                                      "XDG_RUNTIME_DIR=" + runtime_, "LC_ALL=C.UTF-8"};
   const std::string log = root_ + "/session.log";
   const std::string passwords = Password() + "\n" + Password() + "\n";
-  const pid_t add = Spawn({"/usr/bin/smbpasswd", "-c", conf, "-s", "-a", user_}, env, log, &passwords);
+  const pid_t add =
+      Spawn({"/usr/bin/smbpasswd", "-c", conf, "-s", "-a", user_}, env, log, &passwords);
   if (add < 0 || WaitExit(add) != 0) {
     whyNot = "smbpasswd cannot add the test user (see " + log + ")";
     return false;
   }
-  const pid_t smbd = Spawn({"/usr/sbin/smbd", "--foreground", "--no-process-group", "-s", conf}, env, log);
+  const pid_t smbd =
+      Spawn({"/usr/sbin/smbd", "--foreground", "--no-process-group", "-s", conf}, env, log);
   if (smbd > 0) groups_.push_back(smbd);
   if (smbd < 0 || !WaitFor([this] { return Accepts(port_); }, std::chrono::seconds(10))) {
     whyNot = "smbd does not listen (see " + log + ")";
@@ -242,10 +249,12 @@ bool NetworkSession::Start(std::string& whyNot, Fuse fuse) {
   bus_ = "unix:path=" + runtime_ + "/bus";
   std::vector<std::string> busEnv = env;
   busEnv.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_);
-  const pid_t bus = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--address=" + bus_}, busEnv, log);
+  const pid_t bus =
+      Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--address=" + bus_}, busEnv, log);
   if (bus > 0) groups_.push_back(bus);
   const std::string socketPath = runtime_ + "/bus";
-  if (bus < 0 || !WaitFor([&] { return ::access(socketPath.c_str(), F_OK) == 0; }, std::chrono::seconds(10))) {
+  if (bus < 0 ||
+      !WaitFor([&] { return ::access(socketPath.c_str(), F_OK) == 0; }, std::chrono::seconds(10))) {
     whyNot = "no session bus (see " + log + ")";
     return false;
   }
@@ -253,17 +262,19 @@ bool NetworkSession::Start(std::string& whyNot, Fuse fuse) {
     // Started before anything asks for it, so the bus does not start one with FUSE.
     const pid_t daemon = Spawn({"/usr/libexec/gvfsd", "--no-fuse"}, busEnv, log);
     if (daemon > 0) groups_.push_back(daemon);
-    if (daemon < 0 || !WaitFor([this] { return NameOnBus(bus_, "org.gtk.vfs.Daemon"); }, std::chrono::seconds(10))) {
+    if (daemon < 0 || !WaitFor([this] { return NameOnBus(bus_, "org.gtk.vfs.Daemon"); },
+                               std::chrono::seconds(10))) {
       whyNot = "gvfsd does not start (see " + log + ")";
       return false;
     }
   }
   const std::string emptyPassword = "\n";
-  const pid_t keyring = Spawn({"/usr/bin/gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},
-                              busEnv, log, &emptyPassword);
+  const pid_t keyring =
+      Spawn({"/usr/bin/gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},
+            busEnv, log, &emptyPassword);
   if (keyring > 0) groups_.push_back(keyring);
-  if (keyring < 0 ||
-      !WaitFor([this] { return NameOnBus(bus_, "org.freedesktop.secrets"); }, std::chrono::seconds(10))) {
+  if (keyring < 0 || !WaitFor([this] { return NameOnBus(bus_, "org.freedesktop.secrets"); },
+                              std::chrono::seconds(10))) {
     whyNot = "the keyring does not start (see " + log + ")";
     return false;
   }
@@ -275,7 +286,8 @@ bool NetworkSession::Start(std::string& whyNot, Fuse fuse) {
 void NetworkSession::Stop() {
   for (const int group : groups_) ::kill(-group, SIGTERM);
   for (const int group : groups_) {
-    if (!WaitFor([group] { return ::kill(-group, 0) != 0; }, std::chrono::seconds(3))) ::kill(-group, SIGKILL);
+    if (!WaitFor([group] { return ::kill(-group, 0) != 0; }, std::chrono::seconds(3)))
+      ::kill(-group, SIGKILL);
     ::waitpid(group, nullptr, 0);
   }
   groups_.clear();
@@ -293,7 +305,8 @@ void NetworkSession::Stop() {
 std::vector<std::string> FilesHolding(const std::string& folder, const std::string& text) {
   std::vector<std::string> found;
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+  for (auto it = fs::recursive_directory_iterator(
+           folder, fs::directory_options::skip_permission_denied, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
     if (error) break;
     if (!it->is_regular_file(error) || it->is_symlink(error)) continue;

@@ -46,7 +46,7 @@ class NetworkSession {
   bool Start(std::string& whyNot, Fuse fuse);
   void Stop();
 
-  std::string root_;     // the temporary folder of everything
+  std::string root_;  // the temporary folder of everything
   std::string share_;
   std::string runtime_;  // XDG_RUNTIME_DIR
   std::string bus_;

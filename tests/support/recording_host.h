@@ -45,7 +45,7 @@ class RecordingHost : public RunHost {
   int resultResets = 0;
   std::string resultCaption;
   int resultsShown = 0;
-  std::string selected[2];  // Source, Dest; empty = nothing selected
+  std::string selected[2];              // Source, Dest; empty = nothing selected
   std::vector<std::string> treeEvents;  // "reload source", "open dest /x/", ...
 
   // Every panel-0 text in order, for checking status sequences.

@@ -8,8 +8,8 @@
 
 namespace zw::test {
 
-SwappingFileSystem::SwappingFileSystem(FsOp op, std::string fragment, std::string folder, std::string linkTo,
-                                       platform::FileSystem& inner)
+SwappingFileSystem::SwappingFileSystem(FsOp op, std::string fragment, std::string folder,
+                                       std::string linkTo, platform::FileSystem& inner)
     : ForwardingFileSystem(inner),
       op_(op),
       fragment_(std::move(fragment)),
@@ -20,15 +20,17 @@ SwappingFileSystem::SwappingFileSystem(FsOp op, std::string fragment, std::strin
 
 void SwappingFileSystem::At(FsOp op, const std::string& path, const std::string& other) {
   if (op != op_) return;
-  if (path.find(fragment_) == std::string::npos && other.find(fragment_) == std::string::npos) return;
+  if (path.find(fragment_) == std::string::npos && other.find(fragment_) == std::string::npos)
+    return;
   if (swapped_.exchange(true)) return;
   if (std::rename(folder_.c_str(), (folder_ + ".away").c_str()) != 0 ||
       ::symlink(linkTo_.c_str(), folder_.c_str()) != 0)
     ADD_FAILURE() << "cannot swap " << folder_;
 }
 
-std::error_code SwappingFileSystem::ForEachEntry(const std::string& f, platform::DosBits d,
-                                                 const std::function<void(const platform::DirEntry&)>& v) {
+std::error_code SwappingFileSystem::ForEachEntry(
+    const std::string& f, platform::DosBits d,
+    const std::function<void(const platform::DirEntry&)>& v) {
   At(FsOp::Enumerate, f);
   return inner_.ForEachEntry(f, d, v);
 }
@@ -48,8 +50,8 @@ std::error_code SwappingFileSystem::CopyFile(const std::string& s, const std::st
   return inner_.CopyFile(s, t);
 }
 
-std::error_code SwappingFileSystem::CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
-                                               const std::string& t) {
+std::error_code SwappingFileSystem::CommitCopy(std::unique_ptr<platform::PreparedCopy> p,
+                                               const std::string& s, const std::string& t) {
   At(FsOp::Copy, s, t);
   return inner_.CommitCopy(std::move(p), s, t);
 }

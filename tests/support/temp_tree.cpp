@@ -25,7 +25,8 @@ TempTree::TempTree() {
 TempTree::~TempTree() {
   std::error_code ec;
   // Make everything writable first so that removal works for non-root users.
-  for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec);
+  for (auto it = fs::recursive_directory_iterator(
+           root_, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_symlink()) ::chmod(it->path().c_str(), 0700);
   }
@@ -82,8 +83,8 @@ std::time_t TempTree::MTime(const std::string& relative) const {
 std::vector<std::string> TempTree::List() const {
   std::vector<std::string> out;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(root_, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::string rel = it->path().string().substr(root_.size());
     if (it->is_directory() && !it->is_symlink()) rel += "/";
     out.push_back(rel);

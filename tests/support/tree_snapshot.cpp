@@ -27,7 +27,8 @@ std::string ContentDigest(int dirFd, const char* name) {
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    for (ssize_t i = 0; i < n; ++i)
+      hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
   }
   ::close(fd);
   return std::to_string(hash);

@@ -33,7 +33,8 @@ struct Outcome {
 };
 
 std::string Normalized(std::string text, const std::string& root) {
-  for (std::size_t at; (at = text.find(root)) != std::string::npos;) text.replace(at, root.size(), "<w>/");
+  for (std::size_t at; (at = text.find(root)) != std::string::npos;)
+    text.replace(at, root.size(), "<w>/");
   return text;
 }
 
@@ -50,12 +51,13 @@ void Prepare(const TempTree& tree, const Layout& layout) {
     tree.Write("src/sub/b.txt", "beta", kFileTime);
   }
   if (layout.destExists) tree.Write("dst/old.txt", "old", kFileTime);
-  tree.Write("job.zwjob",
-             "[Check]\r\nWroteSuccesful=1\r\n\r\n[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\n"
-             "optionen=4\r\nauswahl=0\r\nLogfileerstellen1=1\r\nShortformat=0\r\nSource=" +
-                 tree.Path("src") + "\r\nDestination=" + tree.Path("dst") +
-                 "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\n\r\n"
-                 "[Allgemein]\r\nAnzahl=1\r\n");
+  tree.Write(
+      "job.zwjob",
+      "[Check]\r\nWroteSuccesful=1\r\n\r\n[Optionen1]\r\nSektionVorhanden=1\r\nfilter=*.*\r\n"
+      "optionen=4\r\nauswahl=0\r\nLogfileerstellen1=1\r\nShortformat=0\r\nSource=" +
+          tree.Path("src") + "\r\nDestination=" + tree.Path("dst") +
+          "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\n\r\n"
+          "[Allgemein]\r\nAnzahl=1\r\n");
 }
 
 void Collect(const TempTree& tree, const std::string& settingsFile, Outcome& out) {
@@ -117,7 +119,8 @@ class DisplayParityTest : public DesktopTest, public ::testing::WithParamInterfa
     for (const std::string& line : other.messages) {
       if (next < desktop.messages.size() && line == desktop.messages[next]) ++next;
     }
-    EXPECT_EQ(next, desktop.messages.size()) << (desktop.messages.empty() ? "" : desktop.messages[0]);
+    EXPECT_EQ(next, desktop.messages.size())
+        << (desktop.messages.empty() ? "" : desktop.messages[0]);
   }
 };
 
@@ -126,7 +129,8 @@ const std::vector<std::string> kGerman = {"LC_ALL=de_DE.UTF-8"};
 
 TEST_P(DisplayParityTest, DesktopHeadlessAndUnreachableDisplayAgree) {
   const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t{});
-  if (!german) GTEST_SKIP() << "the German locale is not installed (scripts/install-deps.sh makes it)";
+  if (!german)
+    GTEST_SKIP() << "the German locale is not installed (scripts/install-deps.sh makes it)";
   freelocale(german);
   const Outcome desktop = Desktop();
   {
@@ -168,7 +172,8 @@ TEST(DesktopWithoutDisplay, EndsWithAGermanMessageAndStatusTwo) {
     const auto result = RunZwilling({}, home, tree.Root(), 60, env);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_TRUE(result.errorOutput.starts_with("Zwilling: Keine Anzeige erreichbar (")) << result.errorOutput;
+    EXPECT_TRUE(result.errorOutput.starts_with("Zwilling: Keine Anzeige erreichbar ("))
+        << result.errorOutput;
     EXPECT_EQ(result.errorOutput.find("could not connect"), std::string::npos);
   }
 }

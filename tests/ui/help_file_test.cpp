@@ -12,7 +12,8 @@ namespace {
 TEST(HelpFileTest, FoundBesideTheProgramAndInTheInstalledPlace) {
   zw::test::TempTree tree;
   tree.MakeFolder("usr/bin");
-  const std::string installed = tree.Write("usr/share/zwilling/zwilling-hilfe.html", "<html></html>");
+  const std::string installed =
+      tree.Write("usr/share/zwilling/zwilling-hilfe.html", "<html></html>");
   EXPECT_EQ(HelpFilePath(QString::fromStdString(tree.Path("usr/bin"))).toStdString(), installed);
   const std::string beside = tree.Write("usr/bin/zwilling-hilfe.html", "<html></html>");
   EXPECT_EQ(HelpFilePath(QString::fromStdString(tree.Path("usr/bin"))).toStdString(), beside);

@@ -45,9 +45,9 @@ TEST_F(InfoDialogTest, GermanDialogShowsVersionDateAndHomepage) {
   EXPECT_EQ(dialog.Homepagelabel->text(), QStringLiteral("Homepage: https://www.haselwerk.de"));
   struct stat st {};
   ASSERT_EQ(::stat(QCoreApplication::applicationFilePath().toLocal8Bit().constData(), &st), 0);
-  EXPECT_EQ(
-      dialog.Datumlabel->text().toStdString(),
-      "vom " + DateTimeText(DateTimeFromFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec), FormatSettings::German()));
+  EXPECT_EQ(dialog.Datumlabel->text().toStdString(),
+            "vom " + DateTimeText(DateTimeFromFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
+                                  FormatSettings::German()));
   EXPECT_EQ(dialog.Getnewversion->text(), QStringLiteral("&Neue Version"));
   EXPECT_EQ(dialog.Homepagebut->text(), QStringLiteral("&Homepage"));
   EXPECT_EQ(dialog.Emailbut->text(), QStringLiteral("&Mail schreiben"));
@@ -63,21 +63,25 @@ TEST_F(InfoDialogTest, TextSetFollowsThePrimaryLanguage) {
     const char* locale;
     bool german;
   };
-  for (const Case& c : {Case{"de_AT.UTF-8", true}, Case{"de_CH.UTF-8", true}, Case{"en_GB.UTF-8", false},
-                        Case{"fr_FR.UTF-8", false}, Case{"C", false}}) {
+  for (const Case& c : {Case{"de_AT.UTF-8", true}, Case{"de_CH.UTF-8", true},
+                        Case{"en_GB.UTF-8", false}, Case{"fr_FR.UTF-8", false}, Case{"C", false}}) {
     language.Set(c.locale);
     Tinfodialog dialog(FormatSettings::German());
     dialog.FormShow();
     const InfoTexts& texts = c.german ? GermanInfoTexts() : EnglishInfoTexts();
     EXPECT_EQ(&dialog.Texts(), &texts) << c.locale;
-    EXPECT_EQ(dialog.windowTitle(),
-              c.german ? QStringLiteral("Info über Zwilling") : QStringLiteral("Info about Zwilling"));
-    EXPECT_TRUE(dialog.Datumlabel->text().startsWith(c.german ? QStringLiteral("vom ") : QStringLiteral("from : ")));
+    EXPECT_EQ(dialog.windowTitle(), c.german ? QStringLiteral("Info über Zwilling")
+                                             : QStringLiteral("Info about Zwilling"));
+    EXPECT_TRUE(dialog.Datumlabel->text().startsWith(c.german ? QStringLiteral("vom ")
+                                                              : QStringLiteral("from : ")));
     EXPECT_EQ(dialog.Getnewversion->text(),
               c.german ? QStringLiteral("&Neue Version") : QStringLiteral("&Get new version"));
-    EXPECT_EQ(dialog.Homepagebut->text(), c.german ? QStringLiteral("&Homepage") : QStringLiteral("Visit &homepage"));
-    EXPECT_EQ(dialog.Emailbut->text(), c.german ? QStringLiteral("&Mail schreiben") : QStringLiteral("Send &email"));
-    EXPECT_EQ(dialog.Versionlabel->text(), QStringLiteral("Version : 3.2.1 Build: " ZW_BUILD_NUMBER));
+    EXPECT_EQ(dialog.Homepagebut->text(),
+              c.german ? QStringLiteral("&Homepage") : QStringLiteral("Visit &homepage"));
+    EXPECT_EQ(dialog.Emailbut->text(),
+              c.german ? QStringLiteral("&Mail schreiben") : QStringLiteral("Send &email"));
+    EXPECT_EQ(dialog.Versionlabel->text(),
+              QStringLiteral("Version : 3.2.1 Build: " ZW_BUILD_NUMBER));
     if (std::string(c.locale) == "fr_FR.UTF-8") Screenshot(dialog, "info-en");
   }
 }

@@ -2,6 +2,8 @@
 // resizing, keys, and the commands that stay inside the window.
 #include "ui/main_window.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,10 +17,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QSet>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <set>
@@ -103,7 +103,8 @@ TEST_F(MainWindowTest, MenuHasEveryItemWithItsCaptionShortcutAndTick) {
   };
   // Menus in order, the script menu hidden.
   QStringList titles;
-  for (QAction* a : Main().menuBar()->actions()) titles << a->text() + (a->isVisible() ? "" : " (hidden)");
+  for (QAction* a : Main().menuBar()->actions())
+    titles << a->text() + (a->isVisible() ? "" : " (hidden)");
   EXPECT_EQ(titles.join(" | ").toStdString(),
             "&Datei | &Bearbeiten | &Einstellungen | Profile | &Skript (hidden) | &Hilfe");
   QStringList order;
@@ -138,7 +139,8 @@ TEST_F(MainWindowTest, MenuHasEveryItemWithItsCaptionShortcutAndTick) {
         EXPECT_TRUE(shortcuts.insert(a->shortcut()).second) << a->objectName().toStdString();
       }
     }
-    EXPECT_EQ(keys.size(), QSet<QString>(keys.begin(), keys.end()).size()) << keys.join(",").toStdString();
+    EXPECT_EQ(keys.size(), QSet<QString>(keys.begin(), keys.end()).size())
+        << keys.join(",").toStdString();
   }
   EXPECT_EQ(barKeys.size(), QSet<QString>(barKeys.begin(), barKeys.end()).size());
 }
@@ -165,7 +167,8 @@ TEST_F(MainWindowTest, TicksToggleTheModelAndTheEngineReadsThem) {
 }
 
 TEST_F(MainWindowTest, ClickingAFolderSelectsItAndShortensTheCaption) {
-  const std::string deep = work.MakeFolder("ein/recht/langer/Pfad/zu/den/Quellen/des/Projekts/Zwilling");
+  const std::string deep =
+      work.MakeFolder("ein/recht/langer/Pfad/zu/den/Quellen/des/Projekts/Zwilling");
   const std::string dest = work.MakeFolder("Ziel");
   Start();
   session->Show();
@@ -274,10 +277,13 @@ TEST_F(MainWindowTest, FirstStartRevealsTheHomeFolderInBothTreesWithNothingSelec
     const QModelIndex homeIndex = model->index(QDir::homePath());
     ASSERT_TRUE(homeIndex.isValid());
     // The folders are read in the background; the home row comes into sight once they are.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      const QRect rect = tree->visualRect(homeIndex);
-      return !rect.isEmpty() && tree->viewport()->rect().contains(rect.center());
-    }, 10000)) << tree->objectName().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QRect rect = tree->visualRect(homeIndex);
+          return !rect.isEmpty() && tree->viewport()->rect().contains(rect.center());
+        },
+        10000))
+        << tree->objectName().toStdString();
     EXPECT_EQ(tree->SelectedPath(), "");
   }
 }
@@ -308,7 +314,8 @@ TEST_F(MainWindowTest, WidgetsWriteTheModelAndFollowIt) {
   w.Dateedit->setDate(QDate(2024, 3, 1));
   const CalendarTime t = DecodeDateTime(app->main.Dateedit);
   EXPECT_EQ(t.year * 10000 + t.month * 100 + t.day, 20240301);
-  EXPECT_NEAR(app->main.Dateedit - std::floor(app->main.Dateedit), before - std::floor(before), 1e-6)
+  EXPECT_NEAR(app->main.Dateedit - std::floor(app->main.Dateedit), before - std::floor(before),
+              1e-6)
       << "the time of day stays";
 
   // A profile writes the model; every widget follows, the settings dialog too.
@@ -360,8 +367,10 @@ TEST_F(MainWindowTest, TheDesktopOpenerGivingUpOnTheHelpFileIsReported) {
   const auto desktopOpening = Hooks().openUrl;
   Hooks() = answered;
   Hooks().openUrl = desktopOpening;
-  const std::string opener = work.Write("opener", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.arg\"\n"
-                                                  "exit $(cat \"$0.status\")\n");
+  const std::string opener =
+      work.Write("opener",
+                 "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.arg\"\n"
+                 "exit $(cat \"$0.status\")\n");
   ::chmod(opener.c_str(), 0755);
   Hooks().localOpener = QString::fromStdString(opener);
   Start();
@@ -371,9 +380,10 @@ TEST_F(MainWindowTest, TheDesktopOpenerGivingUpOnTheHelpFileIsReported) {
     work.Write("opener.status", status);
     ::unlink(work.Path("opener.arg").c_str());
     Main().Action("Hilfe2")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() || (work.Exists("opener.arg") && *status == '0'); },
-                                10000));
-    EXPECT_TRUE(work.Read("opener.arg").ends_with("zwilling-hilfe.html#thema-100")) << work.Read("opener.arg");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !messages.empty() || (work.Exists("opener.arg") && *status == '0'); }, 10000));
+    EXPECT_TRUE(work.Read("opener.arg").ends_with("zwilling-hilfe.html#thema-100"))
+        << work.Read("opener.arg");
     if (*status == '3') {
       ASSERT_EQ(messages.size(), 1u) << "and none for the browser that was found";
       EXPECT_TRUE(messages[0].text.startsWith("Die Datei /")) << messages[0].text.toStdString();

@@ -33,9 +33,11 @@ class NetworkDialogTest : public DesktopTest {
     EXPECT_FALSE(d.isVisible());
   }
   void StoreUser(const std::string& user) {
-    home.Write(".config/Haselwerk/zwilling/Zwilling/zwilling.ini",
-               "[Check]\r\nWroteSuccesful=1\r\n\r\n[Netzwerklaufwerksform]\r\nSektionVorhanden=1\r\n"
-               "buchstabe=N:\r\nnetzwerklaufwerk=\\\\nas\\daten\r\nbenutzername=" + user + "\r\n");
+    home.Write(
+        ".config/Haselwerk/zwilling/Zwilling/zwilling.ini",
+        "[Check]\r\nWroteSuccesful=1\r\n\r\n[Netzwerklaufwerksform]\r\nSektionVorhanden=1\r\n"
+        "buchstabe=N:\r\nnetzwerklaufwerk=\\\\nas\\daten\r\nbenutzername=" +
+            user + "\r\n");
   }
   static QString LabelOf(QWidget* edit) {
     for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>())
@@ -147,7 +149,8 @@ TEST_F(NetworkDialogTest, OkConnectsAsTypedClosingCorrectsAndTheEndStoresAndRemo
 TEST_F(NetworkDialogTest, CommandLineModeConnectsFirstAndCountsAFailure) {
   StoreUser("anna");
   drive.failure = NetworkFailure::LoginRefused;
-  const std::string script = work.Write("leer.zwjob", "[Check]\r\nWroteSuccesful=1\r\n\r\n[Allgemein]\r\nAnzahl=0\r\n");
+  const std::string script =
+      work.Write("leer.zwjob", "[Check]\r\nWroteSuccesful=1\r\n\r\n[Allgemein]\r\nAnzahl=0\r\n");
   Start({script});
   EXPECT_EQ(session->RunCommandLine(), 1);
   ASSERT_EQ(drive.connects.size(), 1u);

@@ -44,8 +44,10 @@ TEST_F(QtTranslationsTest, StandardDialogsAndKeyNamesReadGermanUnderDeDe) {
   QFileDialog dialog;
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  EXPECT_TRUE(ButtonTexts(dialog).contains("Abbrechen")) << ButtonTexts(dialog).join(", ").toStdString();
-  EXPECT_TRUE(ButtonTexts(dialog).contains("S&peichern")) << ButtonTexts(dialog).join(", ").toStdString();
+  EXPECT_TRUE(ButtonTexts(dialog).contains("Abbrechen"))
+      << ButtonTexts(dialog).join(", ").toStdString();
+  EXPECT_TRUE(ButtonTexts(dialog).contains("S&peichern"))
+      << ButtonTexts(dialog).join(", ").toStdString();
 
   QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "&Ja");

@@ -37,8 +37,9 @@ QStringList Column(const QAbstractItemModel& model, int column) {
 TEST(ResultModel, EndsWithOneEmptyRowAndColoursEveryCellOfARow) {
   ResultModel model;
   EXPECT_EQ(model.rowCount(), 1);
-  const RowColor colors[] = {RowColor::RowUntouched, RowColor::RowWouldCopy,   RowColor::RowCopied,
-                             RowColor::RowFailed,    RowColor::RowWouldDelete, RowColor::RowDeleted};
+  const RowColor colors[] = {RowColor::RowUntouched,   RowColor::RowWouldCopy,
+                             RowColor::RowCopied,      RowColor::RowFailed,
+                             RowColor::RowWouldDelete, RowColor::RowDeleted};
   for (RowColor c : colors) model.Add(Row("a/b.txt", "<nicht existent>", c));
   model.Flush();
   ASSERT_EQ(model.rowCount(), 7);
@@ -104,7 +105,8 @@ class PaintedText : public ResultDelegate {
 
 TEST(ResultWindow, ShortensNamesToTheColumnWidthAtDisplayTime) {
   Tergebnisform2 window;
-  window.Eintrag(Row("Projekte/Zwilling/Quellen/Oberflaeche/hauptfenster.cpp", "", RowColor::RowCopied));
+  window.Eintrag(
+      Row("Projekte/Zwilling/Quellen/Oberflaeche/hauptfenster.cpp", "", RowColor::RowCopied));
   window.Present();
   QTableView& view = *window.Liste();
   PaintedText painted;
@@ -151,7 +153,9 @@ TEST(ResultWindow, HeaderClicksSortReverseAndBringBackTheRunsOrder) {
     int column;
     QStringList names;  // column 0 after the click
   } steps[] = {
-      {2, {"d.txt", "a.txt", "e.txt", "b.txt", "C.txt"}},  // sizes as numbers, "-" first, ties in run order
+      {2,
+       {"d.txt", "a.txt", "e.txt", "b.txt",
+        "C.txt"}},  // sizes as numbers, "-" first, ties in run order
       {2, {"C.txt", "b.txt", "a.txt", "e.txt", "d.txt"}},  // reversed; ties still in run order
       {2, runOrder},                                       // the third click: the run's order
       {0, {"a.txt", "b.txt", "C.txt", "d.txt", "e.txt"}},
@@ -161,7 +165,8 @@ TEST(ResultWindow, HeaderClicksSortReverseAndBringBackTheRunsOrder) {
     click(step.column);
     EXPECT_EQ(Column(model, 0), step.names) << step.column;
   }
-  EXPECT_EQ(Column(model, 2), (QStringList{"-", "20", "1000", "300", "20"})) << "cells move with their rows";
+  EXPECT_EQ(Column(model, 2), (QStringList{"-", "20", "1000", "300", "20"}))
+      << "cells move with their rows";
   EXPECT_EQ(model.rowCount(), 6) << "the empty row stays last";
   EXPECT_FALSE(model.index(5, 0).data().isValid());
   // A new run starts in the run's order.
@@ -187,7 +192,8 @@ TEST(ResultWindow, NoCellLooksSelectedUntilTheUserClicks) {
   for (int column : {0, 3}) {
     const QRect rect = window.Liste()->visualRect(window.Liste()->model()->index(0, column));
     const Rgb rgb = RgbOf(RowColor::RowCopied);
-    EXPECT_EQ(picture.pixelColor(QPoint(rect.right() - 4, rect.center().y())), QColor(rgb.r, rgb.g, rgb.b))
+    EXPECT_EQ(picture.pixelColor(QPoint(rect.right() - 4, rect.center().y())),
+              QColor(rgb.r, rgb.g, rgb.b))
         << column;
   }
   // Shown again after the next run: still nothing.

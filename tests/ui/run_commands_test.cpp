@@ -10,8 +10,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include "ui/desktop_fixture.h"
 #include "engine/result_rows.h"
+#include "ui/desktop_fixture.h"
 #include "ui/folder_tree.h"
 #include "ui/main_window.h"
 #include "ui/result_model.h"
@@ -69,9 +69,9 @@ TEST_F(RunCommandsTest, EnterStartsATestRunThatTouchesNothing) {
   ASSERT_TRUE(Results().isVisible());
   EXPECT_EQ(Results().windowTitle(), "Zwilling : 3 kopiert, 0 übersprungen, 1 gelöscht 0 Fehler");
   const auto rows = Rows();
-  EXPECT_EQ(Names(rows),
-            (std::vector<std::string>{"quelle/a.txt|<nicht existent>", "quelle/c.txt|<nicht existent>",
-                                      "quelle/unter/b.txt|<nicht existent>", "|quelle/waise.txt"}));
+  EXPECT_EQ(Names(rows), (std::vector<std::string>{
+                             "quelle/a.txt|<nicht existent>", "quelle/c.txt|<nicht existent>",
+                             "quelle/unter/b.txt|<nicht existent>", "|quelle/waise.txt"}));
   for (const ResultRow& r : rows)
     EXPECT_EQ(r.color, r.sourceName.empty() ? RowColor::RowWouldDelete : RowColor::RowWouldCopy);
   EXPECT_EQ(Results().Model().rowCount(), 5) << "always one empty row at the end";
@@ -124,11 +124,13 @@ TEST_F(RunCommandsTest, AbbrechenDuringTheCopyPassStopsTheRun) {
   Main().Kopierenbutclick();
   EXPECT_TRUE(progressShown);
   const auto copied = work.List();
-  const auto count = std::count_if(copied.begin(), copied.end(),
-                                   [](const std::string& p) { return p.rfind("ziel/quelle/f", 0) == 0; });
+  const auto count = std::count_if(copied.begin(), copied.end(), [](const std::string& p) {
+    return p.rfind("ziel/quelle/f", 0) == 0;
+  });
   EXPECT_GT(count, 0);
   EXPECT_LT(count, 200);
-  EXPECT_TRUE(work.Exists("ziel/quelle/waise.txt")) << "the deletion pass is skipped after an abort";
+  EXPECT_TRUE(work.Exists("ziel/quelle/waise.txt"))
+      << "the deletion pass is skipped after an abort";
   EXPECT_EQ(Main().windowTitle(), "Zwilling : Aktion beendet.");
   EXPECT_TRUE(Results().isVisible());
   EXPECT_EQ(Results().windowTitle(), "Zwilling - Ergebnis") << "no summary caption after an abort";
@@ -151,8 +153,8 @@ TEST_F(RunCommandsTest, EscapeAndARunCommandDuringARunDoNotStartASecondRun) {
   Main().Kopierenbutclick();
   EXPECT_EQ(nestedAttempts, 1);
   EXPECT_FALSE(work.Exists("ziel/quelle/f99.dat"));
-  const auto settingsBlocks =
-      std::count(app->log.Entries().begin(), app->log.Entries().end(), std::string("\r\nEinstellungen\r\n"));
+  const auto settingsBlocks = std::count(app->log.Entries().begin(), app->log.Entries().end(),
+                                         std::string("\r\nEinstellungen\r\n"));
   EXPECT_EQ(settingsBlocks, 1) << "the Test click inside the run started nothing";
 }
 

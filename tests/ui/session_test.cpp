@@ -33,7 +33,8 @@ class SessionTest : public DesktopTest {
 TEST_F(SessionTest, AtFirstStartTheResultWindowIsNoWiderThanTheMainWindowAndCentredOnIt) {
   Start();
   EXPECT_LE(Results().frameGeometry().width(), Main().frameGeometry().width());
-  EXPECT_LE(std::abs(Results().frameGeometry().center().x() - Main().frameGeometry().center().x()), 1);
+  EXPECT_LE(std::abs(Results().frameGeometry().center().x() - Main().frameGeometry().center().x()),
+            1);
   // With a narrow font the design width is kept.
   EXPECT_GE(Results().width(), std::min(692, Main().width()));
 }
@@ -148,7 +149,8 @@ TEST_F(SessionTest, ABuiltScriptRunsItsJobsAndPowersOffWhenTicked) {
   ASSERT_EQ(fileDialogs.size(), 1u);
   EXPECT_EQ(fileDialogs[0].filter, "Einstellungen (*.zwjob)");
   EXPECT_EQ(fileDialogs[0].defaultSuffix, "zwjob");
-  EXPECT_EQ(fileDialogs[0].initialPath.toStdString(), app->paths.DocumentsFolder + "LastScript.zwjob");
+  EXPECT_EQ(fileDialogs[0].initialPath.toStdString(),
+            app->paths.DocumentsFolder + "LastScript.zwjob");
   const std::string saved = work.Path("nacht");  // the real dialog appends the suffix itself
   EXPECT_EQ(ReadIniKey(saved, "Allgemein", "Anzahl").value_or(""), "2");
 

@@ -4,11 +4,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <optional>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <optional>
 
 #include "support/temp_tree.h"
 #include "ui/desktop_fixture.h"
@@ -25,7 +25,8 @@ namespace {
 class PrivateDesktop {
  public:
   PrivateDesktop() {
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS"}) {
+    for (const char* name :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS"}) {
       const char* v = std::getenv(name);
       saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
     }
@@ -80,7 +81,8 @@ TEST_F(ShortcutsDialogTest, ThreeButtonsAndADesktopIcon) {
   dialog->Desktopbut->click();
   const std::string icon = "Schreibtisch/" + desktop.IconName();
   ASSERT_TRUE(desktop.home.Exists(icon));
-  EXPECT_NE(desktop.home.Read(icon).find("Exec=\"" + QCoreApplication::applicationFilePath().toStdString() + "\" %f"),
+  EXPECT_NE(desktop.home.Read(icon).find(
+                "Exec=\"" + QCoreApplication::applicationFilePath().toStdString() + "\" %f"),
             std::string::npos);
   dialog->Programmmenu->click();
   dialog->Programmmenu->click();
@@ -116,7 +118,8 @@ TEST_F(ShortcutsDialogTest, AFolderThatCannotBeWrittenShowsTheErrorAndCloses) {
   };
   const Case cases[] = {
       {"desktop", [&] { desktop.home.MakeFolder("Schreibtisch/" + desktop.IconName()); }, true},
-      {"program menu", [&] { desktop.home.Write(".local/share/desktop-directories", "a file"); }, false},
+      {"program menu", [&] { desktop.home.Write(".local/share/desktop-directories", "a file"); },
+       false},
   };
   for (const Case& c : cases) {
     c.block();
@@ -127,7 +130,8 @@ TEST_F(ShortcutsDialogTest, AFolderThatCannotBeWrittenShowsTheErrorAndCloses) {
     DeletePending();
     ASSERT_EQ(hooks.messages.size(), 1u) << c.name;
     EXPECT_EQ(hooks.messages[0].kind, MessageKind::Error);
-    EXPECT_EQ(hooks.messages[0].text, QStringLiteral("Sie haben keine Berechtigung Applikationen zu verknüpfen !"));
+    EXPECT_EQ(hooks.messages[0].text,
+              QStringLiteral("Sie haben keine Berechtigung Applikationen zu verknüpfen !"));
     EXPECT_TRUE(dialog.isNull()) << c.name;
   }
 }
@@ -170,7 +174,8 @@ TEST_F(ExtrasMenuTest, InfoAndUpdateCommandsUseTheirDialog) {
   Main().Action(QStringLiteral("Neueversionholen1"))->trigger();
   CurrentUpdateSettings() = DefaultUpdateSettings();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, QStringLiteral("Version 3,02, auf dem Server ist 1,00.\nAktualisieren?"));
+  EXPECT_EQ(messages[0].text,
+            QStringLiteral("Version 3,02, auf dem Server ist 1,00.\nAktualisieren?"));
   EXPECT_TRUE(Main().findChildren<Tinfodialog*>().isEmpty());
 }
 

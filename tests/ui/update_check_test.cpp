@@ -35,7 +35,8 @@ class UpdateCheckTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(certificates->ok() && server->ok() && wrongHost->ok()) << "test CA or HTTPS server missing";
+    ASSERT_TRUE(certificates->ok() && server->ok() && wrongHost->ok())
+        << "test CA or HTTPS server missing";
     UpdateSettings& s = CurrentUpdateSettings();
     s = DefaultUpdateSettings();
     s.CaCertificateFile = QString::fromStdString(certificates->CaFile());
@@ -59,7 +60,8 @@ class UpdateCheckTest : public ::testing::Test {
     lastStatus = dialog.Statusbar->currentMessage();
   }
   QString Question(const char* server) const {
-    return QStringLiteral("Version 3,02, auf dem Server ist %1.\nAktualisieren?").arg(QLatin1String(server));
+    return QStringLiteral("Version 3,02, auf dem Server ist %1.\nAktualisieren?")
+        .arg(QLatin1String(server));
   }
 
   static TestCertificates* certificates;
@@ -79,7 +81,8 @@ TEST_F(UpdateCheckTest, SameVersionOnTheServerIsNoUpdate) {
   Check();
   ASSERT_EQ(hooks.messages.size(), 1u);
   EXPECT_EQ(hooks.messages[0].kind, MessageKind::Information);
-  EXPECT_EQ(hooks.messages[0].text, QStringLiteral("Derzeit befindet sich keine aktuellere Version auf dem Server"));
+  EXPECT_EQ(hooks.messages[0].text,
+            QStringLiteral("Derzeit befindet sich keine aktuellere Version auf dem Server"));
   // HEAD, then GET of the version file, with the check's headers.
   const std::string agent = DefaultUpdateSettings().UpdateUserAgent.toStdString();
   EXPECT_EQ(server->root.Read("requests.log"), "HEAD\t/files/zwilling.ver\t" + agent +
@@ -95,7 +98,9 @@ TEST_F(UpdateCheckTest, AnOlderServerVersionIsOfferedToo) {
     hooks.messages.clear();
     hooks.answerYes = false;
     Check();
-    const char* shown = std::string(version) == "3,01" ? "3,01" : std::string(version) == "3.02" ? "3,00" : "4,00";
+    const char* shown = std::string(version) == "3,01"   ? "3,01"
+                        : std::string(version) == "3.02" ? "3,00"
+                                                         : "4,00";
     ASSERT_EQ(hooks.messages.size(), 1u) << version;
     EXPECT_EQ(hooks.messages[0].kind, MessageKind::Question);
     EXPECT_EQ(hooks.messages[0].text, Question(shown)) << version;
@@ -178,9 +183,10 @@ TEST_F(UpdateCheckTest, YesDownloadsTheArchiveStoresItAsZipOpensItAndInstructs) 
     EXPECT_EQ(hooks.Opened(), target.Path("update.zip") + "\n");
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].text,
-              QStringLiteral("Installierte Version 3,02\nVersion auf dem Server 3,10\n"
-                             "Bitte beenden Sie nun zuerst dieses Programm.\n"
-                             "Danach entpacken Sie nun die Dateien im Zip Archiv in ihr Programmverzeichnis"));
+              QStringLiteral(
+                  "Installierte Version 3,02\nVersion auf dem Server 3,10\n"
+                  "Bitte beenden Sie nun zuerst dieses Programm.\n"
+                  "Danach entpacken Sie nun die Dateien im Zip Archiv in ihr Programmverzeichnis"));
   }
   EXPECT_EQ(lastStatus, QStringLiteral("Heruntergeladen 24 von 24 Bytes"));
 }

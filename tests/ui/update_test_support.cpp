@@ -31,8 +31,9 @@ namespace zw::ui {
 
 UpdateHooks::UpdateHooks() {
   // Appends its argument to "opened" and exits with the code in "exitcode".
-  bin_.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + bin_.Path("opened") + "'\nexit $(cat '" +
-                             bin_.Path("exitcode") + "' 2>/dev/null || echo 0)\n");
+  bin_.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + bin_.Path("opened") +
+                             "'\nexit $(cat '" + bin_.Path("exitcode") +
+                             "' 2>/dev/null || echo 0)\n");
   ::chmod(bin_.Path("xdg-open").c_str(), 0755);
   oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   setenv("PATH", (bin_.Root() + ":" + oldPath_).c_str(), 1);
@@ -61,6 +62,8 @@ void UpdateHooks::Reset() {
   std::remove(bin_.Path("opened").c_str());
 }
 
-std::string UpdateHooks::Opened() const { return bin_.Exists("opened") ? bin_.Read("opened") : std::string(); }
+std::string UpdateHooks::Opened() const {
+  return bin_.Exists("opened") ? bin_.Read("opened") : std::string();
+}
 
 }  // namespace zw::ui

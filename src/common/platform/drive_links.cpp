@@ -40,7 +40,8 @@ NetworkResult MakeDriveLink(std::string_view localName, const std::string& targe
   // A new link beside the old one, renamed over it: the letter never names nothing.
   const std::string temporary = *path + ".zwilling-new";
   ::unlink(temporary.c_str());
-  if (::symlink(target.c_str(), temporary.c_str()) != 0) return {NetworkFailure::LinkFailed, std::generic_category().message(errno)};
+  if (::symlink(target.c_str(), temporary.c_str()) != 0)
+    return {NetworkFailure::LinkFailed, std::generic_category().message(errno)};
   if (::rename(temporary.c_str(), path->c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
@@ -49,7 +50,9 @@ NetworkResult MakeDriveLink(std::string_view localName, const std::string& targe
   return {};
 }
 
-bool MarkDriveUnconnected(std::string_view localName) { return MakeDriveLink(localName, kUnconnectedTarget).Ok(); }
+bool MarkDriveUnconnected(std::string_view localName) {
+  return MakeDriveLink(localName, kUnconnectedTarget).Ok();
+}
 
 bool UnlinkDrive(std::string_view localName) {
   const auto path = DrivePath(localName);

@@ -48,7 +48,7 @@ class PreparedCopy {
 };
 
 struct PrepareResult {
-  std::error_code error;                  // the preparation failed; CommitCopy then copies
+  std::error_code error;                   // the preparation failed; CommitCopy then copies
   std::unique_ptr<PreparedCopy> prepared;  // null: nothing prepared, CommitCopy copies
 };
 
@@ -69,7 +69,7 @@ class RootAnchors {
 };
 
 struct AnchorResult {
-  std::error_code error;  // resource_unavailable_try_again: another run holds the destination
+  std::error_code error;      // resource_unavailable_try_again: another run holds the destination
   bool sourceFailed = false;  // the error concerns the source folder
   std::unique_ptr<RootAnchors> anchors;  // null when the file system anchors nothing
 };

@@ -3,9 +3,9 @@
 // the target of the letter's link, g_mount_unmount_with_operation for the removal.
 // Every call runs on this object's own main context, bounded in time, and calls
 // whileWaiting while it waits, so the caller's event loop can paint.
+#include <dirent.h>
 #include <gio/gio.h>
 #include <string.h>
-#include <dirent.h>
 #include <cerrno>
 
 #include <map>
@@ -57,8 +57,8 @@ bool Listable(const char* path) {
 
 // The first request gets the credentials; a second means they were refused, and is
 // aborted so that a wrong password never loops.
-void AskPassword(GMountOperation* op, const char*, const char*, const char*, GAskPasswordFlags flags,
-                 gpointer data) {
+void AskPassword(GMountOperation* op, const char*, const char*, const char*,
+                 GAskPasswordFlags flags, gpointer data) {
   auto* call = static_cast<PendingCall*>(data);
   if (++call->passwordRequests > 1) {
     g_mount_operation_reply(op, G_MOUNT_OPERATION_ABORTED);
@@ -111,14 +111,16 @@ NetworkResult Failure(const GError* error, bool timedOut) {
 }  // namespace
 
 struct GvfsNetworkDrive::Impl {
-  explicit Impl(std::chrono::milliseconds callBound) : bound(callBound), context(g_main_context_new()) {}
+  explicit Impl(std::chrono::milliseconds callBound)
+      : bound(callBound), context(g_main_context_new()) {}
   ~Impl() { g_main_context_unref(context); }
 
   // Waits for call within the bound; on time-out cancels it and waits a little for the
   // cancellation. False when the call never finished (it is then left to its callback).
   bool Wait(PendingCall* call, GCancellable* cancellable, bool& timedOut, NetworkDrive& owner) {
     GSource* tick = g_timeout_source_new(20);
-    g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+    g_source_set_callback(
+        tick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
     g_source_attach(tick, context);
     const gint64 deadline = g_get_monotonic_time() + bound.count() * 1000;
     while (!call->done && g_get_monotonic_time() < deadline) {
@@ -168,8 +170,8 @@ struct GvfsNetworkDrive::Impl {
     if (!mount) return;
     auto* call = new PendingCall;
     ObjectPtr<GCancellable> cancellable(g_cancellable_new());
-    g_mount_unmount_with_operation(mount.get(), G_MOUNT_UNMOUNT_FORCE, nullptr, cancellable.get(), Finished,
-                                   call);
+    g_mount_unmount_with_operation(mount.get(), G_MOUNT_UNMOUNT_FORCE, nullptr, cancellable.get(),
+                                   Finished, call);
     bool timedOut = false;
     if (!Wait(call, cancellable.get(), timedOut, owner)) return;
     g_mount_unmount_with_operation_finish(mount.get(), call->result, nullptr);
@@ -190,7 +192,7 @@ struct GvfsNetworkDrive::Impl {
   std::chrono::milliseconds bound;
   GMainContext* context;
   std::map<std::string, std::string> letters;  // link name -> root URI of its mount
-  std::set<std::string> owned;  // root URIs of the mounts made here
+  std::set<std::string> owned;                 // root URIs of the mounts made here
   bool busy = false;
 };
 
@@ -208,8 +210,8 @@ NetworkResult GvfsNetworkDrive::Connect(const std::string& remote, const std::st
   impl_->busy = true;
   g_main_context_push_thread_default(impl_->context);
   const auto uri = ShareUri(remote);
-  NetworkResult result =
-      uri ? MountAndLink(*uri, *name, user, password) : NetworkResult{NetworkFailure::InvalidShare, ""};
+  NetworkResult result = uri ? MountAndLink(*uri, *name, user, password)
+                             : NetworkResult{NetworkFailure::InvalidShare, ""};
   if (!result.Ok()) {
     // The letter no longer names what it named before the attempt.
     impl_->Release(*name, *this);
@@ -232,8 +234,8 @@ NetworkResult GvfsNetworkDrive::MountAndLink(const std::string& uri, const std::
   call->password = password;
   g_signal_connect(operation.get(), "ask-password", G_CALLBACK(AskPassword), call);
   g_signal_connect(operation.get(), "ask-question", G_CALLBACK(AskQuestion), call);
-  g_file_mount_enclosing_volume(file.get(), G_MOUNT_MOUNT_NONE, operation.get(), cancellable.get(), Finished,
-                                call);
+  g_file_mount_enclosing_volume(file.get(), G_MOUNT_MOUNT_NONE, operation.get(), cancellable.get(),
+                                Finished, call);
   bool timedOut = false;
   if (!impl_->Wait(call, cancellable.get(), timedOut, *this)) return Failure(nullptr, timedOut);
   GError* raw = nullptr;
@@ -243,7 +245,8 @@ NetworkResult GvfsNetworkDrive::MountAndLink(const std::string& uri, const std::
   if (!mountedHere) {
     ErrorPtr error(raw);
     // Already mounted by this session (another program or an earlier letter): used, not owned.
-    if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_ALREADY_MOUNTED)) return Failure(error.get(), timedOut);
+    if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_ALREADY_MOUNTED))
+      return Failure(error.get(), timedOut);
   }
 
   const std::string root = impl_->MountRootOf(file.get());

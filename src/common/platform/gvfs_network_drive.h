@@ -15,15 +15,15 @@ class GvfsNetworkDrive final : public NetworkDrive {
   GvfsNetworkDrive(const GvfsNetworkDrive&) = delete;
   GvfsNetworkDrive& operator=(const GvfsNetworkDrive&) = delete;
 
-  NetworkResult Connect(const std::string& remote, const std::string& localName, const std::string& user,
-                        const std::string& password) override;
+  NetworkResult Connect(const std::string& remote, const std::string& localName,
+                        const std::string& user, const std::string& password) override;
   NetworkResult Disconnect(const std::string& localName) override;
 
  private:
   // The mount of uri and the letter's link to its local folder; a mount made here is
   // undone when the link cannot be made.
-  NetworkResult MountAndLink(const std::string& uri, const std::string& name, const std::string& user,
-                             const std::string& password);
+  NetworkResult MountAndLink(const std::string& uri, const std::string& name,
+                             const std::string& user, const std::string& password);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -15,9 +15,9 @@ class LogindPowerControl final : public PowerControl {
     sd_bus_error error{};  // SD_BUS_ERROR_NULL, whose compound literal is not C++
     sd_bus_message* reply = nullptr;
     // interactive = false: an unattended batch must not wait for an authentication prompt.
-    const int result = sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1",
-                                          "org.freedesktop.login1.Manager", "PowerOff", &error, &reply,
-                                          "b", 0);
+    const int result =
+        sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1",
+                           "org.freedesktop.login1.Manager", "PowerOff", &error, &reply, "b", 0);
     sd_bus_message_unref(reply);
     sd_bus_error_free(&error);
     sd_bus_flush_close_unref(bus);

@@ -16,15 +16,15 @@ namespace zw::platform {
 
 enum class NetworkFailure : std::uint8_t {
   None,
-  InvalidShare,      // neither \\Server\Share nor smb://Server/Share
-  InvalidLetter,     // no usable name for the link
-  NoDriveFolder,     // no $XDG_RUNTIME_DIR, or the drive folder cannot be made
-  NotSupported,      // no session bus or no GVfs
-  LoginRefused,      // wrong user or password (asked once only)
-  Unreachable,       // server refused, unknown or share missing
-  TimedOut,          // no answer within the bound
-  NoLocalPath,       // mounted, but without a local folder (no FUSE)
-  LinkFailed,        // the letter's link cannot be made (a real file or folder is there)
+  InvalidShare,   // neither \\Server\Share nor smb://Server/Share
+  InvalidLetter,  // no usable name for the link
+  NoDriveFolder,  // no $XDG_RUNTIME_DIR, or the drive folder cannot be made
+  NotSupported,   // no session bus or no GVfs
+  LoginRefused,   // wrong user or password (asked once only)
+  Unreachable,    // server refused, unknown or share missing
+  TimedOut,       // no answer within the bound
+  NoLocalPath,    // mounted, but without a local folder (no FUSE)
+  LinkFailed,     // the letter's link cannot be made (a real file or folder is there)
   Other,
 };
 

@@ -77,7 +77,8 @@ int WalkBeneath(int dir, std::string_view relative, int flags, mode_t mode) {
 
 // Opens relative (no leading "/") beneath dir with flags.
 int OpenBeneath(int dir, std::string_view relative, int flags, mode_t mode) {
-  if (openat2Refused.load(std::memory_order_relaxed)) return WalkBeneath(dir, relative, flags, mode);
+  if (openat2Refused.load(std::memory_order_relaxed))
+    return WalkBeneath(dir, relative, flags, mode);
   const std::string_view whole = relative;
   // No openat2 (before Linux 5.6), or a filter that refuses it: the walk from now on.
   const auto refused = [&](int at) {
@@ -99,7 +100,8 @@ int OpenBeneath(int dir, std::string_view relative, int flags, mode_t mode) {
     at = fd;
     relative.remove_prefix(cut + 1);
   }
-  const int fd = Openat2(at, relative.empty() ? std::string(".") : std::string(relative), flags, mode);
+  const int fd =
+      Openat2(at, relative.empty() ? std::string(".") : std::string(relative), flags, mode);
   if (fd < 0 && refused(at)) return WalkBeneath(dir, whole, flags, mode);
   return fd;
 }
@@ -117,12 +119,13 @@ bool WithAnchor(std::string_view path, Fn fn) {
   const Anchor* best = nullptr;
   for (const Anchor* anchor : anchors) {
     const std::string_view prefix = anchor->prefix;
-    const bool under = path.starts_with(prefix) ||
-                       (path.size() + 1 == prefix.size() && prefix.starts_with(path));
+    const bool under =
+        path.starts_with(prefix) || (path.size() + 1 == prefix.size() && prefix.starts_with(path));
     if (under && (!best || prefix.size() > best->prefix.size())) best = anchor;
   }
   if (!best) return false;
-  fn(best->fd.Get(), path.size() >= best->prefix.size() ? path.substr(best->prefix.size()) : std::string_view());
+  fn(best->fd.Get(),
+     path.size() >= best->prefix.size() ? path.substr(best->prefix.size()) : std::string_view());
   return true;
 }
 
@@ -142,7 +145,8 @@ class PosixRootAnchors final : public RootAnchors {
       anchor->fd.Reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (anchor->fd.Valid()) break;
       const std::size_t slash = path.rfind('/');
-      if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos || path == "/") return Errno();
+      if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos || path == "/")
+        return Errno();
       path.resize(slash == 0 ? 1 : slash);
     }
     anchor->prefix = path;
@@ -161,7 +165,8 @@ class PosixRootAnchors final : public RootAnchors {
     if (!lock_.Valid()) return Errno();
     while (::flock(lock_.Get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
-      if (errno == EWOULDBLOCK) return std::make_error_code(std::errc::resource_unavailable_try_again);
+      if (errno == EWOULDBLOCK)
+        return std::make_error_code(std::errc::resource_unavailable_try_again);
       if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return {};
       return Errno();
     }
@@ -233,7 +238,8 @@ void RefuseOpenat2(bool refused) { openat2Refused.store(refused, std::memory_ord
 
 }  // namespace posix
 
-AnchorResult PosixFileSystem::AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) {
+AnchorResult PosixFileSystem::AnchorRoots(const std::string& sourceFolder,
+                                          const std::string& destFolder) {
   auto result = std::make_unique<posix::PosixRootAnchors>();
   int sourceFd = -1;
   int destFd = -1;

@@ -186,9 +186,12 @@ NameCase PosixNameCase(const std::string& path) {
     struct stat st {};
     if (::stat(current.c_str(), &st) != 0 || st.st_dev != first.st_dev) break;
     switch (ProbeByLookup(current)) {
-      case Probe::Insensitive: return NameCase::Insensitive;
-      case Probe::Sensitive: return NameCase::Sensitive;
-      case Probe::NoCasedName: break;
+      case Probe::Insensitive:
+        return NameCase::Insensitive;
+      case Probe::Sensitive:
+        return NameCase::Sensitive;
+      case Probe::NoCasedName:
+        break;
     }
   }
   return NameCase::Sensitive;
@@ -199,7 +202,8 @@ std::error_code PosixResolvePath(const std::string& path, std::string& resolved)
   while (existing.size() > 1 && existing.back() == '/') existing.pop_back();
   std::string rest;
   while (true) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(existing.c_str(), nullptr), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(existing.c_str(), nullptr),
+                                                     &std::free);
     if (real) {
       resolved = real.get();
       if (!rest.empty()) {

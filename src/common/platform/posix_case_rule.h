@@ -8,8 +8,8 @@
 namespace zw::platform {
 
 // statfs type where it decides (vfat, exFAT, CIFS/SMB), a FUSE mount's type or its
-// device's boot sector, the casefold flag of the folder, else a lookup probe that writes nothing: a name of the
-// folder with its letters case-swapped that the listing does not hold but a lookup
+// device's boot sector, the casefold flag of the folder, else a lookup probe that writes nothing: a
+// name of the folder with its letters case-swapped that the listing does not hold but a lookup
 // still finds. Inode numbers are not compared (FUSE gives case variants different
 // ones). A folder without a cased name is judged by its parent on the same device.
 NameCase PosixNameCase(const std::string& path);

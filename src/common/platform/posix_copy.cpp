@@ -52,8 +52,8 @@ std::string TempFolderPart(const Place& place) {
 // Temporary names: the recognisable prefix, then 16 hex digits from a per-process
 // random sequence, so that names are hard to guess in shared folders.
 std::string NextTempName(const std::string& folder) {
-  static std::atomic<std::uint64_t> counter{std::random_device{}() |
-                                            (static_cast<std::uint64_t>(std::random_device{}()) << 32)};
+  static std::atomic<std::uint64_t> counter{
+      std::random_device{}() | (static_cast<std::uint64_t>(std::random_device{}()) << 32)};
   std::uint64_t x = counter.fetch_add(0x9e3779b97f4a7c15ull);
   x ^= x >> 30;
   x *= 0xbf58476d1ce4e5b9ull;
@@ -155,10 +155,11 @@ ssize_t ReadWriteChunk(int in, int out, std::size_t want) {
 
 // Copies size bytes (the size fstat gave; growth meanwhile is caught by the check
 // after the copy), by copy_file_range where the kernel can, else by read/write.
-std::error_code CopyContent(int in, int out, std::int64_t size, const PosixFileSystem::CopyFaults* faults,
-                            std::int64_t& copied) {
-  const std::int64_t budget =
-      faults && faults->byteBudget >= 0 ? faults->byteBudget : std::numeric_limits<std::int64_t>::max();
+std::error_code CopyContent(int in, int out, std::int64_t size,
+                            const PosixFileSystem::CopyFaults* faults, std::int64_t& copied) {
+  const std::int64_t budget = faults && faults->byteBudget >= 0
+                                  ? faults->byteBudget
+                                  : std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kChunk = std::int64_t{1} << 30;
   bool useRange = true;
   copied = 0;
@@ -193,8 +194,9 @@ std::error_code CopyUserXattrs(int in, int out) {
   char listStack[1024];
   std::string listHeap;
   std::string_view list;
-  int error = ReadValue([in](char* buffer, std::size_t size) { return ::flistxattr(in, buffer, size); },
-                        listStack, sizeof listStack, listHeap, list);
+  int error =
+      ReadValue([in](char* buffer, std::size_t size) { return ::flistxattr(in, buffer, size); },
+                listStack, sizeof listStack, listHeap, list);
   if (error == ENOTSUP) return {};
   if (error != 0) return Errno(error);
   char valueStack[1024];
@@ -206,7 +208,9 @@ std::error_code CopyUserXattrs(int in, int out) {
     if (name.rfind("user.", 0) != 0) continue;
     std::string_view value;
     error = ReadValue(
-        [in, &name](char* buffer, std::size_t size) { return ::fgetxattr(in, name.c_str(), buffer, size); },
+        [in, &name](char* buffer, std::size_t size) {
+          return ::fgetxattr(in, name.c_str(), buffer, size);
+        },
         valueStack, sizeof valueStack, valueHeap, value);
     if (error == ENODATA) continue;  // removed meanwhile
     if (error != 0) return Errno(error);
@@ -221,8 +225,8 @@ std::error_code CopyUserXattrs(int in, int out) {
 // Writes the copy of the source (open as in, as fstat saw it in before) into out:
 // content, user xattrs, mode and times; fails when the source changed meanwhile.
 // after receives the source's final stat.
-std::error_code WriteCopy(int in, const struct stat& before, int out, const PosixFileSystem::CopyFaults* faults,
-                          struct stat& after) {
+std::error_code WriteCopy(int in, const struct stat& before, int out,
+                          const PosixFileSystem::CopyFaults* faults, struct stat& after) {
   std::int64_t copied = 0;
   if (std::error_code ec = CopyContent(in, out, before.st_size, faults, copied)) return ec;
   if (faults && faults->afterContent) faults->afterContent();
@@ -242,7 +246,8 @@ std::error_code WriteCopy(int in, const struct stat& before, int out, const Posi
   const timespec times[2] = {before.st_atim, before.st_mtim};
   if (::futimens(out, times) != 0) return Errno();
   if (::fstat(in, &after) != 0) return Errno();
-  if (!SameVersion(before, after) || copied != before.st_size) return FileSystemError::SourceChanged;
+  if (!SameVersion(before, after) || copied != before.st_size)
+    return FileSystemError::SourceChanged;
   return {};
 }
 
@@ -273,7 +278,8 @@ std::error_code PublishAnonymous(Fd& out, const Place& target, bool targetExists
   }
   std::string temp;
   if (std::error_code ec = CreateTemp(
-          target, [&out, dir](const char* name) { return LinkAnonymous(out.Get(), dir, name); }, temp))
+          target, [&out, dir](const char* name) { return LinkAnonymous(out.Get(), dir, name); },
+          temp))
     return ec;
   TempGuard guard(dir, temp);
   if (::close(out.Release()) != 0) return Errno();
@@ -290,13 +296,15 @@ std::error_code PublishAnonymous(Fd& out, const Place& target, bool targetExists
 // missing, a named temporary file is written and renamed.
 // An anonymous file in the folder of place; the descriptor, or -1.
 int OpenAnonymousIn(const Place& place) {
-  if (place.Dir() != AT_FDCWD) return ::openat(place.Dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (place.Dir() != AT_FDCWD)
+    return ::openat(place.Dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   const std::string folder = TempFolderPart(place);
   return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
-std::error_code CopyRegular(int in, const struct stat& before, const std::string& source, const Place& target,
-                            bool targetExists, const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
+std::error_code CopyRegular(int in, const struct stat& before, const std::string& source,
+                            const Place& target, bool targetExists,
+                            const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
   const int dir = target.Dir();
   std::string temp;
   Fd out;
@@ -307,7 +315,8 @@ std::error_code CopyRegular(int in, const struct stat& before, const std::string
     if (std::error_code ec = CreateTemp(
             target,
             [&out, dir](const char* name) {
-              out.Reset(::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+              out.Reset(
+                  ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
               return out.Valid() ? 0 : errno;
             },
             temp))
@@ -342,7 +351,10 @@ std::error_code CopyLink(const std::string& source, const Place& from, const str
   const int dir = target.Dir();
   std::string temp;
   std::error_code ec = CreateTemp(
-      target, [&pointsTo, dir](const char* name) { return ::symlinkat(pointsTo.c_str(), dir, name) == 0 ? 0 : errno; },
+      target,
+      [&pointsTo, dir](const char* name) {
+        return ::symlinkat(pointsTo.c_str(), dir, name) == 0 ? 0 : errno;
+      },
       temp);
   if (ec) return ec;
   TempGuard guard(dir, temp);
@@ -396,9 +408,9 @@ class PosixPreparedCopy final : public PreparedCopy {
 // change of content, size, mode or xattrs (each moves the ctime) since.
 bool Unchanged(const Place& place, const struct stat& then) {
   struct stat now {};
-  return ::fstatat(place.Dir(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == then.st_dev && now.st_ino == then.st_ino &&
-         SameVersion(now, then) && now.st_ctim.tv_sec == then.st_ctim.tv_sec &&
-         now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
+  return ::fstatat(place.Dir(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         now.st_dev == then.st_dev && now.st_ino == then.st_ino && SameVersion(now, then) &&
+         now.st_ctim.tv_sec == then.st_ctim.tv_sec && now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
 }
 
 // An anonymous file in the target's folder or, while that does not exist yet, in its
@@ -420,15 +432,17 @@ int OpenAnonymousNear(const std::string& target) {
 bool IsCopyTempName(std::string_view name) {
   if (!name.starts_with(kTempFilePrefix)) return false;
   name.remove_prefix(kTempFilePrefix.size());
-  return name.size() == 16 &&
-         std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return name.size() == 16 && std::all_of(name.begin(), name.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
 }
 
 std::error_code PosixFileSystem::CopyFile(const std::string& source, const std::string& target) {
   return Transfer(source, target, nullptr, false);
 }
 
-std::error_code PosixFileSystem::CopyFileWithFaults(const std::string& source, const std::string& target,
+std::error_code PosixFileSystem::CopyFileWithFaults(const std::string& source,
+                                                    const std::string& target,
                                                     const CopyFaults& faults) {
   return Transfer(source, target, &faults, false);
 }
@@ -463,13 +477,14 @@ PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std:
   if (!S_ISREG(before.st_mode)) return {};
   prepared->out.Reset(OpenAnonymousNear(target));
   if (!prepared->out.Valid()) return {};  // no O_TMPFILE here: the commit copies
-  if (std::error_code ec = WriteCopy(in.Get(), before, prepared->out.Get(), nullptr, prepared->source))
+  if (std::error_code ec =
+          WriteCopy(in.Get(), before, prepared->out.Get(), nullptr, prepared->source))
     return {ec, nullptr};
   return {{}, std::move(prepared)};
 }
 
-std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepared, const std::string& source,
-                                            const std::string& target) {
+std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepared,
+                                            const std::string& source, const std::string& target) {
   auto* copy = dynamic_cast<PosixPreparedCopy*>(prepared.get());
   // Whatever changed since the preparation, the commit does what CopyFile does now.
   if (!copy || !Unchanged(copy->from, copy->source)) return CopyFile(source, target);

@@ -35,7 +35,6 @@ std::string_view NameOf(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-
 // The leading "0x" + hex text of a user.DOSATTRIB value.
 bool ParseDosAttrib(std::string_view text, std::uint32_t& value) {
   if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
@@ -53,7 +52,8 @@ struct StoredDos {
 #if defined(SYS_getxattrat)
 constexpr long kGetxattratCall = SYS_getxattrat;
 #elif (defined(__x86_64__) && !defined(__ILP32__)) || defined(__aarch64__) || defined(__riscv)
-constexpr long kGetxattratCall = 464;  // calls added since Linux 5.1 share one number on all architectures
+constexpr long kGetxattratCall =
+    464;  // calls added since Linux 5.1 share one number on all architectures
 #else
 constexpr long kGetxattratCall = -1;
 #endif
@@ -70,7 +70,8 @@ ssize_t EntryPath::GetXattr(const char* attribute, char* buffer, std::size_t siz
       std::uint32_t size;
       std::uint32_t flags;
     } args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
-    const long n = ::syscall(kGetxattratCall, dirFd_, name_, AT_SYMLINK_NOFOLLOW, attribute, &args, sizeof args);
+    const long n = ::syscall(kGetxattratCall, dirFd_, name_, AT_SYMLINK_NOFOLLOW, attribute, &args,
+                             sizeof args);
     if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return n;
     getxattratRefused.store(true, std::memory_order_relaxed);
   }
@@ -99,14 +100,17 @@ StoredDos ReadStoredDos(const EntryPath& entry) {
   std::string_view text;
   StoredDos stored;
   stored.error = ReadValue(
-      [&entry](char* buffer, std::size_t size) { return entry.GetXattr(kDosAttribXattr, buffer, size); },
+      [&entry](char* buffer, std::size_t size) {
+        return entry.GetXattr(kDosAttribXattr, buffer, size);
+      },
       stack, sizeof stack, heap, text);
   if (stored.error == 0 && !ParseDosAttrib(text, stored.value)) stored.error = ENODATA;
   return stored;
 }
 
 std::string FormatStamp(const struct stat& st) {
-  const std::int64_t ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  const std::int64_t ns =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return std::to_string(ns) + " " + std::to_string(static_cast<std::int64_t>(st.st_size));
 }
 
@@ -118,7 +122,9 @@ bool StampMatches(const EntryPath& entry, const struct stat& st) {
   return std::string_view(value, static_cast<std::size_t>(n)) == FormatStamp(st);
 }
 
-std::uint32_t DefaultDos(const struct stat& st) { return S_ISDIR(st.st_mode) ? 0u : std::uint32_t{kArchive}; }
+std::uint32_t DefaultDos(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? 0u : std::uint32_t{kArchive};
+}
 
 }  // namespace
 
@@ -153,7 +159,8 @@ int ChangeMode(const Place& place, mode_t mode) {
 template <typename Fn>
 std::error_code WithOwnerWrite(const Place& place, const struct stat& st, Fn fn) {
   std::error_code ec = fn();
-  if (ec != std::errc::permission_denied || S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return ec;
+  if (ec != std::errc::permission_denied || S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR))
+    return ec;
   const mode_t mode = st.st_mode & 07777;
   if (ChangeMode(place, mode | S_IWUSR) != 0) return ec;
   ec = fn();
@@ -180,13 +187,16 @@ std::error_code SetXattr(Place& place, const char* name, std::string_view value)
       std::uint64_t value;
       std::uint32_t size;
       std::uint32_t flags;
-    } args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()), 0};
-    if (::syscall(kSetxattratCall, place.Dir(), place.Name(), AT_SYMLINK_NOFOLLOW, name, &args, sizeof args) == 0)
+    } args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()),
+           0};
+    if (::syscall(kSetxattratCall, place.Dir(), place.Name(), AT_SYMLINK_NOFOLLOW, name, &args,
+                  sizeof args) == 0)
       return {};
     if (errno != ENOSYS && errno != EPERM) return Errno();
     setxattratRefused.store(true, std::memory_order_relaxed);
   }
-  if (::lsetxattr(place.ProcPath().c_str(), name, value.data(), value.size(), 0) != 0) return Errno();
+  if (::lsetxattr(place.ProcPath().c_str(), name, value.data(), value.size(), 0) != 0)
+    return Errno();
   return {};
 }
 
@@ -196,18 +206,21 @@ std::error_code SetXattr(Place& place, const char* name, std::string_view value)
 
 using namespace posix;
 
-std::error_code PosixFileSystem::ReadAttributes(const std::string& path, std::uint32_t& attributes) {
+std::error_code PosixFileSystem::ReadAttributes(const std::string& path,
+                                                std::uint32_t& attributes) {
   Place place;
   if (std::error_code ec = Locate(path, place)) return ec;
   struct stat st {};
   if (::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
   XattrProbe probe;
   std::string scratch;
-  attributes = AttributesOf(EntryPath(place.Dir(), place.Name(), &scratch), NameOf(path), st, probe);
+  attributes =
+      AttributesOf(EntryPath(place.Dir(), place.Name(), &scratch), NameOf(path), st, probe);
   return {};
 }
 
-std::error_code PosixFileSystem::WriteAttributes(const std::string& path, std::uint32_t attributes) {
+std::error_code PosixFileSystem::WriteAttributes(const std::string& path,
+                                                 std::uint32_t attributes) {
   Place place;
   if (std::error_code ec = Locate(path, place)) return ec;
   struct stat st {};
@@ -247,9 +260,13 @@ std::error_code PosixFileSystem::WriteAttributes(const std::string& path, std::u
     if (writeDos) {
       char text[16];
       const int n = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(newValue));
-      if (auto e = SetXattr(place, kDosAttribXattr, std::string_view(text, static_cast<std::size_t>(n)))) return e;
+      if (auto e =
+              SetXattr(place, kDosAttribXattr, std::string_view(text, static_cast<std::size_t>(n))))
+        return e;
     }
-    if (removeStamp && ::lremovexattr(place.ProcPath().c_str(), kArchiveStampXattr) != 0 && errno != ENODATA) return Errno();
+    if (removeStamp && ::lremovexattr(place.ProcPath().c_str(), kArchiveStampXattr) != 0 &&
+        errno != ENODATA)
+      return Errno();
     return {};
   });
   if (ec) return ec;

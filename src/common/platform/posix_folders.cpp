@@ -151,7 +151,8 @@ bool PosixFileSystem::FolderExists(const std::string& path) {
 bool PosixFileSystem::FileExists(const std::string& path) {
   Place place;
   struct stat st {};
-  return !Locate(path, place) && ::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return !Locate(path, place) &&
+         ::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
          !S_ISDIR(st.st_mode);
 }
 

@@ -102,7 +102,8 @@ std::string ProcFdPath(int fd);
 class EntryPath {
  public:
   // scratch holds the path of the fallback.
-  EntryPath(int dirFd, const char* name, std::string* scratch) : dirFd_(dirFd), name_(name), scratch_(scratch) {}
+  EntryPath(int dirFd, const char* name, std::string* scratch)
+      : dirFd_(dirFd), name_(name), scratch_(scratch) {}
 
   ssize_t GetXattr(const char* attribute, char* buffer, std::size_t size) const;
 

@@ -55,10 +55,13 @@ TEST(FaultInjectingFileSystem, QueriesAndEnumerationsFailToo) {
   fs.Fail(FsOp::FolderExists, kBusy);
   fs.Fail(FsOp::ReadAttributes, kBusy);
   int visited = 0;
-  EXPECT_EQ(fs.ForEachEntry(tree.Path("dir"), platform::DosBits::Read, [&](const platform::DirEntry&) { ++visited; }),
+  EXPECT_EQ(fs.ForEachEntry(tree.Path("dir"), platform::DosBits::Read,
+                            [&](const platform::DirEntry&) { ++visited; }),
             std::errc::permission_denied);
-  EXPECT_FALSE(fs.ForEachEntry(tree.Root(), platform::DosBits::Read, [&](const platform::DirEntry&) { ++visited; }));
-  EXPECT_EQ(fs.ForEachEntry(tree.Path("dir"), platform::DosBits::Skip, [&](const platform::DirEntry&) { ++visited; }),
+  EXPECT_FALSE(fs.ForEachEntry(tree.Root(), platform::DosBits::Read,
+                               [&](const platform::DirEntry&) { ++visited; }));
+  EXPECT_EQ(fs.ForEachEntry(tree.Path("dir"), platform::DosBits::Skip,
+                            [&](const platform::DirEntry&) { ++visited; }),
             std::errc::permission_denied);
   EXPECT_EQ(visited, 1);
   EXPECT_FALSE(fs.FolderExists(tree.Path("dir")));
@@ -84,7 +87,8 @@ TEST(FaultInjectingFileSystem, AFullDiskMidwayLeavesTheOldTargetAndNoTemporaryFi
   EXPECT_FALSE(fs.MoveFile(tree.Path("src/small"), tree.Path("dst/small")));
   EXPECT_EQ(tree.Read("dst/big"), "old");
   EXPECT_EQ(tree.Read("src/big"), big);
-  EXPECT_EQ(tree.List(), (std::vector<std::string>{"dst/", "dst/big", "dst/small", "src/", "src/big"}));
+  EXPECT_EQ(tree.List(),
+            (std::vector<std::string>{"dst/", "dst/big", "dst/small", "src/", "src/big"}));
   EXPECT_EQ(fs.InjectedFailures(), 2);
 }
 

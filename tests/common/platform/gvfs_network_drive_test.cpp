@@ -22,7 +22,9 @@ class GvfsNetworkDriveTest : public ::testing::Test {
     net = NetworkSession::Get(whyNot);
     if (!net) GTEST_SKIP() << "no private network session: " << whyNot;
   }
-  std::string Letter(const std::string& name) const { return net->RuntimeFolder() + "/zwilling/" + name; }
+  std::string Letter(const std::string& name) const {
+    return net->RuntimeFolder() + "/zwilling/" + name;
+  }
   bool IsLink(const std::string& path) const {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
@@ -71,17 +73,20 @@ TEST_F(GvfsNetworkDriveTest, WrongPasswordIsRefusedAfterOneAttempt) {
   EXPECT_TRUE(Unconnected("Z"));
 
   ASSERT_TRUE(drive.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
-  EXPECT_EQ(drive.Connect("\\\\Server", "Z", net->User(), net->Password()).failure, NetworkFailure::InvalidShare);
+  EXPECT_EQ(drive.Connect("\\\\Server", "Z", net->User(), net->Password()).failure,
+            NetworkFailure::InvalidShare);
   EXPECT_TRUE(Unconnected("Z"));  // no longer the share it named before
 }
 
 TEST_F(GvfsNetworkDriveTest, ClosedPortAndSilentServerFail) {
   GvfsNetworkDrive drive(std::chrono::milliseconds(1500));
-  const NetworkResult closed = drive.Connect(net->ClosedPortUnc(), "Z", net->User(), net->Password());
+  const NetworkResult closed =
+      drive.Connect(net->ClosedPortUnc(), "Z", net->User(), net->Password());
   EXPECT_EQ(closed.failure, NetworkFailure::Unreachable) << closed.detail;
   int waits = 0;
   drive.whileWaiting = [&] { ++waits; };
-  const NetworkResult silent = drive.Connect(net->SilentServerUnc(), "Z", net->User(), net->Password());
+  const NetworkResult silent =
+      drive.Connect(net->SilentServerUnc(), "Z", net->User(), net->Password());
   EXPECT_EQ(silent.failure, NetworkFailure::TimedOut) << silent.detail;
   EXPECT_GT(waits, 1);  // the caller could paint all along
   EXPECT_TRUE(Unconnected("Z"));

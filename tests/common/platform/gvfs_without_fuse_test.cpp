@@ -30,7 +30,8 @@ TEST(GvfsWithoutFuseTest, AMountWithoutLocalFolderIsAFailedConnection) {
   const NetworkResult result = drive.Connect(net->Unc(), "Z", net->User(), net->Password());
   EXPECT_EQ(result.failure, NetworkFailure::NoLocalPath) << result.detail;
   char target[256] = {};
-  ASSERT_GT(::readlink((net->RuntimeFolder() + "/zwilling/Z").c_str(), target, sizeof target - 1), 0);
+  ASSERT_GT(::readlink((net->RuntimeFolder() + "/zwilling/Z").c_str(), target, sizeof target - 1),
+            0);
   EXPECT_STREQ(target, kUnconnectedTarget);
   EXPECT_FALSE(Mounted(net->Unc()));  // the mount it made is gone again
 }

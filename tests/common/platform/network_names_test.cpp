@@ -54,7 +54,10 @@ TEST(NetworkNamesTest, UserNamesMayNameADomain) {
     const char* text;
     const char* domain;
     const char* user;
-  } cases[] = {{"anna", "", "anna"}, {"FIRMA\\anna", "FIRMA", "anna"}, {"FIRMA;anna", "FIRMA", "anna"}, {"", "", ""}};
+  } cases[] = {{"anna", "", "anna"},
+               {"FIRMA\\anna", "FIRMA", "anna"},
+               {"FIRMA;anna", "FIRMA", "anna"},
+               {"", "", ""}};
   for (const auto& c : cases) {
     const SplitUser split = SplitDomain(c.text);
     EXPECT_EQ(split.domain, c.domain) << c.text;
@@ -66,8 +69,8 @@ TEST(NetworkNamesTest, LettersNameOneLinkInTheDriveFolder) {
   const struct {
     const char* letter;
     const char* name;
-  } cases[] = {{"Z", "Z"}, {"z:", "Z"}, {"Z:", "Z"}, {"nas", "NAS"}, {":", nullptr}, {"", nullptr},
-               {"..", nullptr}, {"a/b", nullptr}, {"/", nullptr}, {"\x01", nullptr}};
+  } cases[] = {{"Z", "Z"},    {"z:", "Z"},     {"Z:", "Z"},      {"nas", "NAS"}, {":", nullptr},
+               {"", nullptr}, {"..", nullptr}, {"a/b", nullptr}, {"/", nullptr}, {"\x01", nullptr}};
   for (const auto& c : cases) {
     const auto name = DriveLinkName(c.letter);
     if (c.name) {

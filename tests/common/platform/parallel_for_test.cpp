@@ -19,7 +19,8 @@ TEST(ParallelFor, VisitsEveryIndexOnceAlsoWithConcurrentCallers) {
       ASSERT_LE(end, count);
       for (std::size_t i = begin; i < end; ++i) hits[i].fetch_add(1, std::memory_order_relaxed);
     });
-    for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(hits[i].load(), 1) << "index " << i << " of " << count;
+    for (std::size_t i = 0; i < count; ++i)
+      ASSERT_EQ(hits[i].load(), 1) << "index " << i << " of " << count;
   };
   for (std::size_t count : {0u, 1u, 15u, 31u, 32u, 33u, 100u, 1000u, 4097u})
     for (std::size_t minChunk : {0u, 1u, 16u, 5000u}) check(count, minChunk);

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the platform tests: raw xattr access, lstat, and a temporary folder on a
 // second file system for moves across file systems.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -20,7 +20,8 @@ inline struct stat Lstat(const std::string& path) {
 }
 
 inline void SetXattr(const std::string& path, const char* name, const std::string& value) {
-  ASSERT_EQ(::lsetxattr(path.c_str(), name, value.data(), value.size(), 0), 0) << path << " " << name;
+  ASSERT_EQ(::lsetxattr(path.c_str(), name, value.data(), value.size(), 0), 0)
+      << path << " " << name;
 }
 
 // The value, or "<none>" when the attribute is absent.
@@ -41,8 +42,8 @@ inline bool UserXattrsWork(const std::string& folder) {
   return ok;
 }
 
-#define ZW_SKIP_WITHOUT_XATTRS(tree)                                                  \
-  if (!::zw::test::UserXattrsWork((tree).Root()))                                      \
+#define ZW_SKIP_WITHOUT_XATTRS(tree)              \
+  if (!::zw::test::UserXattrsWork((tree).Root())) \
   GTEST_SKIP() << "the file system of " << (tree).Root() << " has no user extended attributes"
 
 // A fresh temporary folder on another file system than near (a path), removed with
@@ -54,9 +55,11 @@ class OtherFsTempDir {
     struct stat here {};
     if (::stat(near.c_str(), &here) != 0) return;
     const char* configured = std::getenv("ZW_TEST_OTHER_FS_DIR");
-    for (const std::string& base : {std::string(configured ? configured : ""), std::string("/dev/shm")}) {
+    for (const std::string& base :
+         {std::string(configured ? configured : ""), std::string("/dev/shm")}) {
       struct stat there {};
-      if (base.empty() || ::stat(base.c_str(), &there) != 0 || there.st_dev == here.st_dev) continue;
+      if (base.empty() || ::stat(base.c_str(), &there) != 0 || there.st_dev == here.st_dev)
+        continue;
       std::string pattern = base + "/zwilling-test-XXXXXX";
       if (::mkdtemp(pattern.data())) {
         root_ = pattern + "/";

@@ -39,41 +39,55 @@ TEST_P(AnchoredPaths, NoOperationFollowsALinkOnTheWay) {
     std::function<bool(FileSystem& fs, const TempTree& t)> succeeds;
   };
   const Case cases[] = {
-      {"enumeration", [](FileSystem& fs, const TempTree& t) {
+      {"enumeration",
+       [](FileSystem& fs, const TempTree& t) {
          return !fs.ForEachEntry(t.Path("src/link/"), DosBits::Read, [](const DirEntry&) {});
        }},
-      {"attribute read", [](FileSystem& fs, const TempTree& t) {
+      {"attribute read",
+       [](FileSystem& fs, const TempTree& t) {
          std::uint32_t a = 0;
          return !fs.ReadAttributes(t.Path("src/link/a.txt"), a);
        }},
-      {"attribute write", [](FileSystem& fs, const TempTree& t) {
+      {"attribute write",
+       [](FileSystem& fs, const TempTree& t) {
          return !fs.WriteAttributes(t.Path("src/link/a.txt"), kReadOnly | kArchive);
        }},
-      {"copy from", [](FileSystem& fs, const TempTree& t) {
+      {"copy from",
+       [](FileSystem& fs, const TempTree& t) {
          return !fs.CopyFile(t.Path("src/link/a.txt"), t.Path("dst/a.txt"));
        }},
-      {"copy onto", [](FileSystem& fs, const TempTree& t) {
+      {"copy onto",
+       [](FileSystem& fs, const TempTree& t) {
          return !fs.CopyFile(t.Path("src/a.txt"), t.Path("dst/link/a.txt"));
        }},
-      {"prepared copy onto", [](FileSystem& fs, const TempTree& t) {
+      {"prepared copy onto",
+       [](FileSystem& fs, const TempTree& t) {
          PrepareResult prepared = fs.PrepareCopy(t.Path("src/a.txt"), t.Path("dst/link/a.txt"));
-         return !fs.CommitCopy(std::move(prepared.prepared), t.Path("src/a.txt"), t.Path("dst/link/a.txt"));
+         return !fs.CommitCopy(std::move(prepared.prepared), t.Path("src/a.txt"),
+                               t.Path("dst/link/a.txt"));
        }},
-      {"move from", [](FileSystem& fs, const TempTree& t) {
+      {"move from",
+       [](FileSystem& fs, const TempTree& t) {
          return !fs.MoveFile(t.Path("src/link/a.txt"), t.Path("dst/a.txt"));
        }},
-      {"move onto", [](FileSystem& fs, const TempTree& t) {
+      {"move onto",
+       [](FileSystem& fs, const TempTree& t) {
          return !fs.MoveFile(t.Path("src/b.txt"), t.Path("dst/link/b.txt"));
        }},
-      {"deletion", [](FileSystem& fs, const TempTree& t) { return !fs.DeleteFile(t.Path("dst/link/a.txt")); }},
-      {"folder removal", [](FileSystem& fs, const TempTree& t) {
+      {"deletion",
+       [](FileSystem& fs, const TempTree& t) { return !fs.DeleteFile(t.Path("dst/link/a.txt")); }},
+      {"folder removal",
+       [](FileSystem& fs, const TempTree& t) {
          return !fs.RemoveFolder(t.Path("dst/link/empty"));
        }},
-      {"folder creation", [](FileSystem& fs, const TempTree& t) {
+      {"folder creation",
+       [](FileSystem& fs, const TempTree& t) {
          return !fs.CreateFolders(t.Path("dst/link/new/deeper/"));
        }},
-      {"folder query", [](FileSystem& fs, const TempTree& t) { return fs.FolderExists(t.Path("dst/link/empty")); }},
-      {"file query", [](FileSystem& fs, const TempTree& t) { return fs.FileExists(t.Path("dst/link/a.txt")); }},
+      {"folder query",
+       [](FileSystem& fs, const TempTree& t) { return fs.FolderExists(t.Path("dst/link/empty")); }},
+      {"file query",
+       [](FileSystem& fs, const TempTree& t) { return fs.FileExists(t.Path("dst/link/a.txt")); }},
   };
   for (const bool anchored : {true, false}) {
     for (const Case& c : cases) {
@@ -109,7 +123,8 @@ TEST_P(AnchoredPaths, PathsLongerThanThePathLimitWorkBeneathAnAnchor) {
   const AnchorResult anchors = RealFileSystem().AnchorRoots(t.Path("src"), t.Path("dst"));
   ASSERT_FALSE(anchors.error);
   std::string relative;
-  for (int level = 0; level < 30; ++level) relative += std::string(200, static_cast<char>('a' + level % 26)) + "/";
+  for (int level = 0; level < 30; ++level)
+    relative += std::string(200, static_cast<char>('a' + level % 26)) + "/";
   ASSERT_GT(relative.size(), 6000u);
   FileSystem& fs = RealFileSystem();
   const std::string srcFolder = t.Path("src/") + relative;
@@ -123,14 +138,16 @@ TEST_P(AnchoredPaths, PathsLongerThanThePathLimitWorkBeneathAnAnchor) {
   ASSERT_FALSE(fs.MoveFile(t.Path("src/f.txt"), srcFolder + "f.txt"));
   ASSERT_FALSE(fs.CopyFile(srcFolder + "f.txt", dstFolder + "f.txt"));
   PrepareResult prepared = fs.PrepareCopy(srcFolder + "f.txt", dstFolder + "g.txt");
-  ASSERT_FALSE(fs.CommitCopy(std::move(prepared.prepared), srcFolder + "f.txt", dstFolder + "g.txt"));
+  ASSERT_FALSE(
+      fs.CommitCopy(std::move(prepared.prepared), srcFolder + "f.txt", dstFolder + "g.txt"));
   EXPECT_FALSE(fs.WriteAttributes(dstFolder + "f.txt", kReadOnly));
   std::uint32_t attributes = 0;
   EXPECT_FALSE(fs.ReadAttributes(dstFolder + "f.txt", attributes));
   EXPECT_EQ(attributes & kReadOnly, std::uint32_t{kReadOnly});
   EXPECT_FALSE(fs.WriteAttributes(dstFolder + "f.txt", kArchive));
   std::vector<std::string> names;
-  ASSERT_FALSE(fs.ForEachEntry(dstFolder, DosBits::Read, [&](const DirEntry& e) { names.emplace_back(e.name); }));
+  ASSERT_FALSE(fs.ForEachEntry(dstFolder, DosBits::Read,
+                               [&](const DirEntry& e) { names.emplace_back(e.name); }));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"f.txt", "g.txt"}));
   EXPECT_TRUE(fs.FileExists(dstFolder + "g.txt"));
@@ -206,9 +223,9 @@ TEST(RootAnchors, DosBitsAreReadWithoutGetxattrat) {
   posix::RefuseGetxattrat(true);
   std::uint32_t fileBits = 0;
   std::uint32_t linkBits = 0;
-  const std::error_code listed = RealFileSystem().ForEachEntry(t.Path("src"), DosBits::Read, [&](const DirEntry& e) {
-    (e.name == "f.txt" ? fileBits : linkBits) = e.attributes;
-  });
+  const std::error_code listed = RealFileSystem().ForEachEntry(
+      t.Path("src"), DosBits::Read,
+      [&](const DirEntry& e) { (e.name == "f.txt" ? fileBits : linkBits) = e.attributes; });
   std::uint32_t read = 0;
   const std::error_code readError = RealFileSystem().ReadAttributes(file, read);
   posix::RefuseGetxattrat(false);

@@ -38,9 +38,10 @@ TEST(PosixAttributes, StoredDosAttribValuesReadAsTheirBits) {
       {"0x1", 0},                     // read-only comes from the permission bits only
       // The 18th byte is the literal's own terminating NUL, the record's last byte.
       // NOLINTNEXTLINE(bugprone-string-constructor)
-      {std::string("0x24\0\0\0\3\0\0\0\x11\0\0\0 \0", 18), kSystem | kArchive},  // Samba's trailing record
-      {"0x", kArchive},       // malformed: as if absent
-      {"junk", kArchive},     // malformed: as if absent
+      {std::string("0x24\0\0\0\3\0\0\0\x11\0\0\0 \0", 18),
+       kSystem | kArchive},       // Samba's trailing record
+      {"0x", kArchive},           // malformed: as if absent
+      {"junk", kArchive},         // malformed: as if absent
       {"0x1ffffffff", kArchive},  // out of range: as if absent
   };
   for (const Case& c : cases) {
@@ -66,7 +67,8 @@ TEST(PosixAttributes, DefaultsFollowPermissionsAndNames) {
   // The link itself, not the read-only file it names.
   EXPECT_EQ(Read(tree.Path("link")), std::uint32_t{kArchive});
   std::uint32_t ignored = 0;
-  EXPECT_EQ(RealFileSystem().ReadAttributes(tree.Path("missing"), ignored), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(RealFileSystem().ReadAttributes(tree.Path("missing"), ignored),
+            std::errc::no_such_file_or_directory);
 }
 
 TEST(PosixAttributes, ReadOnlyClearsAllWriteBitsAndIsUndoneByTheOwnerBit) {

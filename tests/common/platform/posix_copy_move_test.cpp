@@ -51,11 +51,14 @@ TEST(PosixCopy, CarriesContentTimeModeAndExtendedAttributes) {
     const char* name;
     std::size_t size;
     mode_t mode;
-  } const cases[] = {{"empty", 0, 0644}, {"small", 7, 0640}, {"large", 3 * 1024 * 1024 + 17, 0600},
+  } const cases[] = {{"empty", 0, 0644},
+                     {"small", 7, 0640},
+                     {"large", 3 * 1024 * 1024 + 17, 0600},
                      {"readonly", 100, 0444}};
   for (const Case& c : cases) {
     const std::string content = RandomBytes(c.size);
-    const std::string source = tree.Write(std::string("src/") + c.name, content, 1700000000, 123456789);
+    const std::string source =
+        tree.Write(std::string("src/") + c.name, content, 1700000000, 123456789);
     ASSERT_EQ(::chmod(source.c_str(), c.mode), 0);
     if (xattrs) {
       test::SetXattr(source, kDosAttribXattr, "0x6");
@@ -135,25 +138,29 @@ TEST(PosixCopy, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
   } const cases[] = {
       {"disk full midway", source, &diskFull, std::make_error_code(std::errc::no_space_on_device)},
       {"source written meanwhile", source, &sourceWritten, FileSystemError::SourceChanged},
-      {"missing source", tree.Path("missing"), nullptr, std::make_error_code(std::errc::no_such_file_or_directory)},
-      {"folder as source", tree.Path("dst"), nullptr, std::make_error_code(std::errc::is_a_directory)},
+      {"missing source", tree.Path("missing"), nullptr,
+       std::make_error_code(std::errc::no_such_file_or_directory)},
+      {"folder as source", tree.Path("dst"), nullptr,
+       std::make_error_code(std::errc::is_a_directory)},
   };
   for (const Case& c : cases) {
-    const std::error_code ec =
-        c.faults ? Fs().CopyFileWithFaults(c.source, target, *c.faults) : Fs().CopyFile(c.source, target);
+    const std::error_code ec = c.faults ? Fs().CopyFileWithFaults(c.source, target, *c.faults)
+                                        : Fs().CopyFile(c.source, target);
     EXPECT_EQ(ec, c.expected) << c.what << ": " << ec.message();
     EXPECT_EQ(tree.Read("dst/target"), "old") << c.what;
     EXPECT_TRUE(TempLeftovers(tree.Path("dst")).empty()) << c.what;
   }
   // Into a folder that does not exist: nothing is created on the way.
-  EXPECT_EQ(RealFileSystem().CopyFile(source, tree.Path("nofolder/target")), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(RealFileSystem().CopyFile(source, tree.Path("nofolder/target")),
+            std::errc::no_such_file_or_directory);
   EXPECT_FALSE(tree.Exists("nofolder"));
 }
 
 TEST(PosixCopy, RefusesFifosInsteadOfBlockingOnThem) {
   TempTree tree;
   ASSERT_EQ(::mkfifo(tree.Path("pipe").c_str(), 0644), 0);
-  EXPECT_EQ(RealFileSystem().CopyFile(tree.Path("pipe"), tree.Path("copy")), std::errc::operation_not_supported);
+  EXPECT_EQ(RealFileSystem().CopyFile(tree.Path("pipe"), tree.Path("copy")),
+            std::errc::operation_not_supported);
   EXPECT_FALSE(tree.Exists("copy"));
 }
 

@@ -27,7 +27,8 @@ TEST(PosixDelete, DeletesFilesAndLinksButRefusesReadOnlyFilesAndFolders) {
   EXPECT_FALSE(RealFileSystem().DeleteFile(tree.Path("pipe")));
   EXPECT_EQ(RealFileSystem().DeleteFile(tree.Path("locked.txt")), std::errc::permission_denied);
   EXPECT_EQ(RealFileSystem().DeleteFile(tree.Path("folder")), std::errc::is_a_directory);
-  EXPECT_EQ(RealFileSystem().DeleteFile(tree.Path("plain.txt")), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(RealFileSystem().DeleteFile(tree.Path("plain.txt")),
+            std::errc::no_such_file_or_directory);
   EXPECT_EQ(tree.List(), (std::vector<std::string>{"folder/", "locked.txt", "target.txt"}));
 }
 
@@ -62,7 +63,7 @@ TEST(PosixFolders, ExistenceTestsFollowLinksOnlyForFolders) {
     const char* name;
     bool folder, file;
   } const cases[] = {
-      {"file", false, true},    {"dir", true, false},     {"dirlink", true, true},
+      {"file", false, true},     {"dir", true, false},      {"dirlink", true, true},
       {"dangling", false, true}, {"missing", false, false},
   };
   for (const Case& c : cases) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/posix_file_system.h"
 #include "common/platform/platform_test_util.h"
+#include "common/platform/posix_file_system.h"
 #include "support/temp_tree.h"
 
 namespace zw::platform {
@@ -25,10 +25,12 @@ struct Seen {
 
 std::map<std::string, Seen> Enumerate(const std::string& folder, std::error_code* error = nullptr) {
   std::map<std::string, Seen> seen;
-  const std::error_code ec = RealFileSystem().ForEachEntry(folder, DosBits::Read, [&](const DirEntry& e) {
-    EXPECT_TRUE(seen.emplace(std::string(e.name), Seen{e.kind, e.attributes, e.size, e.mtime}).second)
-        << "reported twice: " << e.name;
-  });
+  const std::error_code ec =
+      RealFileSystem().ForEachEntry(folder, DosBits::Read, [&](const DirEntry& e) {
+        EXPECT_TRUE(
+            seen.emplace(std::string(e.name), Seen{e.kind, e.attributes, e.size, e.mtime}).second)
+            << "reported twice: " << e.name;
+      });
   if (error) {
     *error = ec;
   } else {
@@ -46,7 +48,8 @@ TEST(PosixEnumeration, ReportsKindsSizesAndNanosecondTimesWithoutFollowingLinks)
   ASSERT_EQ(::symlink("outside/big.bin", tree.Path("filelink").c_str()), 0);
   ASSERT_EQ(::symlink("nowhere", tree.Path("dangling").c_str()), 0);
   const timespec linkTimes[2] = {{1600000000, 5}, {1600000000, 987654321}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, tree.Path("filelink").c_str(), linkTimes, AT_SYMLINK_NOFOLLOW), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, tree.Path("filelink").c_str(), linkTimes, AT_SYMLINK_NOFOLLOW),
+            0);
   ASSERT_EQ(::mkfifo(tree.Path("pipe").c_str(), 0644), 0);
 
   const auto seen = Enumerate(tree.Root());
@@ -66,7 +69,8 @@ TEST(PosixEnumeration, ReportsKindsSizesAndNanosecondTimesWithoutFollowingLinks)
     EXPECT_EQ(seen.at(name).kind, EntryKind::Symlink) << name;
     EXPECT_EQ(seen.at(name).attributes & (kDirectory | kReadOnly), 0u) << name;
   }
-  EXPECT_EQ(seen.at("filelink").size, static_cast<std::int64_t>(std::string("outside/big.bin").size()));
+  EXPECT_EQ(seen.at("filelink").size,
+            static_cast<std::int64_t>(std::string("outside/big.bin").size()));
   EXPECT_EQ(seen.at("filelink").mtime.tv_sec, 1600000000);
   EXPECT_EQ(seen.at("filelink").mtime.tv_nsec, 987654321);
   EXPECT_EQ(seen.at("pipe").kind, EntryKind::Other);
@@ -110,8 +114,9 @@ TEST(PosixEnumeration, SkippingDosBitsKeepsWhatStatAndNameTell) {
   ASSERT_FALSE(RealFileSystem().ForEachEntry(tree.Root(), DosBits::Skip, [&](const DirEntry& e) {
     seen[std::string(e.name)] = e.attributes;
   }));
-  EXPECT_EQ(seen, (std::map<std::string, std::uint32_t>{
-                      {".dot", kHidden}, {"dir", kDirectory}, {"ro.txt", kReadOnly}, {"sys.dat", 0}}));
+  EXPECT_EQ(seen,
+            (std::map<std::string, std::uint32_t>{
+                {".dot", kHidden}, {"dir", kDirectory}, {"ro.txt", kReadOnly}, {"sys.dat", 0}}));
 }
 
 TEST(PosixEnumeration, FollowsTheChosenFolderWhenItIsALink) {
@@ -136,7 +141,8 @@ TEST(PosixEnumeration, AFolderThatCannotBeOpenedIsAnErrorAndReportsNothing) {
 TEST(PosixEnumeration, KeepsTheOrderOfTheDirectoryInLargeFolders) {
   // More entries than one batch, so that several batches with parallel reads happen.
   TempTree tree;
-  for (int i = 0; i < 2500; ++i) tree.Write("big/" + std::to_string(i * 7919 % 10007) + (i % 3 ? ".txt" : ""));
+  for (int i = 0; i < 2500; ++i)
+    tree.Write("big/" + std::to_string(i * 7919 % 10007) + (i % 3 ? ".txt" : ""));
   std::vector<std::string> expected;
   DIR* dir = ::opendir(tree.Path("big").c_str());
   ASSERT_NE(dir, nullptr);
@@ -145,12 +151,13 @@ TEST(PosixEnumeration, KeepsTheOrderOfTheDirectoryInLargeFolders) {
   ::closedir(dir);
 
   std::vector<std::string> seen;
-  ASSERT_FALSE(RealFileSystem().ForEachEntry(tree.Path("big"), DosBits::Read, [&](const DirEntry& e) {
-    EXPECT_EQ(e.kind, EntryKind::File);
-    EXPECT_EQ(e.size, 1);
-    EXPECT_EQ(e.attributes, std::uint32_t{kArchive});
-    seen.emplace_back(e.name);
-  }));
+  ASSERT_FALSE(
+      RealFileSystem().ForEachEntry(tree.Path("big"), DosBits::Read, [&](const DirEntry& e) {
+        EXPECT_EQ(e.kind, EntryKind::File);
+        EXPECT_EQ(e.size, 1);
+        EXPECT_EQ(e.attributes, std::uint32_t{kArchive});
+        seen.emplace_back(e.name);
+      }));
   EXPECT_EQ(seen, expected);
 }
 

@@ -34,8 +34,10 @@ TEST(PosixPreparedCopy, NothingIsVisibleUntilTheCommitAndADroppedCopyLeavesNoTra
     ASSERT_FALSE(result.error) << rel;
     ASSERT_TRUE(result.prepared) << rel;
     EXPECT_EQ(tree.List(), (std::vector<std::string>{"dst/", "src/", "src/a.txt"})) << rel;
-    ASSERT_FALSE(RealFileSystem().CreateFolders(tree.Path(rel).substr(0, tree.Path(rel).rfind('/'))));
-    ASSERT_FALSE(RealFileSystem().CommitCopy(std::move(result.prepared), source, tree.Path(rel))) << rel;
+    ASSERT_FALSE(
+        RealFileSystem().CreateFolders(tree.Path(rel).substr(0, tree.Path(rel).rfind('/'))));
+    ASSERT_FALSE(RealFileSystem().CommitCopy(std::move(result.prepared), source, tree.Path(rel)))
+        << rel;
     EXPECT_EQ(tree.Read(rel), "content");
     EXPECT_EQ(Lstat(tree.Path(rel)).st_mtim.tv_nsec, 77);
     EXPECT_EQ(Lstat(tree.Path(rel)).st_mode & 07777, 0640u);
@@ -46,7 +48,8 @@ TEST(PosixPreparedCopy, NothingIsVisibleUntilTheCommitAndADroppedCopyLeavesNoTra
   }
 
   { PrepareResult dropped = RealFileSystem().PrepareCopy(source, tree.Path("dst/b.txt")); }
-  EXPECT_EQ(tree.List(), (std::vector<std::string>{"dst/", "dst/new/", "dst/new/deeper/", "src/", "src/a.txt"}));
+  EXPECT_EQ(tree.List(),
+            (std::vector<std::string>{"dst/", "dst/new/", "dst/new/deeper/", "src/", "src/a.txt"}));
 }
 
 TEST(PosixPreparedCopy, TheCommitSeesChangesSinceThePreparation) {
@@ -59,13 +62,16 @@ TEST(PosixPreparedCopy, TheCommitSeesChangesSinceThePreparation) {
     bool fails;
   } const cases[] = {
       {"nothing", [](const std::string&, const std::string&) {}, "v1", false},
-      {"source rewritten", [&](const std::string&, const std::string&) { tree.Write("src/f", "v2-longer"); },
+      {"source rewritten",
+       [&](const std::string&, const std::string&) { tree.Write("src/f", "v2-longer"); },
        "v2-longer", false},
-      {"source mode changed", [](const std::string& s, const std::string&) { ::chmod(s.c_str(), 0600); }, "v1",
-       false},
-      {"target turned read-only", [&](const std::string&, const std::string&) { tree.SetReadOnly("dst/f", true); },
-       "old", true},
-      {"target removed", [](const std::string&, const std::string& t) { ::unlink(t.c_str()); }, "v1", false},
+      {"source mode changed",
+       [](const std::string& s, const std::string&) { ::chmod(s.c_str(), 0600); }, "v1", false},
+      {"target turned read-only",
+       [&](const std::string&, const std::string&) { tree.SetReadOnly("dst/f", true); }, "old",
+       true},
+      {"target removed", [](const std::string&, const std::string& t) { ::unlink(t.c_str()); },
+       "v1", false},
   };
   for (const Case& c : cases) {
     const std::string source = tree.Write("src/f", "v1", 1700000000, 1);
@@ -75,7 +81,8 @@ TEST(PosixPreparedCopy, TheCommitSeesChangesSinceThePreparation) {
     PrepareResult result = RealFileSystem().PrepareCopy(source, target);
     ASSERT_TRUE(result.prepared) << c.what;
     c.change(source, target);
-    const std::error_code ec = RealFileSystem().CommitCopy(std::move(result.prepared), source, target);
+    const std::error_code ec =
+        RealFileSystem().CommitCopy(std::move(result.prepared), source, target);
     EXPECT_EQ(static_cast<bool>(ec), c.fails) << c.what << ": " << ec.message();
     EXPECT_EQ(tree.Read("dst/f"), c.expectedContent) << c.what;
     if (!c.fails) {
@@ -88,7 +95,8 @@ TEST(PosixPreparedCopy, TheCommitSeesChangesSinceThePreparation) {
     const std::string source = tree.Write("src/g", "g");
     PrepareResult result = RealFileSystem().PrepareCopy(source, tree.Path("dst/g"));
     ASSERT_FALSE(RealFileSystem().WriteAttributes(source, 0));
-    ASSERT_FALSE(RealFileSystem().CommitCopy(std::move(result.prepared), source, tree.Path("dst/g")));
+    ASSERT_FALSE(
+        RealFileSystem().CommitCopy(std::move(result.prepared), source, tree.Path("dst/g")));
     EXPECT_EQ(GetXattr(tree.Path("dst/g"), kDosAttribXattr), "0x0");
   }
 }
@@ -120,7 +128,8 @@ TEST(PosixPreparedCopy, ANameTakenBetweenPreparationAndCommitIsCheckedAsAnyTarge
     PrepareResult result = RealFileSystem().PrepareCopy(source, target);
     ASSERT_TRUE(result.prepared) << c.what;
     c.take();
-    const std::error_code ec = RealFileSystem().CommitCopy(std::move(result.prepared), source, target);
+    const std::error_code ec =
+        RealFileSystem().CommitCopy(std::move(result.prepared), source, target);
     EXPECT_EQ(static_cast<bool>(ec), c.fails) << c.what << ": " << ec.message();
     if (c.expected) {
       EXPECT_EQ(tree.Read("dst/f"), c.expected) << c.what;
@@ -144,7 +153,8 @@ TEST(PosixPreparedCopy, LinksAndMissingSourcesAreLeftToTheCommit) {
   PrepareResult link = RealFileSystem().PrepareCopy(tree.Path("link"), tree.Path("copy"));
   EXPECT_FALSE(link.error);
   EXPECT_FALSE(link.prepared);
-  ASSERT_FALSE(RealFileSystem().CommitCopy(std::move(link.prepared), tree.Path("link"), tree.Path("copy")));
+  ASSERT_FALSE(
+      RealFileSystem().CommitCopy(std::move(link.prepared), tree.Path("link"), tree.Path("copy")));
   EXPECT_TRUE(S_ISLNK(Lstat(tree.Path("copy")).st_mode));
 
   PrepareResult missing = RealFileSystem().PrepareCopy(tree.Path("missing"), tree.Path("copy2"));
