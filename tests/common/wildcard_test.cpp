@@ -71,7 +71,7 @@ TEST(Wildcard, MatchesLikeDos) {
 // the same name.
 TEST(Wildcard, LiteralPatternAgreesWithTableComparison) {
   // Adjacent literals end a hex escape ("\xC3\x9F" "e"), they are not a lost comma.
-  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   const char* names[] = {"Größe.TXT",
                          "grösse.txt",
                          "GROSSE.TXT",
@@ -95,6 +95,7 @@ TEST(Wildcard, LiteralPatternAgreesWithTableComparison) {
                          "σίσυφος",
                          "İ",
                          "i\xCC\x87"};
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   for (const char* a : names) {
     for (const char* b : names) {
       SCOPED_TRACE(std::string(a) + " ~ " + b);
