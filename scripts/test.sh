@@ -30,7 +30,7 @@ run_suite() {  # build-dir, cmake args..., [--targets t... [--labels regex [--ex
   fi
   cmake -S "$here" -B "$dir" -G Ninja -DZW_WERROR=ON "${args[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs" "${targets[@]}"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600 "${labels[@]}")
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600 "${labels[@]}" | tee ctest-output.txt)
 }
 
 if [ "${ZW_SKIP_SANITIZERS:-0}" != 1 ]; then
@@ -61,3 +61,5 @@ fi
 step "Tests"
 run_suite "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 step ""
+# The normal suite's summary closes the output, after the step times.
+grep -E '^[0-9]+% tests passed' "$here/build/ctest-output.txt" | tail -1
