@@ -62,9 +62,6 @@ struct RunContext {
   platform::DosBits destDosBits = platform::DosBits::Read;
   // Shared by the scan's and the folder listing's SecondsSinceLastVisit (kept across runs).
   DateTime& lastVisit = state.lastVisit;
-  // The notice of a deletion pass skipped in this run, kept in status panel 0 at the
-  // end; empty when none was.
-  std::string skippedNotice;
   // The target folder the transfer step last found or created, so that the files of
   // one folder cost one existence test; emptied at the start of every run.
   std::string knownTargetFolder;

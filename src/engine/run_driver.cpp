@@ -133,10 +133,10 @@ constexpr const char* kCopyLeftOut =
 // run's source deletion pass would delete every other source file. Left empty, the
 // next run skips again. A first backup that copies everything goes ahead, and so does
 // every run into a date or backup folder, which is new or cleared each time.
-bool CopyWouldMisleadSourceDeletion(const RunContext& ctx, bool sourceFound, bool destFound) {
+bool CopyWouldMisleadSourceDeletion(const RunContext& ctx, bool destFound) {
   const RunState& state = ctx.state;
   const bool derivedFolder = state.CreateDateFolder || state.BackupCount > 0;
-  if (!ctx.settings.Delquelle || !sourceFound || destFound || derivedFolder) return false;
+  if (!ctx.settings.Delquelle || destFound || derivedFolder) return false;
   const FileTable& source = state.SourceFiles;
   for (std::size_t j = 0; j < source.Count(); ++j)
     if (!source.IsMarked(j) && !WouldTransfer(ctx, j)) return true;
@@ -156,11 +156,11 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
   const bool sourceFound = HasUnmarkedEntry(state.SourceFiles);
   const bool destFound = HasUnmarkedEntry(state.DestFiles);
   outcome.end = RunEnd::Aborted;
-  const bool copyLeftOut = CopyWouldMisleadSourceDeletion(ctx, sourceFound, destFound);
+  const bool copyLeftOut = CopyWouldMisleadSourceDeletion(ctx, destFound);
   if (copyLeftOut) {
     if (ctx.LogOn()) ctx.log.Add(kCopyLeftOut);
     outcome.skippedCopy = kCopyLeftOut;
-    ctx.skippedNotice = kCopyLeftOut;
+    outcome.statusNotice = kCopyLeftOut;
     ctx.host.SetStatusText(0, kCopyLeftOut);
   } else {
     if (!CopyPass(ctx, realRun)) return;
@@ -179,7 +179,7 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
       outcome.skippedDeletions.push_back((side == Side::Source ? "Löschen im Quellverzeichnis: "
                                                                : "Löschen im Zielverzeichnis: ") +
                                          pass.notice);
-      if (!copyLeftOut) ctx.skippedNotice = pass.notice;
+      if (!copyLeftOut) outcome.statusNotice = pass.notice;
     }
   }
   outcome.end = RunEnd::Completed;
@@ -192,17 +192,17 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
                        skipped, ctx.Deleted, ctx.Fehler));
 }
 
-void ClosingSteps(RunContext& ctx, bool realRun) {
+void ClosingSteps(RunContext& ctx, bool realRun, const RunOutcome& outcome) {
   RunHost& host = ctx.host;
   host.ResetStatusPanels();
   host.SetProgress(0, 0);
   // A skipped deletion pass keeps its notice in panel 0, where the summary would
   // otherwise hide it at once; the copied count moves beside the skipped one.
-  if (ctx.skippedNotice.empty()) {
+  if (outcome.statusNotice.empty()) {
     host.SetStatusText(0, Format("%u Dateien kopiert", ctx.Copied));
     host.SetStatusText(1, Format("%u Dateien übersprungen", ctx.Total - ctx.Copied));
   } else {
-    host.SetStatusText(0, ctx.skippedNotice);
+    host.SetStatusText(0, outcome.statusNotice);
     host.SetStatusText(
         1, Format("%u Dateien kopiert, %u übersprungen", ctx.Copied, ctx.Total - ctx.Copied));
   }
@@ -329,17 +329,16 @@ bool ValidateRunInput(RunContext& ctx) {
 
 RunOutcome ExecuteRun(RunContext& ctx, bool realRun) {
   RunOutcome outcome;
-  ctx.skippedNotice.clear();
   ctx.host.SetCaption("Zwilling : Kopieren....");
   // The closing steps run whatever ends the run; an error escaping a pass is passed
   // on once they are done.
   try {
     RunPasses(ctx, realRun, outcome);
   } catch (...) {
-    ClosingSteps(ctx, realRun);
+    ClosingSteps(ctx, realRun, outcome);
     throw;
   }
-  ClosingSteps(ctx, realRun);
+  ClosingSteps(ctx, realRun, outcome);
   CompleteOutcome(ctx, outcome);
   return outcome;
 }

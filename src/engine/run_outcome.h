@@ -25,6 +25,9 @@ struct RunOutcome {
   std::string skippedCopy;
   // Each skipped deletion pass: its notice, as the log and the status bar show it.
   std::vector<std::string> skippedDeletions;
+  // What status panel 0 keeps after the run: the skipped copy's notice, else that of
+  // the last skipped deletion pass; empty when nothing was skipped.
+  std::string statusNotice;
   // Paths the clearing of a backup folder could not delete.
   std::vector<std::string> failedClearings;
   // Folders a scan could not read: their files were not handled.
