@@ -181,14 +181,18 @@ class PosixRootAnchors final : public RootAnchors {
 }  // namespace
 
 const std::string& Place::ProcPath() {
-  if (dir_ == AT_FDCWD) {
-    procPath_ = name_;
-  } else {
-    procPath_ = ProcFdPath(dir_);
-    procPath_ += '/';
-    procPath_ += name_;
-  }
+  ProcEntryPath(dir_, name_.c_str(), procPath_);
   return procPath_;
+}
+
+void ProcEntryPath(int dir, const char* name, std::string& out) {
+  if (dir == AT_FDCWD) {
+    out = name;
+    return;
+  }
+  out = ProcFdPath(dir);
+  out += '/';
+  out += name;
 }
 
 std::string ProcFdPath(int fd) {

@@ -78,13 +78,8 @@ ssize_t EntryPath::GetXattr(const char* attribute, char* buffer, std::size_t siz
   return ::lgetxattr(Path(), attribute, buffer, size);
 }
 
-// The folder's handle through /proc and the name: lgetxattr follows the handle to the
-// folder, not the name when it is a link.
 const char* EntryPath::Path() const {
-  if (dirFd_ == AT_FDCWD) return name_;
-  *scratch_ = ProcFdPath(dirFd_);
-  scratch_->push_back('/');
-  scratch_->append(name_);
+  ProcEntryPath(dirFd_, name_, *scratch_);
   return scratch_->c_str();
 }
 

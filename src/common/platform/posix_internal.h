@@ -95,6 +95,10 @@ std::error_code Locate(std::string_view path, Place& place);
 int OpenPlace(std::string_view path, int flags, mode_t mode = 0);
 // "/proc/self/fd/N" for fd, the way to name an open file for calls that take a path.
 std::string ProcFdPath(int fd);
+// Writes into out a path naming the entry name of the open folder dir for calls that
+// take no folder handle: the folder through /proc, then the name (the name alone for
+// AT_FDCWD). The l* calls follow the handle to the folder, not the name when a link.
+void ProcEntryPath(int dir, const char* name, std::string& out);
 
 // Names an entry for the xattr reads: relative to its open folder where the kernel has
 // getxattrat (one name lookup, as for fstatat), else through /proc by the folder's
@@ -138,13 +142,6 @@ void RefuseOpenat2(bool refused);
 
 // Attributes of an entry (not followed when a link) named name, given its lstat.
 // Common case: one xattr read, none when DOSATTRIB is absent.
-
-// Whether getxattrat is taken as refused by the kernel, so that the fallback runs.
-void RefuseGetxattrat(bool refused);
-// Whether openat2 is taken as missing, so that the component walk runs.
-void RefuseOpenat2(bool refused);
-
-// Attributes of an entry (not followed when a link) named name, given its lstat.
 std::uint32_t AttributesOf(const EntryPath& entry, std::string_view name, const struct stat& st,
                            XattrProbe& probe);
 
