@@ -14,5 +14,8 @@ std::string IncludeTrailingChar(std::string_view text, char c);
 // 1-based position of the last occurrence of sub in text; 0 when absent, longer
 // than text, or empty.
 int LastPos(std::string_view sub, std::string_view text);
+// Whether text holds NUL or another ASCII control character (below 0x20, or DEL):
+// no path or name a user chose, and a NUL would cut it short in every system call.
+bool HasControlCharacter(std::string_view text);
 
 }  // namespace zw

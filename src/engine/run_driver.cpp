@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/strings.h"
 #include "engine/copy_pipeline.h"
 #include "engine/deletion.h"
 #include "engine/file_table.h"
@@ -16,14 +17,6 @@
 namespace zw {
 
 namespace {
-
-// A path holding NUL or another control character names no folder a user chose
-// (a NUL would even cut the path short in every system call).
-bool HasControlCharacter(const std::string& text) {
-  for (unsigned char c : text)
-    if (c < ' ' || c == 0x7f) return true;
-  return false;
-}
 
 // Blanks and control characters, as the filter field's emptiness test strips them.
 bool IsBlankText(const std::string& text) {

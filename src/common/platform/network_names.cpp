@@ -3,16 +3,11 @@
 #include <vector>
 
 #include "common/platform/network_drive.h"
+#include "common/strings.h"
 
 namespace zw::platform {
 
 namespace {
-
-bool HasControl(std::string_view text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7f) return true;
-  return false;
-}
 
 // Percent-encodes everything but the characters a URI path segment may carry as they are.
 std::string EscapeSegment(std::string_view segment) {
@@ -57,7 +52,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 std::optional<std::string> ShareUri(std::string_view remote) {
-  if (remote.empty() || HasControl(remote)) return std::nullopt;
+  if (remote.empty() || HasControlCharacter(remote)) return std::nullopt;
   if (StartsWithNoCase(remote, "smb://")) {
     const std::string_view rest = remote.substr(6);
     const auto slash = rest.find('/');
@@ -96,7 +91,7 @@ SplitUser SplitDomain(std::string_view user) {
 std::optional<std::string> DriveLinkName(std::string_view localName) {
   std::string name(localName);
   if (!name.empty() && name.back() == ':') name.pop_back();
-  if (name.empty() || name == "." || name == ".." || HasControl(name) ||
+  if (name.empty() || name == "." || name == ".." || HasControlCharacter(name) ||
       name.find('/') != std::string::npos)
     return std::nullopt;
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
