@@ -3,32 +3,35 @@
 
 small:  FILES files of 1 to 4 KiB in 1,111 folders (10 + 100 + 1,000 on three levels)
 mixed:  FILES files with sizes from 1 KiB up to several MB, in 1,111 folders
+tiny:   FILES files of 0 to 512 bytes in 11,111 folders (four levels), the shape of a
+        million-file tree whose cost is all metadata
 """
 import argparse
 import os
 import random
 
 
-def folders():
-    out = []
-    for a in range(10):
-        out.append(f"d{a}")
-        for b in range(10):
-            out.append(f"d{a}/e{b}")
-            for c in range(10):
-                out.append(f"d{a}/e{b}/f{c}")
-    out.append("")  # the root itself: 1,111 folders in all
-    return out
+def folders(levels):
+    def below(parent, depth):
+        out = []
+        for i in range(10):
+            name = f"{parent}{'defg'[depth]}{i}"
+            out.append(name)
+            if depth + 1 < levels:
+                out += below(name + "/", depth + 1)
+        return out
+    # The root itself last: 1,111 folders on three levels, 11,111 on four.
+    return below("", 0) + [""]
 
 
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("root")
     p.add_argument("--files", type=int, default=100_000)
-    p.add_argument("--kind", choices=["small", "mixed"], default="small")
+    p.add_argument("--kind", choices=["small", "mixed", "tiny"], default="small")
     args = p.parse_args()
     rng = random.Random(20261224)
-    dirs = folders()
+    dirs = folders(4 if args.kind == "tiny" else 3)
     for d in dirs:
         os.makedirs(os.path.join(args.root, d), exist_ok=True)
     block = bytes(rng.getrandbits(8) for _ in range(1 << 16))
@@ -37,6 +40,8 @@ def main():
         d = dirs[i % len(dirs)]
         if args.kind == "small":
             size = rng.randint(1024, 4096)
+        elif args.kind == "tiny":
+            size = rng.randint(0, 512)
         else:
             r = rng.random()
             size = rng.randint(1024, 64 * 1024) if r < 0.9 else rng.randint(64 * 1024, 8 * 1024 * 1024)

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Measures Zwilling side by side with cp, rsync, tar and find, in one run.
 
-Usage: bench/run_bench.py [--files N] [--reps R] [--work DIR] [--zwilling PATH]
+Usage: bench/run_bench.py [--files N] [--kind small|tiny] [--reps R] [--work DIR] [--zwilling PATH]
+
+The tree is made by make_tree.py: "small" files of 1-4 KiB in 1,111 folders, or "tiny"
+files of 0-512 bytes in 11,111 folders (the default from a million files on).
 
 Cases, each with the tools alternating in every repetition, median of R runs:
   (a) initial copy into an empty destination: zwilling ("Keine Selektion"), cp -a, rsync -a, tar|tar
@@ -96,6 +99,7 @@ def touch_one_percent(src, stamp):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--files", type=int, default=100_000)
+    ap.add_argument("--kind", choices=["small", "tiny"])
     ap.add_argument("--mixed-files", type=int, default=20_000)
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--work", default="/tmp/zwilling-bench")
@@ -111,11 +115,12 @@ def main():
 
     w = args.work
     os.makedirs(w, exist_ok=True)
-    src = os.path.join(w, f"src-{args.files}")
+    kind = args.kind or ("tiny" if args.files >= 1_000_000 else "small")
+    src = os.path.join(w, f"src-{args.files}" if kind == "small" else f"src-{kind}-{args.files}")
     if not os.path.isdir(src):
-        print(f"generating {args.files} files ...", flush=True)
-        subprocess.run([sys.executable, os.path.join(HERE, "make_tree.py"), src, "--files", str(args.files)],
-                       check=True)
+        print(f"generating {args.files} {kind} files ...", flush=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "make_tree.py"), src, "--files", str(args.files),
+                        "--kind", kind], check=True)
     dst = os.path.join(w, "dst")
     home = os.path.join(w, "home")
     os.makedirs(home, exist_ok=True)

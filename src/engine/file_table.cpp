@@ -77,6 +77,11 @@ std::int64_t FileTable::FindFirst(std::string_view path, bool moveMarksCount) co
   return -1;
 }
 
+bool FileTable::HasNamesake(std::size_t i) const {
+  if (next_[i] != kNone) return true;
+  return slots_[SlotOf(hashes_[i], RecordedPath(i))] != i;
+}
+
 std::int64_t FileTable::Find(std::string_view path) const { return FindFirst(path, false); }
 
 std::int64_t FileTable::FindScanned(std::string_view path) const { return FindFirst(path, true); }

@@ -74,6 +74,11 @@ TEST(FileTable, CaseVariantsShareOneChainOtherSpellingsDoNot) {
   EXPECT_EQ(t.Find("STRASSE.TXT"), 2);
   EXPECT_EQ(t.Find("CAF\xC3\x89.TXT"), 3);
   EXPECT_EQ(t.Find(nfd), -1);
+  // Namesakes, marked or not: the two spellings of one name, never another name.
+  EXPECT_TRUE(t.HasNamesake(0));
+  EXPECT_TRUE(t.HasNamesake(1));
+  EXPECT_FALSE(t.HasNamesake(2));
+  EXPECT_FALSE(t.HasNamesake(3));
 }
 
 // Both trees case-sensitive: names match byte for byte, and twins are two entries.
@@ -90,6 +95,11 @@ TEST(FileTable, ExactMatchingKeepsCaseTwinsApart) {
   EXPECT_EQ(t.Find("NOTES.txt"), 1);
   EXPECT_EQ(t.Find("F2999"), -1);
   EXPECT_EQ(t.Find("f2999"), 3001);
+  EXPECT_FALSE(t.HasNamesake(0));
+  t.Append("f7", 0, 0, 0);
+  EXPECT_TRUE(t.HasNamesake(9));
+  EXPECT_TRUE(t.HasNamesake(3002));
+  EXPECT_FALSE(t.HasNamesake(8));
   t.Clear(FileTable::NameMatch::IgnoreCase);
   t.Append("Notes.txt", 1, 1, 0);
   EXPECT_EQ(t.Find("NOTES.TXT"), 0);
