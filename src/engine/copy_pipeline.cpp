@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/platform/processors.h"
 #include "engine/run_context.h"
 #include "engine/selection_rules.h"
 #include "engine/transfer.h"
@@ -34,10 +35,12 @@ bool Inside(const std::string& inner, const std::string& outer) {
 
 unsigned CopyPipeline::WorkerCount(const RunContext& ctx) {
   if (ctx.copyWorkers >= 0) return static_cast<unsigned>(ctx.copyWorkers);
-  // Measured on ext4 with 100,000 small files: two workers beat one on 2 and on 15
-  // processors; with more, the workers contend in the file system and lose again.
-  const unsigned processors = std::thread::hardware_concurrency();
-  return processors < 2 ? 0u : 2u;
+  // Measured on ext4 with 100,000 small files, since the workers publish new files
+  // themselves: one per processor pays up to eight (15 processors: 2 workers 4.7 s,
+  // 4: 2.8 s, 6: 2.1 s, 8: 1.9 s, 10 to 16: no better); on two processors two
+  // workers beat one, three or four.
+  const unsigned processors = platform::UsableProcessors();
+  return processors < 2 ? 0u : std::min(processors, 8u);
 }
 
 bool CopyPipeline::Applies(const RunContext& ctx, bool realRun) {
@@ -61,8 +64,15 @@ void CopyPipeline::StartWorkers() {
   }
 }
 
-// The prepared copies still held are dropped with the slots.
-CopyPipeline::~CopyPipeline() { StopWorkers(); }
+// Whatever is still held was not taken by its entry: dropped, and taken back where
+// it was published.
+CopyPipeline::~CopyPipeline() {
+  StopWorkers();
+  std::vector<Dropped> dropped;
+  for (Slot& slot : slots_)
+    if (slot.state != State::Free) Release(slot, dropped);
+  LetGo(dropped);
+}
 
 void CopyPipeline::StopWorkers() {
   {
@@ -74,11 +84,91 @@ void CopyPipeline::StopWorkers() {
   workers_.clear();
 }
 
-void CopyPipeline::Release(Slot& slot, std::unique_ptr<platform::PreparedCopy>& drop) {
-  drop = std::move(slot.prepared);
+void CopyPipeline::Release(Slot& slot, std::vector<Dropped>& dropped) {
+  if (slot.prepared) dropped.push_back({std::move(slot.prepared), slot.dst, slot.published});
   bytesAhead_ -= slot.size;
   slot.state = State::Free;
   slot.abandoned = false;
+  slot.published = false;
+}
+
+void CopyPipeline::LetGo(std::vector<Dropped>& dropped) {
+  bool withdrawn = false;
+  // Latest first, so that a folder emptied by the last copies in it can go.
+  for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
+    if (it->published) {
+      (void)ctx_.fs.WithdrawPublished(*it->copy, it->target);
+      withdrawn = true;
+    }
+    it->copy.reset();
+  }
+  dropped.clear();
+  if (withdrawn) RemoveFoldersMadeAhead();
+}
+
+namespace {
+
+// The folder of path, with its "/"; empty for a path without one.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// folder ("/" at the end) without its last component, or empty at the top.
+std::string ParentFolder(const std::string& folder) {
+  const std::size_t slash = folder.rfind('/', folder.size() >= 2 ? folder.size() - 2 : 0);
+  return slash == std::string::npos || slash == 0 ? std::string() : folder.substr(0, slash + 1);
+}
+
+}  // namespace
+
+bool CopyPipeline::MakeFoldersAhead(const std::string& folder) {
+  const std::lock_guard lock(foldersMutex_);
+  std::vector<std::string> missing;  // deepest first
+  for (std::string probe = folder; !probe.empty(); probe = ParentFolder(probe)) {
+    if (ctx_.fs.FolderExists(probe)) break;
+    // The pass makes this one at its own entry; the copy waits for it there.
+    if (foldersClaimed_.count(probe) != 0) return false;
+    missing.push_back(probe);
+  }
+  if (missing.empty()) return true;
+  const std::error_code ec = ctx_.fs.CreateFolders(folder);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    if (ctx_.fs.FolderExists(*it)) foldersMadeAhead_.push_back(std::move(*it));
+  return !ec;
+}
+
+void CopyPipeline::RemoveFoldersMadeAhead() {
+  const std::lock_guard lock(foldersMutex_);
+  // Deepest first; one with something in it stays, and stays remembered, since a
+  // copy published into it may still be taken back.
+  std::vector<std::string> kept;
+  for (auto it = foldersMadeAhead_.rbegin(); it != foldersMadeAhead_.rend(); ++it)
+    if (ctx_.fs.RemoveFolder(*it) && ctx_.fs.FolderExists(*it)) kept.push_back(std::move(*it));
+  foldersMadeAhead_.assign(std::make_move_iterator(kept.rbegin()),
+                           std::make_move_iterator(kept.rend()));
+}
+
+void CopyPipeline::ClaimFolder(const std::string& folder) {
+  const std::lock_guard lock(foldersMutex_);
+  for (std::string f = folder; !f.empty() && foldersClaimed_.insert(f).second;
+       f = ParentFolder(f)) {
+    const auto made = std::find(foldersMadeAhead_.begin(), foldersMadeAhead_.end(), f);
+    if (made != foldersMadeAhead_.end()) foldersMadeAhead_.erase(made);
+  }
+}
+
+bool CopyPipeline::PublishAhead(const Slot& slot,
+                                std::unique_ptr<platform::PreparedCopy>& prepared) {
+  bool published = false;
+  std::error_code ec = ctx_.fs.PublishPrepared(*prepared, slot.src, slot.dst, published);
+  if (ec == std::errc::no_such_file_or_directory) {
+    if (!MakeFoldersAhead(FolderOf(slot.dst))) return false;
+    ec = ctx_.fs.PublishPrepared(*prepared, slot.src, slot.dst, published);
+    if (ec == std::errc::no_such_file_or_directory) return false;
+  }
+  if (ec) prepared.reset();
+  return published;
 }
 
 void CopyPipeline::Work() {
@@ -95,20 +185,24 @@ void CopyPipeline::Work() {
     slot.state = State::Running;
     lock.unlock();
     platform::PrepareResult result = ctx_.fs.PrepareCopy(slot.src, slot.dst);
-    std::unique_ptr<platform::PreparedCopy> drop = std::move(result.prepared);
+    // A failed preparation leaves nothing: the entry then copies as usual.
+    if (result.error) result.prepared.reset();
+    // Published even if the entry was retired meanwhile: it is then taken back below.
+    const bool published =
+        result.prepared && slot.publishAhead && PublishAhead(slot, result.prepared);
+    std::vector<Dropped> dropped;
     lock.lock();
+    slot.prepared = std::move(result.prepared);
+    slot.published = published;
     if (slot.abandoned) {
-      std::unique_ptr<platform::PreparedCopy> none;
-      Release(slot, none);
+      Release(slot, dropped);
     } else {
-      // A failed preparation leaves nothing: the entry then copies as usual.
-      if (!result.error) slot.prepared = std::move(drop);
       slot.state = State::Done;
     }
     done_.notify_all();
-    if (drop) {
+    if (!dropped.empty()) {
       lock.unlock();
-      drop.reset();
+      LetGo(dropped);
       lock.lock();
     }
   }
@@ -116,7 +210,7 @@ void CopyPipeline::Work() {
 
 void CopyPipeline::Advance(std::size_t j) {
   const FileTable& table = ctx_.state.SourceFiles;
-  std::vector<std::unique_ptr<platform::PreparedCopy>> dropped;
+  std::vector<Dropped> dropped;
   std::size_t queued = 0;
   std::size_t wake = 0;
   {
@@ -127,8 +221,7 @@ void CopyPipeline::Advance(std::size_t j) {
       if (slot.state == State::Running) {
         slot.abandoned = true;  // the worker frees it when done
       } else {
-        dropped.emplace_back();
-        Release(slot, dropped.back());
+        Release(slot, dropped);
       }
     }
     queuedUpTo_ = std::max(queuedUpTo_, j);
@@ -144,6 +237,7 @@ void CopyPipeline::Advance(std::size_t j) {
           !JoinEntryPath(dst_, ctx_.state.DestRoot, table.Path(k)))
         continue;
       slot.index = k;
+      slot.publishAhead = !table.HasNamesake(k);
       slot.size = table.Size(k);
       slot.src = src_;
       slot.dst = dst_;
@@ -154,24 +248,46 @@ void CopyPipeline::Advance(std::size_t j) {
     }
     if (queued > 0) wake = std::min<std::size_t>(idle_, queue_.size() / kEntriesPerWake);
   }
+  LetGo(dropped);
   // Workers not started yet find the queue filled when they begin.
   if (queued > 0 && !started_) StartWorkers();
   for (; wake > 0; --wake) work_.notify_one();
 }
 
+bool CopyPipeline::TakePublished(std::size_t j, const std::string& src, const std::string& dst) {
+  std::vector<Dropped> taken;
+  {
+    std::unique_lock lock(mutex_);
+    Slot& slot = slots_[j % slots_.size()];
+    if (slot.index != j || slot.state == State::Free || slot.abandoned) return false;
+    // Not begun yet: the entry copies itself, and no worker starts on it any more.
+    if (slot.state == State::Queued) {
+      Release(slot, taken);
+      return false;
+    }
+    done_.wait(lock, [&] { return slot.state != State::Running; });
+    if (!slot.published || slot.src != src || slot.dst != dst) return false;
+    slot.published = false;  // the entry's own copy now: never taken back
+    Release(slot, taken);
+  }
+  for (Dropped& d : taken) d.copy.reset();
+  return true;
+}
+
 std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const std::string& dst) {
-  std::unique_ptr<platform::PreparedCopy> prepared, drop;
+  std::unique_ptr<platform::PreparedCopy> prepared;
+  std::vector<Dropped> dropped;
   {
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[j % slots_.size()];
     if (slot.index == j && slot.state != State::Free && !slot.abandoned) {
       done_.wait(lock, [&] { return slot.state != State::Running; });
-      if (slot.state == State::Done && slot.src == src && slot.dst == dst)
+      if (slot.state == State::Done && !slot.published && slot.src == src && slot.dst == dst)
         prepared = std::move(slot.prepared);
-      Release(slot, drop);
+      Release(slot, dropped);
     }
   }
-  drop.reset();
+  LetGo(dropped);
   std::error_code ec =
       prepared ? ctx_.fs.CommitCopy(std::move(prepared), src, dst) : ctx_.fs.CopyFile(src, dst);
   // The space that copies written ahead hold must not fail a copy that a run copying
@@ -182,7 +298,7 @@ std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const 
 }
 
 bool CopyPipeline::DropAll() {
-  std::vector<std::unique_ptr<platform::PreparedCopy>> dropped;
+  std::vector<Dropped> dropped;
   bool held = false;
   {
     std::unique_lock lock(mutex_);
@@ -194,12 +310,10 @@ bool CopyPipeline::DropAll() {
       return std::none_of(slots_.begin(), slots_.end(),
                           [](const Slot& slot) { return slot.state == State::Running; });
     });
-    for (Slot& slot : slots_) {
-      if (slot.state == State::Free) continue;
-      dropped.emplace_back();
-      Release(slot, dropped.back());
-    }
+    for (Slot& slot : slots_)
+      if (slot.state != State::Free) Release(slot, dropped);
   }
+  LetGo(dropped);
   return held;
 }
 

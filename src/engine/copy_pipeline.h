@@ -1,9 +1,13 @@
 #pragma once
 // Copies of a real copy run written ahead by a few worker threads while the copy
-// pass is still at earlier entries, and made visible by the pass itself, each at its
-// own entry: everything on disk, in the log and in the counters happens in the order
-// and with the results of a run that copies one file after another. A prepared copy
-// is only a head start for the copy the entry makes; the entry decides as always.
+// pass is still at earlier entries: the log, the rows and the counters come in the
+// order and with the results of a run that copies one file after another, and so
+// does the tree at the end, also after an abort. A prepared copy is only a head start
+// for the copy the entry makes; the entry decides as always.
+// A copy onto a new name (no file of that name, no other entry of the same name in
+// the table) is published ahead by its worker, creating missing folders; one that
+// its entry does not take, after an abort say, is taken back with those folders.
+// Every other copy is made visible by the pass at its own entry.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "common/platform/file_system.h"
@@ -40,19 +45,35 @@ class CopyPipeline {
   // Before the pass handles entry j: drops what was prepared for earlier entries and
   // not taken, and queues the entries ahead that would be copied as things stand.
   void Advance(std::size_t j);
+  // Whether entry j's copy from src to dst is in place already, published ahead; the
+  // entry then takes it as its copy. Waits for a preparation under way; one not begun
+  // is called off.
+  bool TakePublished(std::size_t j, const std::string& src, const std::string& dst);
   // The copy of entry j from src to dst: commits what was prepared for exactly these
   // paths, or copies.
   std::error_code Copy(std::size_t j, const std::string& src, const std::string& dst);
+  // The pass uses folder (ending in "/") for an entry of its own: the folder and its
+  // ancestors are the pass's, never taken back with copies published ahead.
+  void ClaimFolder(const std::string& folder);
 
  private:
   enum class State : std::uint8_t { Free, Queued, Running, Done };
   struct Slot {
     State state = State::Free;
-    bool abandoned = false;  // retired while a worker still prepares it
+    bool abandoned = false;     // retired while a worker still prepares it
+    bool publishAhead = false;  // a new name: the worker may publish it
+    bool published = false;     // visible under dst already
     std::size_t index = 0;
     std::int64_t size = 0;
     std::string src, dst;
     std::unique_ptr<platform::PreparedCopy> prepared;
+  };
+  // A copy let go: destroyed, and taken back first if it was published, outside the
+  // lock.
+  struct Dropped {
+    std::unique_ptr<platform::PreparedCopy> copy;
+    std::string target;
+    bool published = false;
   };
 
   void Work();
@@ -60,9 +81,20 @@ class CopyPipeline {
   void StopWorkers();
   // Drops every copy written ahead and stops copying ahead; whether any was held.
   bool DropAll();
-  // Frees slot (under mutex_); what it held is handed to drop, to be destroyed
-  // outside the lock.
-  void Release(Slot& slot, std::unique_ptr<platform::PreparedCopy>& drop);
+  // Frees slot (under mutex_); what it held is appended to dropped.
+  void Release(Slot& slot, std::vector<Dropped>& dropped);
+  // Takes back what was published of dropped and the folders made for it.
+  void LetGo(std::vector<Dropped>& dropped);
+  // Publishes the prepared copy of slot (a worker, outside the lock), making missing
+  // folders; whether it is visible now. A failure other than a missing folder spends
+  // the copy (prepared is reset): the entry then copies in turn.
+  bool PublishAhead(const Slot& slot, std::unique_ptr<platform::PreparedCopy>& prepared);
+  // Creates folder and its missing ancestors for a copy published ahead, remembering
+  // which were made; false when the pass has claimed one of them or creation failed.
+  bool MakeFoldersAhead(const std::string& folder);
+  // Removes the folders made ahead that the pass never claimed, deepest first, where
+  // they are empty.
+  void RemoveFoldersMadeAhead();
 
   RunContext& ctx_;
   std::vector<Slot> slots_;     // entry k uses slot k % slots_.size()
@@ -76,6 +108,11 @@ class CopyPipeline {
   unsigned idle_ = 0;      // workers waiting for entries
   bool disabled_ = false;  // out of space once: the rest of the pass copies in turn
   std::string src_, dst_;  // path buffers for queuing
+  // Folders made for copies published ahead, in the order made, and folders the pass
+  // has claimed (they existed or were made for it): under foldersMutex_.
+  std::mutex foldersMutex_;
+  std::vector<std::string> foldersMadeAhead_;
+  std::unordered_set<std::string> foldersClaimed_;
   unsigned workerCount_;
   bool started_ = false;
   std::vector<std::thread> workers_;

@@ -75,6 +75,9 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
 
   const bool moving = ctx.Deleteaftercopy;
   bool ok = false;
+  // A copy published ahead went in as a new file, into its folder: what follows
+  // here has been done for it.
+  const bool published = plain && pipeline && pipeline->TakePublished(j, src, dst);
   if (plain) {
     // The scan lists the files of a folder together, so the last folder seen usually
     // is this one. A link on the way makes the creation and the copy fail: the run
@@ -83,10 +86,13 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     std::string& known = ctx.knownTargetFolder;
     if (known.size() != folderLength || dst.compare(0, folderLength, known) != 0) {
       known.assign(dst, 0, folderLength);
-      if (!ctx.fs.FolderExists(known) && ctx.fs.CreateFolders(known)) known.clear();
+      if (pipeline) pipeline->ClaimFolder(known);
+      if (!published && !ctx.fs.FolderExists(known) && ctx.fs.CreateFolders(known)) known.clear();
     }
   }
-  if (plain) {
+  if (published) {
+    ok = true;
+  } else if (plain) {
     // RemoveReadOnly acts only under ResetArchiveBit; without it the test is saved.
     if (ctx.settings.Overwritero && state.ResetArchiveBit && ctx.fs.FileExists(dst))
       RemoveReadOnly(ctx, dst);

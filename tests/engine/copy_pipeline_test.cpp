@@ -31,7 +31,7 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
   std::string prepareFailFragment;  // preparations fail for matching targets
   // A disk so full that a copy fails while any copy written ahead holds space.
   bool spaceTight = false;
-  std::atomic<int> prepared{0}, committed{0}, alive{0};
+  std::atomic<int> prepared{0}, committed{0}, published{0}, withdrawn{0}, alive{0};
 
   // Counts the prepared copies alive.
   struct Held : platform::PreparedCopy {
@@ -67,6 +67,19 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
     p.reset();
     return inner_.CommitCopy(std::move(inner), s, t);
   }
+  // A target that fails is not published ahead: its commit fails in turn.
+  std::error_code PublishPrepared(platform::PreparedCopy& p, const std::string& s,
+                                  const std::string& t, bool& done) override {
+    done = false;
+    if (Fails(t)) return {};
+    const std::error_code ec = inner_.PublishPrepared(*static_cast<Held&>(p).inner, s, t, done);
+    if (done) ++published;
+    return ec;
+  }
+  std::error_code WithdrawPublished(platform::PreparedCopy& p, const std::string& t) override {
+    ++withdrawn;
+    return inner_.WithdrawPublished(*static_cast<Held&>(p).inner, t);
+  }
 
  private:
   bool Fails(const std::string& target) const {
@@ -94,7 +107,12 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome RunCase(const PipelineCase& c, int workers, int* committed = nullptr) {
+// What the workers did ahead of the pass.
+struct Ahead {
+  int committed = 0, published = 0, withdrawn = 0;
+};
+
+Outcome RunCase(const PipelineCase& c, int workers, Ahead* ahead = nullptr) {
   TempTree t;
   // Folders of files of several sizes, some with an older or equal counterpart, and
   // orphans at the destination for the deletion pass.
@@ -111,6 +129,11 @@ Outcome RunCase(const PipelineCase& c, int workers, int* committed = nullptr) {
     }
     t.Write("dst/" + dir + "orphan.txt", "o", 1600000000);
   }
+  // Folders only the source has, made by the pass (or ahead of it) and, after an
+  // abort, only as far as the pass got.
+  for (int i = 0; i < 50; ++i)
+    t.Write("src/n" + std::to_string(i / 20) + "/deep/c" + std::to_string(i) + ".txt",
+            std::to_string(i), 1700000000 + i);
   PipelineFileSystem fs;
   fs.failFragment = c.failFragment;
   fs.prepareFailFragment = c.prepareFails;
@@ -160,7 +183,7 @@ Outcome RunCase(const PipelineCase& c, int workers, int* committed = nullptr) {
   o.fehler = f.ctx.Fehler;
   o.deleted = f.ctx.Deleted;
   o.polls = f.host.eventPolls;
-  if (committed) *committed = fs.committed.load();
+  if (ahead) *ahead = {fs.committed.load(), fs.published.load(), fs.withdrawn.load()};
   return o;
 }
 
@@ -175,29 +198,36 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
       {"preparations that fail", "*.*", 5, false, false, "", "/"},
       {"abort in the middle", "*.*", 4, false, false, "", "", 70},
       {"abort with a failure", "*.*", 4, false, false, "g1/b", "", 30},
+      {"abort among new folders", "*.*", 4, false, false, "", "", 245},
+      {"abort at the first new folder", "*.*", 4, false, false, "", "", 241},
       {"a moving run copies nothing ahead", "*.*", 5, false, true},
       // A copy that could not be prepared finds the disk full of copies written
       // ahead: they are dropped and the rest of the pass copies in turn.
       {"a disk too full to copy ahead", "*.*", 5, false, false, "", "g3/a1", 0, true},
   };
-  int committedAhead = 0;
+  Ahead total;
   for (const PipelineCase& c : cases) {
-    int committed = 0;
+    Ahead ahead;
     const Outcome sequential = RunCase(c, 0);
-    const Outcome pipelined = RunCase(c, 2, &committed);
+    const Outcome pipelined = RunCase(c, 2, &ahead);
     EXPECT_EQ(pipelined, sequential) << c.what;
     EXPECT_GT(sequential.copied, 0u) << c.what;
     if (c.spaceTight) {
       EXPECT_EQ(sequential.fehler, 0u);
     }
     if (std::string(c.prepareFails) == "/" || c.moving) {
-      EXPECT_EQ(committed, 0) << c.what;
+      EXPECT_EQ(ahead.committed + ahead.published, 0) << c.what;
     }
-    committedAhead += committed;
+    total.committed += ahead.committed;
+    total.published += ahead.published;
+    total.withdrawn += ahead.withdrawn;
   }
-  // The comparisons mean something only where copies were really committed ahead
-  // (how many depends on how the workers are scheduled).
-  EXPECT_GT(committedAhead, 0);
+  // The comparisons mean something only where copies were really committed,
+  // published and taken back ahead (how many depends on how the workers are
+  // scheduled).
+  EXPECT_GT(total.committed, 0);
+  EXPECT_GT(total.published, 0);
+  EXPECT_GT(total.withdrawn, 0);
 }
 
 TEST(CopyPipeline, AppliesOnlyToARealCopyRunBetweenSeparateTrees) {

@@ -35,6 +35,13 @@ class ForwardingFileSystem : public platform::FileSystem {
                              const std::string& t) override {
     return inner_.CommitCopy(std::move(p), s, t);
   }
+  std::error_code PublishPrepared(platform::PreparedCopy& p, const std::string& s,
+                                  const std::string& t, bool& published) override {
+    return inner_.PublishPrepared(p, s, t, published);
+  }
+  std::error_code WithdrawPublished(platform::PreparedCopy& p, const std::string& t) override {
+    return inner_.WithdrawPublished(p, t);
+  }
   std::error_code MoveFile(const std::string& s, const std::string& t) override {
     return inner_.MoveFile(s, t);
   }

@@ -56,6 +56,12 @@ std::error_code SwappingFileSystem::CommitCopy(std::unique_ptr<platform::Prepare
   return inner_.CommitCopy(std::move(p), s, t);
 }
 
+std::error_code SwappingFileSystem::PublishPrepared(platform::PreparedCopy& p, const std::string& s,
+                                                    const std::string& t, bool& published) {
+  At(FsOp::Copy, s, t);
+  return inner_.PublishPrepared(p, s, t, published);
+}
+
 std::error_code SwappingFileSystem::MoveFile(const std::string& s, const std::string& t) {
   At(FsOp::Move, s, t);
   return inner_.MoveFile(s, t);

@@ -19,7 +19,8 @@ class SwappingFileSystem : public ForwardingFileSystem {
  public:
   // At the first call of kind op whose path (for a copy or move: source or target)
   // contains fragment, folder is moved to folder + ".away" and a link to linkTo put in
-  // its place. Copy covers CopyFile and CommitCopy, the calls that publish a copy.
+  // its place. Copy covers CopyFile, CommitCopy and PublishPrepared, the calls that publish a
+  // copy.
   SwappingFileSystem(FsOp op, std::string fragment, std::string folder, std::string linkTo,
                      platform::FileSystem& inner = platform::RealFileSystem());
 
@@ -32,6 +33,8 @@ class SwappingFileSystem : public ForwardingFileSystem {
   std::error_code CopyFile(const std::string& s, const std::string& t) override;
   std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
                              const std::string& t) override;
+  std::error_code PublishPrepared(platform::PreparedCopy& p, const std::string& s,
+                                  const std::string& t, bool& published) override;
   std::error_code MoveFile(const std::string& s, const std::string& t) override;
   std::error_code DeleteFile(const std::string& p) override;
   std::error_code RemoveFolder(const std::string& p) override;

@@ -112,6 +112,22 @@ class FileSystem {
                                      const std::string& source, const std::string& target) {
     return CopyFile(source, target);
   }
+  // Makes a prepared copy visible before its turn, but only as a new file: nothing of
+  // target's name exists and the source is unchanged. published tells whether it is
+  // now visible; if not, the copy stays prepared for CommitCopy, unless an error is
+  // returned: errc::no_such_file_or_directory when target's folder does not exist
+  // (the copy stays prepared), any other error spends it. By default nothing is
+  // published.
+  virtual std::error_code PublishPrepared(PreparedCopy& prepared, const std::string& source,
+                                          const std::string& target, bool& published) {
+    published = false;
+    return {};
+  }
+  // Takes back a copy that PublishPrepared made visible: removes target while it is
+  // still that copy.
+  virtual std::error_code WithdrawPublished(PreparedCopy& prepared, const std::string& target) {
+    return {};
+  }
   virtual std::error_code MoveFile(const std::string& source, const std::string& target) = 0;
   // Deletes a file (not a folder); refuses a read-only file.
   virtual std::error_code DeleteFile(const std::string& path) = 0;

@@ -402,6 +402,9 @@ class PosixPreparedCopy final : public PreparedCopy {
   Fd out;
   Place from;
   struct stat source {};
+  // Once published ahead: the inode it was linked in as.
+  dev_t publishedDev = 0;
+  ino_t publishedIno = 0;
 };
 
 // Whether the file at place is still the one seen in then: the same inode, and no
@@ -506,6 +509,42 @@ std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepar
   // point on the way), or the folder is gone.
   if (ec == std::errc::cross_device_link) return CopyFile(source, target);
   return ec;
+}
+
+std::error_code PosixFileSystem::PublishPrepared(PreparedCopy& prepared, const std::string& source,
+                                                 const std::string& target, bool& published) {
+  published = false;
+  auto* copy = dynamic_cast<PosixPreparedCopy*>(&prepared);
+  if (!copy || !copy->out.Valid() || !Unchanged(copy->from, copy->source)) return {};
+  Place to;
+  if (std::error_code ec = Locate(target, to)) return ec;
+  struct stat linked {};
+  if (::fstat(copy->out.Get(), &linked) != 0) return {};
+  const int error = LinkAnonymous(copy->out.Get(), to.Dir(), to.Name());
+  // A name that exists is left to the commit, which checks it as any target; so is
+  // a folder on another file system than the anonymous file.
+  if (error == EEXIST || error == EXDEV) return {};
+  if (error != 0) return Errno(error);
+  if (std::error_code ec = CloseLinked(copy->out, to)) return ec;
+  copy->publishedDev = linked.st_dev;
+  copy->publishedIno = linked.st_ino;
+  published = true;
+  return {};
+}
+
+std::error_code PosixFileSystem::WithdrawPublished(PreparedCopy& prepared,
+                                                   const std::string& target) {
+  auto* copy = dynamic_cast<PosixPreparedCopy*>(&prepared);
+  if (!copy || copy->publishedIno == 0) return {};
+  Place to;
+  if (std::error_code ec = Locate(target, to)) return ec;
+  struct stat now {};
+  if (::fstatat(to.Dir(), to.Name(), &now, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  // Someone else's file took the name meanwhile: it stays.
+  if (now.st_dev != copy->publishedDev || now.st_ino != copy->publishedIno) return {};
+  if (::unlinkat(to.Dir(), to.Name(), 0) != 0) return Errno();
+  copy->publishedIno = 0;
+  return {};
 }
 
 }  // namespace zw::platform

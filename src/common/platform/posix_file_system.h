@@ -45,6 +45,9 @@ class PosixFileSystem final : public FileSystem {
   PrepareResult PrepareCopy(const std::string& source, const std::string& target) override;
   std::error_code CommitCopy(std::unique_ptr<PreparedCopy> prepared, const std::string& source,
                              const std::string& target) override;
+  std::error_code PublishPrepared(PreparedCopy& prepared, const std::string& source,
+                                  const std::string& target, bool& published) override;
+  std::error_code WithdrawPublished(PreparedCopy& prepared, const std::string& target) override;
   std::error_code MoveFile(const std::string& source, const std::string& target) override;
   std::error_code DeleteFile(const std::string& path) override;
   std::error_code RemoveFolder(const std::string& path) override;
