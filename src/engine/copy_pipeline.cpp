@@ -85,11 +85,15 @@ void CopyPipeline::StopWorkers() {
 }
 
 void CopyPipeline::Release(Slot& slot, std::vector<Dropped>& dropped) {
-  if (slot.prepared) dropped.push_back({std::move(slot.prepared), slot.dst, slot.published});
+  if (slot.prepared)
+    dropped.push_back({std::move(slot.prepared), slot.src, slot.dst, slot.published,
+                       slot.published && slot.resetTried && !slot.resetResult,
+                       slot.scannedAttributes});
   bytesAhead_ -= slot.size;
   slot.state = State::Free;
   slot.abandoned = false;
   slot.published = false;
+  slot.resetAhead = slot.resetTried = false;
 }
 
 void CopyPipeline::LetGo(std::vector<Dropped>& dropped) {
@@ -100,6 +104,7 @@ void CopyPipeline::LetGo(std::vector<Dropped>& dropped) {
       (void)ctx_.fs.WithdrawPublished(*it->copy, it->target);
       withdrawn = true;
     }
+    if (it->restoreAttributes) (void)ctx_.fs.WriteAttributes(it->source, it->attributes);
     it->copy.reset();
   }
   dropped.clear();
@@ -190,10 +195,16 @@ void CopyPipeline::Work() {
     // Published even if the entry was retired meanwhile: it is then taken back below.
     const bool published =
         result.prepared && slot.publishAhead && PublishAhead(slot, result.prepared);
+    std::error_code reset;
+    if (published && slot.resetAhead)
+      reset = ctx_.fs.WriteAttributes(slot.src,
+                                      slot.scannedAttributes & ~std::uint32_t{platform::kArchive});
     std::vector<Dropped> dropped;
     lock.lock();
     slot.prepared = std::move(result.prepared);
     slot.published = published;
+    slot.resetTried = published && slot.resetAhead;
+    slot.resetResult = reset;
     if (slot.abandoned) {
       Release(slot, dropped);
     } else {
@@ -238,6 +249,12 @@ void CopyPipeline::Advance(std::size_t j) {
         continue;
       slot.index = k;
       slot.publishAhead = !table.HasNamesake(k);
+      // The reset as the entry would make it after its copy (see TransferFile): the
+      // attributes of the scan, a regular file's only.
+      slot.scannedAttributes = table.Attributes(k);
+      slot.resetAhead = slot.publishAhead && ctx_.settings.Archvbit &&
+                        ctx_.sourceDosBits == platform::DosBits::Read &&
+                        (slot.scannedAttributes & platform::kReparsePoint) == 0;
       slot.size = table.Size(k);
       slot.src = src_;
       slot.dst = dst_;
@@ -254,24 +271,28 @@ void CopyPipeline::Advance(std::size_t j) {
   for (; wake > 0; --wake) work_.notify_one();
 }
 
-bool CopyPipeline::TakePublished(std::size_t j, const std::string& src, const std::string& dst) {
+CopyPipeline::Published CopyPipeline::TakePublished(std::size_t j, const std::string& src,
+                                                    const std::string& dst) {
   std::vector<Dropped> taken;
+  Published result;
   {
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[j % slots_.size()];
-    if (slot.index != j || slot.state == State::Free || slot.abandoned) return false;
+    if (slot.index != j || slot.state == State::Free || slot.abandoned) return result;
     // Not begun yet: the entry copies itself, and no worker starts on it any more.
     if (slot.state == State::Queued) {
       Release(slot, taken);
-      return false;
+      return result;
     }
     done_.wait(lock, [&] { return slot.state != State::Running; });
-    if (!slot.published || slot.src != src || slot.dst != dst) return false;
-    slot.published = false;  // the entry's own copy now: never taken back
+    if (!slot.published || slot.src != src || slot.dst != dst) return result;
+    result = {true, slot.resetTried, slot.resetResult};
+    // The entry's own copy and reset now: never taken back.
+    slot.published = slot.resetTried = false;
     Release(slot, taken);
   }
   for (Dropped& d : taken) d.copy.reset();
-  return true;
+  return result;
 }
 
 std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const std::string& dst) {

@@ -5,9 +5,10 @@
 // does the tree at the end, also after an abort. A prepared copy is only a head start
 // for the copy the entry makes; the entry decides as always.
 // A copy onto a new name (no file of that name, no other entry of the same name in
-// the table) is published ahead by its worker, creating missing folders; one that
-// its entry does not take, after an abort say, is taken back with those folders.
-// Every other copy is made visible by the pass at its own entry.
+// the table) is published ahead by its worker, creating missing folders, and the
+// archive bit of its source is reset then too when the run resets it; one that its
+// entry does not take, after an abort say, is taken back with those folders and its
+// source's attributes. Every other copy is made visible by the pass at its own entry.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +49,13 @@ class CopyPipeline {
   // Whether entry j's copy from src to dst is in place already, published ahead; the
   // entry then takes it as its copy. Waits for a preparation under way; one not begun
   // is called off.
-  bool TakePublished(std::size_t j, const std::string& src, const std::string& dst);
+  struct Published {
+    bool done = false;
+    // The source's archive bit was reset with it: tried, and with this result.
+    bool archiveResetTried = false;
+    std::error_code archiveReset;
+  };
+  Published TakePublished(std::size_t j, const std::string& src, const std::string& dst);
   // The copy of entry j from src to dst: commits what was prepared for exactly these
   // paths, or copies.
   std::error_code Copy(std::size_t j, const std::string& src, const std::string& dst);
@@ -63,6 +70,11 @@ class CopyPipeline {
     bool abandoned = false;     // retired while a worker still prepares it
     bool publishAhead = false;  // a new name: the worker may publish it
     bool published = false;     // visible under dst already
+    // The source's attributes as scanned, to be written without the archive bit
+    // once published, and whether that was tried and how it went.
+    bool resetAhead = false, resetTried = false;
+    std::uint32_t scannedAttributes = 0;
+    std::error_code resetResult;
     std::size_t index = 0;
     std::int64_t size = 0;
     std::string src, dst;
@@ -72,8 +84,10 @@ class CopyPipeline {
   // lock.
   struct Dropped {
     std::unique_ptr<platform::PreparedCopy> copy;
-    std::string target;
+    std::string source, target;
     bool published = false;
+    bool restoreAttributes = false;  // the archive reset written ahead is undone
+    std::uint32_t attributes = 0;    // the source's attributes as scanned
   };
 
   void Work();

@@ -77,7 +77,9 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   bool ok = false;
   // A copy published ahead went in as a new file, into its folder: what follows
   // here has been done for it.
-  const bool published = plain && pipeline && pipeline->TakePublished(j, src, dst);
+  const CopyPipeline::Published ahead =
+      plain && pipeline ? pipeline->TakePublished(j, src, dst) : CopyPipeline::Published{};
+  const bool published = ahead.done;
   if (plain) {
     // The scan lists the files of a folder together, so the last folder seen usually
     // is this one. A link on the way makes the creation and the copy fail: the run
@@ -119,7 +121,11 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     std::error_code ec;
     if (ctx.sourceDosBits == platform::DosBits::Skip) ec = ctx.fs.ReadAttributes(src, scannedAttrs);
     const std::uint32_t reset = scannedAttrs & ~std::uint32_t{platform::kArchive};
-    if (!ec) ec = ctx.fs.WriteAttributes(src, reset);
+    // Written with the copy published ahead, from the same attributes.
+    if (ahead.archiveResetTried)
+      ec = ahead.archiveReset;
+    else if (!ec)
+      ec = ctx.fs.WriteAttributes(src, reset);
     if (!ec) {
       if (ctx.Verbose()) {
         ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " +
@@ -133,6 +139,9 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     }
   }
 
+  // Written ahead, but the box was cleared meanwhile: the source gets back what it had.
+  if (ahead.archiveResetTried && !ahead.archiveReset && !(ok && ctx.settings.Archvbit))
+    (void)ctx.fs.WriteAttributes(src, scannedAttrs);
   if (color == RowColor::RowFailed) ++ctx.Fehler;
   return color;
 }

@@ -199,6 +199,9 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
       {"abort in the middle", "*.*", 4, false, false, "", "", 70},
       {"abort with a failure", "*.*", 4, false, false, "g1/b", "", 30},
       {"abort among new folders", "*.*", 4, false, false, "", "", 245},
+      // Sources whose archive bit was reset with a copy published ahead get their
+      // attributes back when the copy is taken back.
+      {"abort with the archive reset", "*.*", 4, true, false, "", "", 100},
       {"abort at the first new folder", "*.*", 4, false, false, "", "", 241},
       {"a moving run copies nothing ahead", "*.*", 5, false, true},
       // A copy that could not be prepared finds the disk full of copies written

@@ -121,8 +121,11 @@ std::error_code FaultInjectingFileSystem::CopyFile(const std::string& source,
 bool FaultInjectingFileSystem::AnyCopyFault(const std::string& source,
                                             const std::string& target) const {
   const std::lock_guard lock(mutex_);
-  for (const Rule& rule : rules_)
+  for (const Rule& rule : rules_) {
     if (rule.op == FsOp::Copy && (rule.match(source) || rule.match(target))) return true;
+    // The archive reset after the copy, which is written ahead with it.
+    if (rule.op == FsOp::WriteAttributes && rule.match(source)) return true;
+  }
   for (const CopyBudget& budget : budgets_)
     if (budget.match(source) || budget.match(target)) return true;
   return false;

@@ -89,8 +89,9 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
   std::error_code CopyFile(const std::string& source, const std::string& target) override;
-  // Prepares nothing where a copy rule or budget applies, so that the commit copies
-  // under the fault; the commit is checked like a copy.
+  // Prepares nothing where a copy rule or budget or an attribute-write rule for the
+  // source applies (the archive reset may be written with a copy published ahead), so
+  // that the commit copies under the fault; the commit is checked like a copy.
   platform::PrepareResult PrepareCopy(const std::string& source,
                                       const std::string& target) override;
   std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> prepared,
