@@ -210,7 +210,9 @@ void CopyPipeline::Work() {
     } else {
       slot.state = State::Done;
     }
-    done_.notify_all();
+    // Only the pass thread waits, and only for one entry or for all: a wake-up for
+    // anything else would cost it a scheduler round for nothing.
+    if (waitingForAll_ || slot.index == waitingFor_) done_.notify_all();
     if (!dropped.empty()) {
       lock.unlock();
       LetGo(dropped);
@@ -284,7 +286,7 @@ CopyPipeline::Published CopyPipeline::TakePublished(std::size_t j, const std::st
       Release(slot, taken);
       return result;
     }
-    done_.wait(lock, [&] { return slot.state != State::Running; });
+    WaitUntilDone(lock, slot);
     if (!slot.published || slot.src != src || slot.dst != dst) return result;
     result = {true, slot.resetTried, slot.resetResult};
     // The entry's own copy and reset now: never taken back.
@@ -302,7 +304,7 @@ std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const 
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[j % slots_.size()];
     if (slot.index == j && slot.state != State::Free && !slot.abandoned) {
-      done_.wait(lock, [&] { return slot.state != State::Running; });
+      WaitUntilDone(lock, slot);
       if (slot.state == State::Done && !slot.published && slot.src == src && slot.dst == dst)
         prepared = std::move(slot.prepared);
       Release(slot, dropped);
@@ -318,6 +320,12 @@ std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const 
   return ec;
 }
 
+void CopyPipeline::WaitUntilDone(std::unique_lock<std::mutex>& lock, const Slot& slot) {
+  waitingFor_ = slot.index;
+  done_.wait(lock, [&] { return slot.state != State::Running; });
+  waitingFor_ = kNoEntry;
+}
+
 bool CopyPipeline::DropAll() {
   std::vector<Dropped> dropped;
   bool held = false;
@@ -327,10 +335,12 @@ bool CopyPipeline::DropAll() {
     queue_.clear();
     held = std::any_of(slots_.begin(), slots_.end(),
                        [](const Slot& slot) { return slot.state != State::Free; });
+    waitingForAll_ = true;
     done_.wait(lock, [this] {
       return std::none_of(slots_.begin(), slots_.end(),
                           [](const Slot& slot) { return slot.state == State::Running; });
     });
+    waitingForAll_ = false;
     for (Slot& slot : slots_)
       if (slot.state != State::Free) Release(slot, dropped);
   }

@@ -93,6 +93,8 @@ class CopyPipeline {
   void Work();
   void StartWorkers();
   void StopWorkers();
+  // Waits (holding lock) until no worker prepares slot any more.
+  void WaitUntilDone(std::unique_lock<std::mutex>& lock, const Slot& slot);
   // Drops every copy written ahead and stops copying ahead; whether any was held.
   bool DropAll();
   // Frees slot (under mutex_); what it held is appended to dropped.
@@ -118,6 +120,10 @@ class CopyPipeline {
   std::deque<std::size_t> queue_;  // entries to prepare, in table order
   std::mutex mutex_;
   std::condition_variable work_, done_;
+  // Whom done_ wakes: the pass waiting for one entry's preparation, or for all.
+  static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+  std::size_t waitingFor_ = kNoEntry;
+  bool waitingForAll_ = false;
   bool stop_ = false;
   unsigned idle_ = 0;      // workers waiting for entries
   bool disabled_ = false;  // out of space once: the rest of the pass copies in turn
