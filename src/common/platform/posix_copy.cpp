@@ -100,6 +100,14 @@ std::error_code CheckTargetReplaceable(const Place& target, bool& exists) {
 // privilege for it); the /proc way is taken from then on.
 std::atomic<bool> emptyPathLinkRefused{false};
 
+}  // namespace
+
+void posix::RefuseEmptyPathLink(bool refused) {
+  emptyPathLinkRefused.store(refused, std::memory_order_relaxed);
+}
+
+namespace {
+
 // Gives the anonymous file fd (O_TMPFILE) the name name in folder dir; 0 or the errno
 // (EEXIST when the name is taken). AT_EMPTY_PATH names the file by its handle alone;
 // the /proc path, the way where that is refused, costs a walk through procfs per link.
@@ -402,9 +410,10 @@ class PosixPreparedCopy final : public PreparedCopy {
   Fd out;
   Place from;
   struct stat source {};
-  // Once published ahead: the inode it was linked in as.
-  dev_t publishedDev = 0;
-  ino_t publishedIno = 0;
+  // Once published ahead: the file as linked in (inode, and the change time its link
+  // gave it, since an inode number freed by someone deleting it is soon reused).
+  bool published = false;
+  struct stat linked {};
 };
 
 // Whether the file at place is still the one seen in then: the same inode, and no
@@ -518,16 +527,14 @@ std::error_code PosixFileSystem::PublishPrepared(PreparedCopy& prepared, const s
   if (!copy || !copy->out.Valid() || !Unchanged(copy->from, copy->source)) return {};
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
-  struct stat linked {};
-  if (::fstat(copy->out.Get(), &linked) != 0) return {};
   const int error = LinkAnonymous(copy->out.Get(), to.Dir(), to.Name());
   // A name that exists is left to the commit, which checks it as any target; so is
   // a folder on another file system than the anonymous file.
   if (error == EEXIST || error == EXDEV) return {};
   if (error != 0) return Errno(error);
+  const bool known = ::fstat(copy->out.Get(), &copy->linked) == 0;
   if (std::error_code ec = CloseLinked(copy->out, to)) return ec;
-  copy->publishedDev = linked.st_dev;
-  copy->publishedIno = linked.st_ino;
+  copy->published = known;
   published = true;
   return {};
 }
@@ -535,15 +542,13 @@ std::error_code PosixFileSystem::PublishPrepared(PreparedCopy& prepared, const s
 std::error_code PosixFileSystem::WithdrawPublished(PreparedCopy& prepared,
                                                    const std::string& target) {
   auto* copy = dynamic_cast<PosixPreparedCopy*>(&prepared);
-  if (!copy || copy->publishedIno == 0) return {};
+  if (!copy || !copy->published) return {};
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
-  struct stat now {};
-  if (::fstatat(to.Dir(), to.Name(), &now, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
-  // Someone else's file took the name meanwhile: it stays.
-  if (now.st_dev != copy->publishedDev || now.st_ino != copy->publishedIno) return {};
+  // Someone else's file took the name meanwhile, or ours was changed: it stays.
+  if (!Unchanged(to, copy->linked)) return {};
   if (::unlinkat(to.Dir(), to.Name(), 0) != 0) return Errno();
-  copy->publishedIno = 0;
+  copy->published = false;
   return {};
 }
 

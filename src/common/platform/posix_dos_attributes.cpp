@@ -176,6 +176,14 @@ std::atomic<bool> setxattratRefused{kSetxattratCall < 0};
 
 // Writes the xattr of the entry at place (not followed when a link): relative to its
 // open folder where the kernel has setxattrat, else through /proc, which walks procfs.
+}  // namespace
+
+void RefuseSetxattrat(bool refused) {
+  setxattratRefused.store(refused || kSetxattratCall < 0, std::memory_order_relaxed);
+}
+
+namespace {
+
 std::error_code SetXattr(Place& place, const char* name, std::string_view value) {
   if (!setxattratRefused.load(std::memory_order_relaxed)) {
     struct {

@@ -139,6 +139,10 @@ struct XattrProbe {
 void RefuseGetxattrat(bool refused);
 // Whether openat2 is taken as missing, so that the component walk runs.
 void RefuseOpenat2(bool refused);
+// Whether setxattrat, and linkat with AT_EMPTY_PATH, are taken as refused, so that
+// the ways through /proc run.
+void RefuseSetxattrat(bool refused);
+void RefuseEmptyPathLink(bool refused);
 
 // Attributes of an entry (not followed when a link) named name, given its lstat.
 // Common case: one xattr read, none when DOSATTRIB is absent.

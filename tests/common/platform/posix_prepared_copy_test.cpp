@@ -9,6 +9,7 @@
 
 #include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
+#include "common/platform/posix_internal.h"
 #include "support/temp_tree.h"
 
 namespace zw::platform {
@@ -161,6 +162,74 @@ TEST(PosixPreparedCopy, LinksAndMissingSourcesAreLeftToTheCommit) {
   EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
   EXPECT_EQ(RealFileSystem().CommitCopy(nullptr, tree.Path("missing"), tree.Path("copy2")),
             std::errc::no_such_file_or_directory);
+}
+
+// Published ahead, a copy appears only under a new name, with the source unchanged;
+// taking it back removes only that copy. The same holds where the kernel refuses
+// linkat with AT_EMPTY_PATH and setxattrat (the archive reset written with it), and
+// the ways through /proc run instead.
+TEST(PosixPreparedCopy, PublishedAheadOnlyAsANewFileAndTakenBackOnlyWhileItIsThatCopy) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "through /proc" : "by handle");
+    TempTree tree;
+    const bool xattrs = test::UserXattrsWork(tree.Root());
+    const std::string source = tree.Write("src/a.txt", "content", 1700000000);
+    tree.Write("dst/taken.txt", "old");
+    tree.MakeFolder("dst");
+    posix::RefuseEmptyPathLink(refused);
+    posix::RefuseSetxattrat(refused);
+    PosixFileSystem& fs = static_cast<PosixFileSystem&>(RealFileSystem());
+
+    const std::string target = tree.Path("dst/a.txt");
+    PrepareResult fresh = fs.PrepareCopy(source, target);
+    ASSERT_TRUE(fresh.prepared);
+    bool published = false;
+    ASSERT_FALSE(fs.PublishPrepared(*fresh.prepared, source, target, published));
+    EXPECT_TRUE(published);
+    EXPECT_EQ(tree.Read("dst/a.txt"), "content");
+    if (xattrs) {
+      std::uint32_t bits = 0;
+      ASSERT_FALSE(fs.WriteAttributes(source, kSystem | kHidden));
+      ASSERT_FALSE(fs.ReadAttributes(source, bits));
+      EXPECT_EQ(bits, std::uint32_t{kSystem | kHidden});
+    }
+    ASSERT_FALSE(fs.WithdrawPublished(*fresh.prepared, target));
+    EXPECT_FALSE(tree.Exists("dst/a.txt"));
+
+    // A name that exists, a folder that does not, a source changed since: nothing
+    // is published, and the copy stays prepared for the commit (or the folder).
+    PrepareResult onTaken = fs.PrepareCopy(source, tree.Path("dst/taken.txt"));
+    ASSERT_TRUE(onTaken.prepared);
+    EXPECT_FALSE(
+        fs.PublishPrepared(*onTaken.prepared, source, tree.Path("dst/taken.txt"), published));
+    EXPECT_FALSE(published);
+    EXPECT_EQ(tree.Read("dst/taken.txt"), "old");
+    PrepareResult intoMissing = fs.PrepareCopy(source, tree.Path("dst/new/a.txt"));
+    ASSERT_TRUE(intoMissing.prepared);
+    EXPECT_EQ(
+        fs.PublishPrepared(*intoMissing.prepared, source, tree.Path("dst/new/a.txt"), published),
+        std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(published);
+    PrepareResult changed = fs.PrepareCopy(source, target);
+    ASSERT_TRUE(changed.prepared);
+    tree.Write("src/a.txt", "changed", 1700000000);
+    EXPECT_FALSE(fs.PublishPrepared(*changed.prepared, source, target, published));
+    EXPECT_FALSE(published);
+    EXPECT_FALSE(tree.Exists("dst/a.txt"));
+
+    // Someone else's file under the name meanwhile stays.
+    PrepareResult replaced = fs.PrepareCopy(source, target);
+    ASSERT_TRUE(replaced.prepared);
+    ASSERT_FALSE(fs.PublishPrepared(*replaced.prepared, source, target, published));
+    ASSERT_TRUE(published);
+    ASSERT_EQ(::unlink(target.c_str()), 0);
+    tree.Write("dst/a.txt", "theirs");
+    EXPECT_FALSE(fs.WithdrawPublished(*replaced.prepared, target));
+    EXPECT_EQ(tree.Read("dst/a.txt"), "theirs");
+
+    posix::RefuseEmptyPathLink(false);
+    posix::RefuseSetxattrat(false);
+  }
 }
 
 }  // namespace
