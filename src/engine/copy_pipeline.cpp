@@ -197,8 +197,8 @@ void CopyPipeline::Work() {
         result.prepared && slot.publishAhead && PublishAhead(slot, result.prepared);
     std::error_code reset;
     if (published && slot.resetAhead)
-      reset = ctx_.fs.WriteAttributes(slot.src,
-                                      slot.scannedAttributes & ~std::uint32_t{platform::kArchive});
+      reset = ctx_.fs.WritePublishedSourceAttributes(
+          *result.prepared, slot.src, slot.scannedAttributes & ~std::uint32_t{platform::kArchive});
     std::vector<Dropped> dropped;
     lock.lock();
     slot.prepared = std::move(result.prepared);
@@ -289,11 +289,15 @@ CopyPipeline::Published CopyPipeline::TakePublished(std::size_t j, const std::st
     WaitUntilDone(lock, slot);
     if (!slot.published || slot.src != src || slot.dst != dst) return result;
     result = {true, slot.resetTried, slot.resetResult};
-    // The entry's own copy and reset now: never taken back.
-    slot.published = slot.resetTried = false;
     Release(slot, taken);
   }
-  for (Dropped& d : taken) d.copy.reset();
+  // A source changed since it was copied ahead is copied as it is now: the copy
+  // published ahead is taken back, and the entry copies in turn.
+  if (!ctx_.fs.PublishedIsCurrent(*taken.front().copy)) {
+    LetGo(taken);
+    return {};
+  }
+  taken.front().copy.reset();  // the entry's own copy and reset now: never taken back
   return result;
 }
 

@@ -46,9 +46,9 @@ class CopyPipeline {
   // Before the pass handles entry j: drops what was prepared for earlier entries and
   // not taken, and queues the entries ahead that would be copied as things stand.
   void Advance(std::size_t j);
-  // Whether entry j's copy from src to dst is in place already, published ahead; the
-  // entry then takes it as its copy. Waits for a preparation under way; one not begun
-  // is called off.
+  // Whether entry j's copy from src to dst is in place already, published ahead, of
+  // the source as it is now; the entry then takes it as its copy. Waits for a
+  // preparation under way; one not begun is called off.
   struct Published {
     bool done = false;
     // The source's archive bit was reset with it: tried, and with this result.

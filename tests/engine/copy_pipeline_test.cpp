@@ -80,6 +80,13 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
     ++withdrawn;
     return inner_.WithdrawPublished(*static_cast<Held&>(p).inner, t);
   }
+  bool PublishedIsCurrent(platform::PreparedCopy& p) override {
+    return inner_.PublishedIsCurrent(*static_cast<Held&>(p).inner);
+  }
+  std::error_code WritePublishedSourceAttributes(platform::PreparedCopy& p, const std::string& s,
+                                                 std::uint32_t a) override {
+    return inner_.WritePublishedSourceAttributes(*static_cast<Held&>(p).inner, s, a);
+  }
 
  private:
   bool Fails(const std::string& target) const {

@@ -42,6 +42,13 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::error_code WithdrawPublished(platform::PreparedCopy& p, const std::string& t) override {
     return inner_.WithdrawPublished(p, t);
   }
+  bool PublishedIsCurrent(platform::PreparedCopy& p) override {
+    return inner_.PublishedIsCurrent(p);
+  }
+  std::error_code WritePublishedSourceAttributes(platform::PreparedCopy& p, const std::string& s,
+                                                 std::uint32_t a) override {
+    return inner_.WritePublishedSourceAttributes(p, s, a);
+  }
   std::error_code MoveFile(const std::string& s, const std::string& t) override {
     return inner_.MoveFile(s, t);
   }

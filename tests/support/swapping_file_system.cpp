@@ -62,6 +62,13 @@ std::error_code SwappingFileSystem::PublishPrepared(platform::PreparedCopy& p, c
   return inner_.PublishPrepared(p, s, t, published);
 }
 
+std::error_code SwappingFileSystem::WritePublishedSourceAttributes(platform::PreparedCopy& p,
+                                                                   const std::string& s,
+                                                                   std::uint32_t a) {
+  At(FsOp::WriteAttributes, s);
+  return inner_.WritePublishedSourceAttributes(p, s, a);
+}
+
 std::error_code SwappingFileSystem::MoveFile(const std::string& s, const std::string& t) {
   At(FsOp::Move, s, t);
   return inner_.MoveFile(s, t);

@@ -19,8 +19,8 @@ class SwappingFileSystem : public ForwardingFileSystem {
  public:
   // At the first call of kind op whose path (for a copy or move: source or target)
   // contains fragment, folder is moved to folder + ".away" and a link to linkTo put in
-  // its place. Copy covers CopyFile, CommitCopy and PublishPrepared, the calls that publish a
-  // copy.
+  // its place. Copy covers CopyFile, CommitCopy and PublishPrepared, the calls that
+  // publish a copy; WriteAttributes also covers the write with a copy published ahead.
   SwappingFileSystem(FsOp op, std::string fragment, std::string folder, std::string linkTo,
                      platform::FileSystem& inner = platform::RealFileSystem());
 
@@ -35,6 +35,8 @@ class SwappingFileSystem : public ForwardingFileSystem {
                              const std::string& t) override;
   std::error_code PublishPrepared(platform::PreparedCopy& p, const std::string& s,
                                   const std::string& t, bool& published) override;
+  std::error_code WritePublishedSourceAttributes(platform::PreparedCopy& p, const std::string& s,
+                                                 std::uint32_t a) override;
   std::error_code MoveFile(const std::string& s, const std::string& t) override;
   std::error_code DeleteFile(const std::string& p) override;
   std::error_code RemoveFolder(const std::string& p) override;

@@ -128,6 +128,16 @@ class FileSystem {
   virtual std::error_code WithdrawPublished(PreparedCopy& prepared, const std::string& target) {
     return {};
   }
+  // Whether the source of a published copy is still as it was copied (or as
+  // WritePublishedSourceAttributes left it): a copy made now would be the same.
+  virtual bool PublishedIsCurrent(PreparedCopy& prepared) { return false; }
+  // WriteAttributes on the source of a published copy, after which the source counts
+  // as it is then for PublishedIsCurrent.
+  virtual std::error_code WritePublishedSourceAttributes(PreparedCopy& prepared,
+                                                         const std::string& source,
+                                                         std::uint32_t attributes) {
+    return WriteAttributes(source, attributes);
+  }
   virtual std::error_code MoveFile(const std::string& source, const std::string& target) = 0;
   // Deletes a file (not a folder); refuses a read-only file.
   virtual std::error_code DeleteFile(const std::string& path) = 0;

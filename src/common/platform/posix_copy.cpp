@@ -539,6 +539,26 @@ std::error_code PosixFileSystem::PublishPrepared(PreparedCopy& prepared, const s
   return {};
 }
 
+bool PosixFileSystem::PublishedIsCurrent(PreparedCopy& prepared) {
+  auto* copy = dynamic_cast<PosixPreparedCopy*>(&prepared);
+  return copy && copy->published && Unchanged(copy->from, copy->source);
+}
+
+std::error_code PosixFileSystem::WritePublishedSourceAttributes(PreparedCopy& prepared,
+                                                                const std::string& source,
+                                                                std::uint32_t attributes) {
+  const std::error_code ec = WriteAttributes(source, attributes);
+  auto* copy = dynamic_cast<PosixPreparedCopy*>(&prepared);
+  if (!copy) return ec;
+  // The write moved the change time; a change by anyone else in between shows in the
+  // content or size, or the next one moves it again.
+  struct stat now {};
+  if (::fstatat(copy->from.Dir(), copy->from.Name(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      now.st_ino == copy->source.st_ino && SameVersion(now, copy->source))
+    copy->source = now;
+  return ec;
+}
+
 std::error_code PosixFileSystem::WithdrawPublished(PreparedCopy& prepared,
                                                    const std::string& target) {
   auto* copy = dynamic_cast<PosixPreparedCopy*>(&prepared);

@@ -48,6 +48,9 @@ class PosixFileSystem final : public FileSystem {
   std::error_code PublishPrepared(PreparedCopy& prepared, const std::string& source,
                                   const std::string& target, bool& published) override;
   std::error_code WithdrawPublished(PreparedCopy& prepared, const std::string& target) override;
+  bool PublishedIsCurrent(PreparedCopy& prepared) override;
+  std::error_code WritePublishedSourceAttributes(PreparedCopy& prepared, const std::string& source,
+                                                 std::uint32_t attributes) override;
   std::error_code MoveFile(const std::string& source, const std::string& target) override;
   std::error_code DeleteFile(const std::string& path) override;
   std::error_code RemoveFolder(const std::string& path) override;

@@ -187,11 +187,14 @@ TEST(PosixPreparedCopy, PublishedAheadOnlyAsANewFileAndTakenBackOnlyWhileItIsTha
     ASSERT_FALSE(fs.PublishPrepared(*fresh.prepared, source, target, published));
     EXPECT_TRUE(published);
     EXPECT_EQ(tree.Read("dst/a.txt"), "content");
+    EXPECT_TRUE(fs.PublishedIsCurrent(*fresh.prepared));
     if (xattrs) {
+      // The archive reset written with it leaves the copy current.
       std::uint32_t bits = 0;
-      ASSERT_FALSE(fs.WriteAttributes(source, kSystem | kHidden));
+      ASSERT_FALSE(fs.WritePublishedSourceAttributes(*fresh.prepared, source, kSystem | kHidden));
       ASSERT_FALSE(fs.ReadAttributes(source, bits));
       EXPECT_EQ(bits, std::uint32_t{kSystem | kHidden});
+      EXPECT_TRUE(fs.PublishedIsCurrent(*fresh.prepared));
     }
     ASSERT_FALSE(fs.WithdrawPublished(*fresh.prepared, target));
     EXPECT_FALSE(tree.Exists("dst/a.txt"));
@@ -222,6 +225,8 @@ TEST(PosixPreparedCopy, PublishedAheadOnlyAsANewFileAndTakenBackOnlyWhileItIsTha
     ASSERT_TRUE(replaced.prepared);
     ASSERT_FALSE(fs.PublishPrepared(*replaced.prepared, source, target, published));
     ASSERT_TRUE(published);
+    tree.Write("src/a.txt", "changed again", 1700000000);
+    EXPECT_FALSE(fs.PublishedIsCurrent(*replaced.prepared));
     ASSERT_EQ(::unlink(target.c_str()), 0);
     tree.Write("dst/a.txt", "theirs");
     EXPECT_FALSE(fs.WithdrawPublished(*replaced.prepared, target));
