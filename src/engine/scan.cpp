@@ -8,6 +8,7 @@
 #include "common/platform/stop_signal.h"
 #include "common/strings.h"
 #include "common/wildcard.h"
+#include "engine/recorded_walk.h"
 #include "engine/run_context.h"
 #include "engine/target_folders.h"
 #include "engine/tree_recording.h"
@@ -25,6 +26,15 @@ void SplitFilterList(std::string_view filterText, std::vector<std::string>& patt
     filterText.remove_prefix(sep + 1);
   }
   if (!filterText.empty()) patterns.emplace_back(filterText);
+}
+
+void NoteFolderError(WalkOutcome& outcome, bool top, std::error_code error,
+                     const std::string& folder, std::vector<std::string>* unreadable) {
+  const bool missing = top && error == std::errc::no_such_file_or_directory;
+  // A folder that fails after a good top one stays Incomplete.
+  if (outcome == WalkOutcome::Complete || !missing)
+    outcome = missing ? WalkOutcome::RootMissing : WalkOutcome::Incomplete;
+  if (!missing && unreadable) unreadable->push_back(folder);
 }
 
 WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
@@ -53,13 +63,7 @@ WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
         nameEnds.push_back(names.size());
       }
     });
-    if (ec) {
-      const bool missing = top && ec == std::errc::no_such_file_or_directory;
-      // A folder that fails after a good top one stays Incomplete.
-      if (outcome == WalkOutcome::Complete || !missing)
-        outcome = missing ? WalkOutcome::RootMissing : WalkOutcome::Incomplete;
-      if (!missing && unreadable) unreadable->push_back(path);
-    }
+    if (ec) NoteFolderError(outcome, top, ec, path, unreadable);
     stack.push_back({path.size(), first, first, nameEnds.size()});
   };
 
@@ -132,26 +136,10 @@ class TreeRecorder {
  private:
   void Record(platform::FileSystem& fs, const std::string& folder, platform::DosBits dosBits) {
     try {
-      if (folder.empty()) {
-        recording_.Finish(WalkOutcome::Complete);
-        return;
-      }
-      std::string path = IncludeTrailingChar(folder, '/');
-      const WalkOutcome outcome = WalkTree(
-          fs, path, [&](const std::string& current) { recording_.BeginFolder(current); },
-          [&](std::string&, const DirEntry& e) {
-            if (e.kind == EntryKind::Directory) return !recording_.Cancelled();
-            // FIFOs, sockets and devices: reading them would block or make no sense.
-            if (e.kind == EntryKind::Symlink) {
-              DirEntry link = e;
-              link.attributes |= platform::kReparsePoint;
-              recording_.AddFile(link);
-            } else if (e.kind != EntryKind::Other) {
-              recording_.AddFile(e);
-            }
-            return false;
-          },
-          dosBits, &unreadable_);
+      const WalkOutcome outcome =
+          folder.empty()
+              ? WalkOutcome::Complete
+              : RecordWalk(fs, folder, dosBits, WalkHelpersPerTree(), recording_, &unreadable_);
       recording_.Finish(outcome);
     } catch (...) {
       recording_.Finish(WalkOutcome::Incomplete, std::current_exception());

@@ -1,0 +1,280 @@
+#include "engine/recorded_walk.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "common/platform/processors.h"
+#include "common/platform/stop_signal.h"
+#include "common/strings.h"
+#include "engine/tree_recording.h"
+
+namespace zw {
+
+using platform::DirEntry;
+using platform::EntryKind;
+
+namespace {
+
+// The attributes a recording keeps for entry, or false for an entry it leaves out:
+// folders (walked, not listed) and FIFOs, sockets and devices (reading them would
+// block or make no sense). Links carry kReparsePoint.
+bool RecordedAttributes(const DirEntry& entry, std::uint32_t& attributes) {
+  if (entry.kind == EntryKind::Directory || entry.kind == EntryKind::Other) return false;
+  attributes = entry.attributes;
+  if (entry.kind == EntryKind::Symlink) attributes |= platform::kReparsePoint;
+  return true;
+}
+
+WalkOutcome RecordSequentially(platform::FileSystem& fs, std::string& path,
+                               platform::DosBits dosBits, TreeRecording& recording,
+                               std::vector<std::string>* unreadable) {
+  return WalkTree(
+      fs, path, [&](const std::string& current) { recording.BeginFolder(current); },
+      [&](std::string&, const DirEntry& e) {
+        if (e.kind == EntryKind::Directory) return !recording.Cancelled();
+        DirEntry kept = e;
+        if (RecordedAttributes(e, kept.attributes)) recording.AddFile(kept);
+        return false;
+      },
+      dosBits, unreadable);
+}
+
+// The walk with helpers. Folders are the work items: whoever takes one enumerates it
+// whole into its node (files, subfolders found, error), and the calling thread, the
+// emitter, writes the nodes into the recording in the sequential order, taking on
+// itself the next folder it needs when no helper has started on it. Pending folders
+// are handed out last in, first out, each folder's subfolders pushed in reverse, so
+// the helpers work just ahead of the emitter in its own order, and what they hold
+// enumerated but not yet recorded stays small; beyond kHeldBytes they wait.
+class ParallelWalk {
+ public:
+  ParallelWalk(platform::FileSystem& fs, platform::DosBits dosBits, TreeRecording& recording)
+      : fs_(fs), dosBits_(dosBits), recording_(recording) {}
+  ParallelWalk(const ParallelWalk&) = delete;
+  ParallelWalk& operator=(const ParallelWalk&) = delete;
+  ~ParallelWalk() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    workReady_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+  }
+
+  // Walks top (ending in "/").
+  WalkOutcome Run(std::string top, unsigned helpers, std::vector<std::string>* unreadable);
+
+ private:
+  struct File {
+    std::size_t nameEnd;  // in Folder::names, where the previous file's name ends
+    std::uint32_t attributes;
+    std::int64_t size;
+    std::timespec mtime;
+  };
+  enum class State : std::uint8_t { Pending, Taken, Done };
+  struct Folder {
+    explicit Folder(std::string p) : path(std::move(p)) {}
+    std::string path;  // ends in "/"
+    // Filled by the thread that took the folder; read by the emitter once Done.
+    std::string names;
+    std::vector<File> files;
+    std::vector<std::unique_ptr<Folder>> subfolders;  // in the order found
+    std::error_code error;
+    std::exception_ptr failure;
+    bool skipped = false;  // not enumerated: the walk was stopped
+    State state = State::Pending;
+    std::size_t Bytes() const { return names.capacity() + files.capacity() * sizeof(File); }
+  };
+
+  // Enough for some hundred thousand entries ahead of the emitter; a single folder
+  // larger than that is still enumerated whole.
+  static constexpr std::size_t kHeldBytes = std::size_t{16} << 20;
+
+  void Help();
+  void Enumerate(Folder& folder);
+  void Finished(Folder& folder);
+  void Emit(const Folder& folder);
+
+  platform::FileSystem& fs_;
+  const platform::DosBits dosBits_;
+  TreeRecording& recording_;
+
+  std::mutex mutex_;
+  std::condition_variable workReady_;   // for helpers: a folder pending, or memory freed
+  std::condition_variable folderDone_;  // for the emitter
+  std::vector<Folder*> pending_;        // a stack; owned by their parents' nodes
+  std::size_t held_ = 0;                // bytes of folders done, not yet emitted
+  bool stop_ = false;
+  std::unique_ptr<Folder> root_;
+  std::vector<std::thread> helpers_;
+};
+
+void ParallelWalk::Help() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    workReady_.wait(lock, [this] { return stop_ || (!pending_.empty() && held_ < kHeldBytes); });
+    if (stop_) return;
+    Folder* folder = pending_.back();
+    pending_.pop_back();
+    folder->state = State::Taken;
+    lock.unlock();
+    if (recording_.Cancelled() || platform::StopSignalReceived()) {
+      folder->skipped = true;
+      Finished(*folder);
+    } else {
+      Enumerate(*folder);
+    }
+    lock.lock();
+  }
+}
+
+void ParallelWalk::Enumerate(Folder& folder) {
+  try {
+    folder.error = fs_.ForEachEntry(folder.path, dosBits_, [&](const DirEntry& e) {
+      if (e.kind == EntryKind::Directory) {
+        if (!recording_.Cancelled()) {
+          std::string path;
+          path.reserve(folder.path.size() + e.name.size() + 1);
+          path.append(folder.path).append(e.name).push_back('/');
+          folder.subfolders.push_back(std::make_unique<Folder>(std::move(path)));
+        }
+        return;
+      }
+      std::uint32_t attributes = 0;
+      if (!RecordedAttributes(e, attributes)) return;
+      folder.names.append(e.name);
+      folder.files.push_back(File{folder.names.size(), attributes, e.size, e.mtime});
+    });
+  } catch (...) {
+    folder.failure = std::current_exception();
+  }
+  Finished(folder);
+}
+
+void ParallelWalk::Finished(Folder& folder) {
+  {
+    const std::lock_guard lock(mutex_);
+    held_ += folder.Bytes();
+    folder.state = State::Done;
+    // Past a failure the walk goes no further (the emitter rethrows it there).
+    if (!folder.failure)
+      for (auto it = folder.subfolders.rbegin(); it != folder.subfolders.rend(); ++it)
+        pending_.push_back(it->get());
+  }
+  // Cheap without waiters; the emitter may wait for this very folder.
+  folderDone_.notify_one();
+  const std::size_t wake = std::min(folder.subfolders.size(), helpers_.size());
+  for (std::size_t i = 0; i < wake; ++i) workReady_.notify_one();
+}
+
+void ParallelWalk::Emit(const Folder& folder) {
+  recording_.BeginFolder(folder.path);
+  DirEntry entry;
+  std::size_t nameBegin = 0;
+  for (const File& file : folder.files) {
+    entry.name = std::string_view(folder.names).substr(nameBegin, file.nameEnd - nameBegin);
+    entry.attributes = file.attributes;
+    entry.size = file.size;
+    entry.mtime = file.mtime;
+    recording_.AddFile(entry);
+    nameBegin = file.nameEnd;
+  }
+}
+
+WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
+                              std::vector<std::string>* unreadable) {
+  // Owned by the walk, not by this call: after an early end helpers may still be
+  // busy with folders below it until the destructor has joined them.
+  root_ = std::make_unique<Folder>(std::move(top));
+  // Started before the top folder is read, so that they are ready once it is.
+  // Threads that cannot be made leave more to the emitter.
+  try {
+    for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { Help(); });
+  } catch (const std::system_error&) {
+  }
+
+  WalkOutcome outcome = WalkOutcome::Complete;
+  // The nodes of the folders emitted whose subfolders are not all emitted yet, with
+  // the index of the next subfolder.
+  std::vector<std::pair<Folder*, std::size_t>> stack;
+  for (Folder* next = root_.get(); next;) {
+    const bool isTop = next == root_.get();
+    // As in the sequential walk: a stop signal ends the walk before the next
+    // subfolder, however large the tree.
+    if (!isTop && platform::StopSignalReceived()) {
+      outcome = WalkOutcome::Incomplete;
+      break;
+    }
+    if (recording_.Cancelled()) break;
+    {
+      std::unique_lock lock(mutex_);
+      if (next->state == State::Pending) {
+        // Most often on top of the stack: it is the next in the order helpers take.
+        const auto it = std::find(pending_.rbegin(), pending_.rend(), next);
+        if (it != pending_.rend()) pending_.erase(std::next(it).base());
+        next->state = State::Taken;
+        lock.unlock();
+        Enumerate(*next);
+        lock.lock();
+      } else {
+        folderDone_.wait(lock, [next] { return next->state == State::Done; });
+      }
+    }
+    if (next->skipped) {
+      outcome = WalkOutcome::Incomplete;
+      break;
+    }
+    Emit(*next);
+    if (next->failure) std::rethrow_exception(next->failure);
+    if (next->error) NoteFolderError(outcome, isTop, next->error, next->path, unreadable);
+    bool room = false;
+    {
+      const std::lock_guard lock(mutex_);
+      room = held_ >= kHeldBytes;
+      held_ -= next->Bytes();
+      room = room && held_ < kHeldBytes;
+    }
+    if (room) workReady_.notify_all();
+    next->names = std::string();
+    next->files = std::vector<File>();
+    stack.emplace_back(next, 0);
+
+    next = nullptr;
+    while (!stack.empty() && !next) {
+      auto& [folder, index] = stack.back();
+      if (index < folder->subfolders.size()) {
+        next = folder->subfolders[index++].get();
+      } else {
+        folder->subfolders.clear();
+        stack.pop_back();
+      }
+    }
+  }
+  return outcome;
+}
+
+}  // namespace
+
+WalkOutcome RecordWalk(platform::FileSystem& fs, const std::string& folder,
+                       platform::DosBits dosBits, unsigned helpers, TreeRecording& recording,
+                       std::vector<std::string>* unreadable) {
+  std::string path = IncludeTrailingChar(folder, '/');
+  if (helpers == 0) return RecordSequentially(fs, path, dosBits, recording, unreadable);
+  ParallelWalk walk(fs, dosBits, recording);
+  return walk.Run(std::move(path), helpers, unreadable);
+}
+
+unsigned WalkHelpersPerTree() {
+  // Both trees are walked at once and share the machine.
+  const unsigned processors = platform::UsableProcessors();
+  return std::clamp(processors / 2, 1u, 6u);
+}
+
+}  // namespace zw
