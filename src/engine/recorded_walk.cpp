@@ -52,11 +52,12 @@ WalkOutcome RecordSequentially(platform::FileSystem& fs, std::string& path,
 // itself the next folder it needs when no helper has started on it. Pending folders
 // are handed out last in, first out, each folder's subfolders pushed in reverse, so
 // the helpers work just ahead of the emitter in its own order, and what they hold
-// enumerated but not yet recorded stays small; beyond kHeldBytes they wait.
+// enumerated but not yet recorded stays small; beyond a bound they wait.
 class ParallelWalk {
  public:
-  ParallelWalk(platform::FileSystem& fs, platform::DosBits dosBits, TreeRecording& recording)
-      : fs_(fs), dosBits_(dosBits), recording_(recording) {}
+  ParallelWalk(platform::FileSystem& fs, platform::DosBits dosBits, TreeRecording& recording,
+               std::size_t aheadBytes)
+      : fs_(fs), dosBits_(dosBits), recording_(recording), aheadBytes_(aheadBytes) {}
   ParallelWalk(const ParallelWalk&) = delete;
   ParallelWalk& operator=(const ParallelWalk&) = delete;
   ~ParallelWalk() {
@@ -93,10 +94,6 @@ class ParallelWalk {
     std::size_t Bytes() const { return names.capacity() + files.capacity() * sizeof(File); }
   };
 
-  // Enough for some hundred thousand entries ahead of the emitter; a single folder
-  // larger than that is still enumerated whole.
-  static constexpr std::size_t kHeldBytes = std::size_t{16} << 20;
-
   void Help();
   void Enumerate(Folder& folder);
   void Finished(Folder& folder);
@@ -105,6 +102,7 @@ class ParallelWalk {
   platform::FileSystem& fs_;
   const platform::DosBits dosBits_;
   TreeRecording& recording_;
+  const std::size_t aheadBytes_;
 
   std::mutex mutex_;
   std::condition_variable workReady_;   // for helpers: a folder pending, or memory freed
@@ -119,7 +117,7 @@ class ParallelWalk {
 void ParallelWalk::Help() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    workReady_.wait(lock, [this] { return stop_ || (!pending_.empty() && held_ < kHeldBytes); });
+    workReady_.wait(lock, [this] { return stop_ || (!pending_.empty() && held_ < aheadBytes_); });
     if (stop_) return;
     Folder* folder = pending_.back();
     pending_.pop_back();
@@ -237,9 +235,9 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
     bool room = false;
     {
       const std::lock_guard lock(mutex_);
-      room = held_ >= kHeldBytes;
+      room = held_ >= aheadBytes_;
       held_ -= next->Bytes();
-      room = room && held_ < kHeldBytes;
+      room = room && held_ < aheadBytes_;
     }
     if (room) workReady_.notify_all();
     next->names = std::string();
@@ -264,10 +262,10 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
 
 WalkOutcome RecordWalk(platform::FileSystem& fs, const std::string& folder,
                        platform::DosBits dosBits, unsigned helpers, TreeRecording& recording,
-                       std::vector<std::string>* unreadable) {
+                       std::vector<std::string>* unreadable, std::size_t aheadBytes) {
   std::string path = IncludeTrailingChar(folder, '/');
   if (helpers == 0) return RecordSequentially(fs, path, dosBits, recording, unreadable);
-  ParallelWalk walk(fs, dosBits, recording);
+  ParallelWalk walk(fs, dosBits, recording, aheadBytes);
   return walk.Run(std::move(path), helpers, unreadable);
 }
 

@@ -2,6 +2,7 @@
 // The walk of one tree into a recording, on the calling thread alone or with helper
 // threads that enumerate whole folders at once. Either way the recording holds
 // exactly what the sequential walk gives, in its order.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,14 @@ class TreeRecording;
 // is recorded. A cancelled recording stops the walk early, a stop signal ends it as
 // Incomplete.
 // helpers: threads that enumerate folders besides the caller; 0 walks with WalkTree.
-// With helpers, fs must support concurrent calls.
+// With helpers, fs must support concurrent calls. Helpers start on no further folder
+// while the folders they have enumerated ahead of the recording hold aheadBytes or
+// more (a single folder is always enumerated whole).
+inline constexpr std::size_t kWalkAheadBytes = std::size_t{16} << 20;
 WalkOutcome RecordWalk(platform::FileSystem& fs, const std::string& folder,
                        platform::DosBits dosBits, unsigned helpers, TreeRecording& recording,
-                       std::vector<std::string>* unreadable);
+                       std::vector<std::string>* unreadable,
+                       std::size_t aheadBytes = kWalkAheadBytes);
 
 // The helpers each of two trees walked at once gets, from the processors this
 // process may use.
