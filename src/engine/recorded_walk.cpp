@@ -157,18 +157,20 @@ void ParallelWalk::Enumerate(Folder& folder) {
 }
 
 void ParallelWalk::Finished(Folder& folder) {
+  std::size_t wake = 0;  // the folder is the emitter's once Done: nothing of it after that
   {
     const std::lock_guard lock(mutex_);
     held_ += folder.Bytes();
     folder.state = State::Done;
     // Past a failure the walk goes no further (the emitter rethrows it there).
-    if (!folder.failure)
+    if (!folder.failure) {
       for (auto it = folder.subfolders.rbegin(); it != folder.subfolders.rend(); ++it)
         pending_.push_back(it->get());
+      wake = std::min(folder.subfolders.size(), helpers_.size());
+    }
   }
   // Cheap without waiters; the emitter may wait for this very folder.
   folderDone_.notify_one();
-  const std::size_t wake = std::min(folder.subfolders.size(), helpers_.size());
   for (std::size_t i = 0; i < wake; ++i) workReady_.notify_one();
 }
 
