@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -50,8 +51,8 @@ WalkOutcome RecordSequentially(platform::FileSystem& fs, std::string& path,
 // whole into its node (files, subfolders found, error), and the calling thread, the
 // emitter, writes the nodes into the recording in the sequential order, taking on
 // itself the next folder it needs when no helper has started on it. Pending folders
-// are handed out last in, first out, each folder's subfolders pushed in reverse, so
-// the helpers work just ahead of the emitter in its own order, and what they hold
+// are handed out in the emitter's order, earliest first (however the helpers' folders
+// finish), so the helpers work just ahead of the emitter and what they hold
 // enumerated but not yet recorded stays small; beyond a bound they wait.
 class ParallelWalk {
  public:
@@ -81,8 +82,14 @@ class ParallelWalk {
   };
   enum class State : std::uint8_t { Pending, Taken, Done };
   struct Folder {
-    explicit Folder(std::string p) : path(std::move(p)) {}
+    Folder(std::string p, Folder* up, std::size_t at)
+        : path(std::move(p)), parent(up), index(at), depth(up ? up->depth + 1 : 0) {}
     std::string path;  // ends in "/"
+    // Where the folder is in the tree: its parent's node and its place among the
+    // parent's subfolders.
+    Folder* parent;
+    std::size_t index;
+    std::size_t depth;
     // Filled by the thread that took the folder; read by the emitter once Done.
     std::string names;
     std::vector<File> files;
@@ -92,6 +99,27 @@ class ParallelWalk {
     bool skipped = false;  // not enumerated: the walk was stopped
     State state = State::Pending;
     std::size_t Bytes() const { return names.capacity() + files.capacity() * sizeof(File); }
+  };
+
+  // Whether the walk's order visits a before b: a subfolder before its later siblings
+  // and their subfolders.
+  struct Earlier {
+    bool operator()(const Folder* a, const Folder* b) const {
+      if (a == b) return false;
+      while (a->depth > b->depth) {
+        a = a->parent;
+        if (a == b) return false;  // b holds a
+      }
+      while (b->depth > a->depth) {
+        b = b->parent;
+        if (a == b) return true;  // a holds b
+      }
+      while (a->parent != b->parent) {
+        a = a->parent;
+        b = b->parent;
+      }
+      return a->index < b->index;
+    }
   };
 
   void Help();
@@ -107,7 +135,7 @@ class ParallelWalk {
   std::mutex mutex_;
   std::condition_variable workReady_;   // for helpers: a folder pending, or memory freed
   std::condition_variable folderDone_;  // for the emitter
-  std::vector<Folder*> pending_;        // a stack; owned by their parents' nodes
+  std::set<Folder*, Earlier> pending_;  // owned by their parents' nodes
   std::size_t held_ = 0;                // bytes of folders done, not yet emitted
   bool stop_ = false;
   std::unique_ptr<Folder> root_;
@@ -119,8 +147,8 @@ void ParallelWalk::Help() {
   for (;;) {
     workReady_.wait(lock, [this] { return stop_ || (!pending_.empty() && held_ < aheadBytes_); });
     if (stop_) return;
-    Folder* folder = pending_.back();
-    pending_.pop_back();
+    Folder* folder = *pending_.begin();
+    pending_.erase(pending_.begin());
     folder->state = State::Taken;
     lock.unlock();
     if (recording_.Cancelled() || platform::StopSignalReceived()) {
@@ -141,7 +169,8 @@ void ParallelWalk::Enumerate(Folder& folder) {
           std::string path;
           path.reserve(folder.path.size() + e.name.size() + 1);
           path.append(folder.path).append(e.name).push_back('/');
-          folder.subfolders.push_back(std::make_unique<Folder>(std::move(path)));
+          folder.subfolders.push_back(
+              std::make_unique<Folder>(std::move(path), &folder, folder.subfolders.size()));
         }
         return;
       }
@@ -164,8 +193,8 @@ void ParallelWalk::Finished(Folder& folder) {
     folder.state = State::Done;
     // Past a failure the walk goes no further (the emitter rethrows it there).
     if (!folder.failure) {
-      for (auto it = folder.subfolders.rbegin(); it != folder.subfolders.rend(); ++it)
-        pending_.push_back(it->get());
+      for (const auto& subfolder : folder.subfolders)
+        pending_.insert(pending_.end(), subfolder.get());
       wake = std::min(folder.subfolders.size(), helpers_.size());
     }
   }
@@ -192,7 +221,7 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
                               std::vector<std::string>* unreadable) {
   // Owned by the walk, not by this call: after an early end helpers may still be
   // busy with folders below it until the destructor has joined them.
-  root_ = std::make_unique<Folder>(std::move(top));
+  root_ = std::make_unique<Folder>(std::move(top), nullptr, 0);
   // Started before the top folder is read, so that they are ready once it is.
   // Threads that cannot be made leave more to the emitter.
   try {
@@ -216,9 +245,7 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
     {
       std::unique_lock lock(mutex_);
       if (next->state == State::Pending) {
-        // Most often on top of the stack: it is the next in the order helpers take.
-        const auto it = std::find(pending_.rbegin(), pending_.rend(), next);
-        if (it != pending_.rend()) pending_.erase(std::next(it).base());
+        pending_.erase(next);
         next->state = State::Taken;
         lock.unlock();
         Enumerate(*next);

@@ -25,7 +25,7 @@ class TreeRecording;
 // With helpers, fs must support concurrent calls. Helpers start on no further folder
 // while the folders they have enumerated ahead of the recording hold aheadBytes or
 // more (a single folder is always enumerated whole).
-inline constexpr std::size_t kWalkAheadBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kWalkAheadBytes = std::size_t{4} << 20;
 WalkOutcome RecordWalk(platform::FileSystem& fs, const std::string& folder,
                        platform::DosBits dosBits, unsigned helpers, TreeRecording& recording,
                        std::vector<std::string>* unreadable,
