@@ -123,7 +123,9 @@ class ParallelWalk {
   };
 
   void Help();
-  void Enumerate(Folder& folder);
+  // Enumerates folder into its node, or with direct (the emitter's own folder, next in
+  // the recording) its files straight into the recording.
+  void Enumerate(Folder& folder, bool direct);
   void Finished(Folder& folder);
   void Emit(const Folder& folder);
 
@@ -155,13 +157,13 @@ void ParallelWalk::Help() {
       folder->skipped = true;
       Finished(*folder);
     } else {
-      Enumerate(*folder);
+      Enumerate(*folder, false);
     }
     lock.lock();
   }
 }
 
-void ParallelWalk::Enumerate(Folder& folder) {
+void ParallelWalk::Enumerate(Folder& folder, bool direct) {
   try {
     folder.error = fs_.ForEachEntry(folder.path, dosBits_, [&](const DirEntry& e) {
       if (e.kind == EntryKind::Directory) {
@@ -176,6 +178,12 @@ void ParallelWalk::Enumerate(Folder& folder) {
       }
       std::uint32_t attributes = 0;
       if (!RecordedAttributes(e, attributes)) return;
+      if (direct) {
+        DirEntry kept = e;
+        kept.attributes = attributes;
+        recording_.AddFile(kept);
+        return;
+      }
       folder.names.append(e.name);
       folder.files.push_back(File{folder.names.size(), attributes, e.size, e.mtime});
     });
@@ -242,13 +250,16 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
       break;
     }
     if (recording_.Cancelled()) break;
+    bool emitted = false;  // enumerated straight into the recording
     {
       std::unique_lock lock(mutex_);
       if (next->state == State::Pending) {
         pending_.erase(next);
         next->state = State::Taken;
         lock.unlock();
-        Enumerate(*next);
+        recording_.BeginFolder(next->path);
+        Enumerate(*next, true);
+        emitted = true;
         lock.lock();
       } else {
         folderDone_.wait(lock, [next] { return next->state == State::Done; });
@@ -258,7 +269,7 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
       outcome = WalkOutcome::Incomplete;
       break;
     }
-    Emit(*next);
+    if (!emitted) Emit(*next);
     if (next->failure) std::rethrow_exception(next->failure);
     if (next->error) NoteFolderError(outcome, isTop, next->error, next->path, unreadable);
     bool room = false;
