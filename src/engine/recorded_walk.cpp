@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -82,9 +84,11 @@ class ParallelWalk {
   };
   enum class State : std::uint8_t { Pending, Taken, Done };
   struct Folder {
-    Folder(std::string p, Folder* up, std::size_t at)
-        : path(std::move(p)), parent(up), index(at), depth(up ? up->depth + 1 : 0) {}
-    std::string path;  // ends in "/"
+    Folder(std::string_view n, Folder* up, std::size_t at)
+        : name(n), parent(up), index(at), depth(up ? up->depth + 1 : 0) {}
+    // The top folder's path (ending in "/"), else the name alone: full paths in every
+    // node would grow with the square of a deep chain's depth.
+    std::string name;
     // Where the folder is in the tree: its parent's node and its place among the
     // parent's subfolders.
     Folder* parent;
@@ -122,12 +126,14 @@ class ParallelWalk {
     }
   };
 
+  // The path of folder, ending in "/"; its parents are alive while it is not emitted.
+  static void PathOf(const Folder& folder, std::string& path);
   void Help();
   // Enumerates folder into its node, or with direct (the emitter's own folder, next in
   // the recording) its files straight into the recording.
-  void Enumerate(Folder& folder, bool direct);
+  void Enumerate(Folder& folder, const std::string& path, bool direct);
   void Finished(Folder& folder);
-  void Emit(const Folder& folder);
+  void Emit(const Folder& folder, const std::string& path);
 
   platform::FileSystem& fs_;
   const platform::DosBits dosBits_;
@@ -144,7 +150,18 @@ class ParallelWalk {
   std::vector<std::thread> helpers_;
 };
 
+void ParallelWalk::PathOf(const Folder& folder, std::string& path) {
+  std::vector<const Folder*> chain;
+  for (const Folder* f = &folder; f; f = f->parent) chain.push_back(f);
+  path.clear();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    path.append((*it)->name);
+    if ((*it)->parent) path.push_back('/');
+  }
+}
+
 void ParallelWalk::Help() {
+  std::string path;
   std::unique_lock lock(mutex_);
   for (;;) {
     workReady_.wait(lock, [this] { return stop_ || (!pending_.empty() && held_ < aheadBytes_); });
@@ -157,23 +174,20 @@ void ParallelWalk::Help() {
       folder->skipped = true;
       Finished(*folder);
     } else {
-      Enumerate(*folder, false);
+      PathOf(*folder, path);
+      Enumerate(*folder, path, false);
     }
     lock.lock();
   }
 }
 
-void ParallelWalk::Enumerate(Folder& folder, bool direct) {
+void ParallelWalk::Enumerate(Folder& folder, const std::string& path, bool direct) {
   try {
-    folder.error = fs_.ForEachEntry(folder.path, dosBits_, [&](const DirEntry& e) {
+    folder.error = fs_.ForEachEntry(path, dosBits_, [&](const DirEntry& e) {
       if (e.kind == EntryKind::Directory) {
-        if (!recording_.Cancelled()) {
-          std::string path;
-          path.reserve(folder.path.size() + e.name.size() + 1);
-          path.append(folder.path).append(e.name).push_back('/');
+        if (!recording_.Cancelled())
           folder.subfolders.push_back(
-              std::make_unique<Folder>(std::move(path), &folder, folder.subfolders.size()));
-        }
+              std::make_unique<Folder>(e.name, &folder, folder.subfolders.size()));
         return;
       }
       std::uint32_t attributes = 0;
@@ -211,8 +225,8 @@ void ParallelWalk::Finished(Folder& folder) {
   for (std::size_t i = 0; i < wake; ++i) workReady_.notify_one();
 }
 
-void ParallelWalk::Emit(const Folder& folder) {
-  recording_.BeginFolder(folder.path);
+void ParallelWalk::Emit(const Folder& folder, const std::string& path) {
+  recording_.BeginFolder(path);
   DirEntry entry;
   std::size_t nameBegin = 0;
   for (const File& file : folder.files) {
@@ -229,7 +243,7 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
                               std::vector<std::string>* unreadable) {
   // Owned by the walk, not by this call: after an early end helpers may still be
   // busy with folders below it until the destructor has joined them.
-  root_ = std::make_unique<Folder>(std::move(top), nullptr, 0);
+  root_ = std::make_unique<Folder>(top, nullptr, 0);
   // Started before the top folder is read, so that they are ready once it is.
   // Threads that cannot be made leave more to the emitter.
   try {
@@ -239,8 +253,14 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
 
   WalkOutcome outcome = WalkOutcome::Complete;
   // The nodes of the folders emitted whose subfolders are not all emitted yet, with
-  // the index of the next subfolder.
-  std::vector<std::pair<Folder*, std::size_t>> stack;
+  // the index of the next subfolder and the length of their path.
+  struct Frame {
+    Folder* folder;
+    std::size_t next;
+    std::size_t pathLength;
+  };
+  std::vector<Frame> stack;
+  std::string path = std::move(top);  // of next
   for (Folder* next = root_.get(); next;) {
     const bool isTop = next == root_.get();
     // As in the sequential walk: a stop signal ends the walk before the next
@@ -257,8 +277,8 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
         pending_.erase(next);
         next->state = State::Taken;
         lock.unlock();
-        recording_.BeginFolder(next->path);
-        Enumerate(*next, true);
+        recording_.BeginFolder(path);
+        Enumerate(*next, path, true);
         emitted = true;
         lock.lock();
       } else {
@@ -269,9 +289,9 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
       outcome = WalkOutcome::Incomplete;
       break;
     }
-    if (!emitted) Emit(*next);
+    if (!emitted) Emit(*next, path);
     if (next->failure) std::rethrow_exception(next->failure);
-    if (next->error) NoteFolderError(outcome, isTop, next->error, next->path, unreadable);
+    if (next->error) NoteFolderError(outcome, isTop, next->error, path, unreadable);
     bool room = false;
     {
       const std::lock_guard lock(mutex_);
@@ -282,15 +302,17 @@ WalkOutcome ParallelWalk::Run(std::string top, unsigned helpers,
     if (room) workReady_.notify_all();
     next->names = std::string();
     next->files = std::vector<File>();
-    stack.emplace_back(next, 0);
+    stack.push_back({next, 0, path.size()});
 
     next = nullptr;
     while (!stack.empty() && !next) {
-      auto& [folder, index] = stack.back();
-      if (index < folder->subfolders.size()) {
-        next = folder->subfolders[index++].get();
+      Frame& frame = stack.back();
+      if (frame.next < frame.folder->subfolders.size()) {
+        next = frame.folder->subfolders[frame.next++].get();
+        path.resize(frame.pathLength);
+        path.append(next->name).push_back('/');
       } else {
-        folder->subfolders.clear();
+        frame.folder->subfolders.clear();
         stack.pop_back();
       }
     }
