@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -53,6 +54,11 @@ struct Walked {
   bool threw = false;
   bool operator==(const Walked&) const = default;
 };
+
+void PrintTo(const Walked& w, std::ostream* os) {
+  *os << "outcome " << static_cast<int>(w.outcome) << (w.threw ? ", threw" : "") << ", unreadable "
+      << testing::PrintToString(w.unreadable) << ", items " << testing::PrintToString(w.items);
+}
 
 Walked Walk(platform::FileSystem& fs, const std::string& folder, unsigned helpers,
             std::size_t aheadBytes = kWalkAheadBytes) {
@@ -99,10 +105,13 @@ void ManyFolders(const TempTree& t) {
 
 TEST(RecordWalk, WithHelpersRecordsWhatTheSequentialWalkRecords) {
   const WalkCase cases[] = {
-      {"deep chain",
+      {"deep chain, a sibling folder every 50 levels",
        [](const TempTree& t) {
          t.MakeFolder("tree");
          test::MakeChain(t.Path("tree"), "d", 600, {0, 1, 299, 600});
+         std::string level = "tree/";
+         for (int i = 0; i < 600; ++i, level += "d/")
+           if (i % 50 == 0) t.Write(level + "s" + std::to_string(i) + "/f");
        },
        600},
       {"wide folder",
