@@ -116,8 +116,9 @@ void FileFound(std::string& path, std::string_view name, std::uint32_t attribute
   path.resize(folderLength);
 }
 
-// Walks one tree on a worker thread into a recording, from construction on. The
-// destructor stops the walk and waits for the thread, however the scan ends.
+// Walks one tree on a worker thread (with helper threads of its own, see RecordWalk)
+// into a recording, from construction on. The destructor stops the walk and waits
+// for the threads, however the scan ends.
 class TreeRecorder {
  public:
   TreeRecorder(platform::FileSystem& fs, const std::string& folder, platform::DosBits dosBits)
@@ -313,7 +314,7 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
     DestEntryFound(ctx, entry);
   };
 
-  // Where the file system allows it, each tree is walked once, on a worker thread of
+  // Where the file system allows it, each tree is walked once, by worker threads of
   // its own, both at once, and every scan of a pattern replays that walk here: the
   // same entries in the same order reach the same per-file steps, status texts and
   // polling points as in walks of their own, one after another. Nothing writes to
