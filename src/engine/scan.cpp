@@ -8,6 +8,7 @@
 #include "common/platform/stop_signal.h"
 #include "common/strings.h"
 #include "common/wildcard.h"
+#include "engine/recorded_walk.h"
 #include "engine/run_context.h"
 #include "engine/target_folders.h"
 #include "engine/tree_recording.h"
@@ -25,6 +26,15 @@ void SplitFilterList(std::string_view filterText, std::vector<std::string>& patt
     filterText.remove_prefix(sep + 1);
   }
   if (!filterText.empty()) patterns.emplace_back(filterText);
+}
+
+void NoteFolderError(WalkOutcome& outcome, bool top, std::error_code error,
+                     const std::string& folder, std::vector<std::string>* unreadable) {
+  const bool missing = top && error == std::errc::no_such_file_or_directory;
+  // A folder that fails after a good top one stays Incomplete.
+  if (outcome == WalkOutcome::Complete || !missing)
+    outcome = missing ? WalkOutcome::RootMissing : WalkOutcome::Incomplete;
+  if (!missing && unreadable) unreadable->push_back(folder);
 }
 
 WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
@@ -53,13 +63,7 @@ WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
         nameEnds.push_back(names.size());
       }
     });
-    if (ec) {
-      const bool missing = top && ec == std::errc::no_such_file_or_directory;
-      // A folder that fails after a good top one stays Incomplete.
-      if (outcome == WalkOutcome::Complete || !missing)
-        outcome = missing ? WalkOutcome::RootMissing : WalkOutcome::Incomplete;
-      if (!missing && unreadable) unreadable->push_back(path);
-    }
+    if (ec) NoteFolderError(outcome, top, ec, path, unreadable);
     stack.push_back({path.size(), first, first, nameEnds.size()});
   };
 
@@ -112,8 +116,9 @@ void FileFound(std::string& path, std::string_view name, std::uint32_t attribute
   path.resize(folderLength);
 }
 
-// Walks one tree on a worker thread into a recording, from construction on. The
-// destructor stops the walk and waits for the thread, however the scan ends.
+// Walks one tree on a worker thread (with helper threads of its own, see RecordWalk)
+// into a recording, from construction on. The destructor stops the walk and waits
+// for the threads, however the scan ends.
 class TreeRecorder {
  public:
   TreeRecorder(platform::FileSystem& fs, const std::string& folder, platform::DosBits dosBits)
@@ -132,26 +137,10 @@ class TreeRecorder {
  private:
   void Record(platform::FileSystem& fs, const std::string& folder, platform::DosBits dosBits) {
     try {
-      if (folder.empty()) {
-        recording_.Finish(WalkOutcome::Complete);
-        return;
-      }
-      std::string path = IncludeTrailingChar(folder, '/');
-      const WalkOutcome outcome = WalkTree(
-          fs, path, [&](const std::string& current) { recording_.BeginFolder(current); },
-          [&](std::string&, const DirEntry& e) {
-            if (e.kind == EntryKind::Directory) return !recording_.Cancelled();
-            // FIFOs, sockets and devices: reading them would block or make no sense.
-            if (e.kind == EntryKind::Symlink) {
-              DirEntry link = e;
-              link.attributes |= platform::kReparsePoint;
-              recording_.AddFile(link);
-            } else if (e.kind != EntryKind::Other) {
-              recording_.AddFile(e);
-            }
-            return false;
-          },
-          dosBits, &unreadable_);
+      const WalkOutcome outcome =
+          folder.empty()
+              ? WalkOutcome::Complete
+              : RecordWalk(fs, folder, dosBits, WalkHelpersPerTree(), recording_, &unreadable_);
       recording_.Finish(outcome);
     } catch (...) {
       recording_.Finish(WalkOutcome::Incomplete, std::current_exception());
@@ -325,7 +314,7 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
     DestEntryFound(ctx, entry);
   };
 
-  // Where the file system allows it, each tree is walked once, on a worker thread of
+  // Where the file system allows it, each tree is walked once, by worker threads of
   // its own, both at once, and every scan of a pattern replays that walk here: the
   // same entries in the same order reach the same per-file steps, status texts and
   // polling points as in walks of their own, one after another. Nothing writes to

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "common/platform/file_system.h"
@@ -83,6 +84,12 @@ WalkOutcome WalkTree(
     const std::function<bool(std::string& path, const platform::DirEntry& entry)>& onEntry,
     platform::DosBits dosBits = platform::DosBits::Read,
     std::vector<std::string>* unreadable = nullptr);
+
+// How a folder of a walk that could not be read (error) changes the walk's outcome:
+// a missing top folder makes it RootMissing, any other failure Incomplete, and such a
+// folder is appended to unreadable, when given.
+void NoteFolderError(WalkOutcome& outcome, bool top, std::error_code error,
+                     const std::string& folder, std::vector<std::string>* unreadable);
 
 // Which attributes the scan of each side must read, from the options at scan time.
 platform::DosBits SourceDosBitsNeeded(const RunContext& ctx);

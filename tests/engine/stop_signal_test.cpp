@@ -8,9 +8,11 @@
 #include <string>
 
 #include "common/platform/stop_signal.h"
+#include "engine/recorded_walk.h"
 #include "engine/run_driver.h"
 #include "engine/scan.h"
 #include "engine/target_folders.h"
+#include "engine/tree_recording.h"
 #include "engine_fixture.h"
 #include "support/forwarding_file_system.h"
 #include "support/temp_tree.h"
@@ -53,6 +55,21 @@ TEST_P(StopSignals, AWalkEndsWhereTheSignalArrives) {
       platform::DosBits::Read);
   EXPECT_EQ(outcome, WalkOutcome::Incomplete);
   EXPECT_EQ(fs.enumerations.load(), 1);
+}
+
+// The walk of a scan, with and without helper threads: the top folder is recorded,
+// nothing below it.
+TEST_P(StopSignals, ARecordedWalkEndsWhereTheSignalArrives) {
+  test::TempTree t;
+  for (int i = 0; i < 50; ++i) t.Write("tree/d" + std::to_string(i) + "/f.txt");
+  for (const unsigned helpers : {0u, 4u}) {
+    SignallingFileSystem fs(GetParam());
+    TreeRecording recording;
+    EXPECT_EQ(RecordWalk(fs, t.Path("tree"), platform::DosBits::Read, helpers, recording, nullptr),
+              WalkOutcome::Incomplete);
+    EXPECT_EQ(fs.enumerations.load(), 1) << helpers << " helpers";
+    platform::ResetStopSignal();
+  }
 }
 
 TEST_P(StopSignals, TheClearingOfABackupFolderEndsWhereTheSignalArrives) {

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "common/platform/processors.h"
+
 namespace zw::platform {
 
 namespace {
@@ -79,11 +81,12 @@ class Pool {
   unsigned active_ = 0;
 };
 
-// Three workers besides the caller: beyond that the file system's own locks keep
-// the stat calls of one folder from going faster.
+// Three workers besides the caller, fewer where the process may use fewer processors:
+// beyond that the file system's own locks keep the stat calls of one folder from
+// going faster.
 Pool* ThePool() {
   // Never destroyed: detached workers may still wait on it while the process exits.
-  static Pool* pool = new Pool(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1));
+  static Pool* pool = new Pool(std::min(3u, UsableProcessors() - 1));
   return pool;
 }
 

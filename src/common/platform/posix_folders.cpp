@@ -38,9 +38,11 @@ std::error_code PosixFileSystem::ForEachEntry(const std::string& folder, DosBits
   const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, &::closedir);
   const int dirFd = ::dirfd(dir);
 
-  // Entries are taken in batches: names first, then their fstatat and xattr reads on
-  // a few threads at once (each is a wait on the kernel's caches or the disk), then
-  // the visits, in the order readdir gave.
+  // Entries are taken in batches: names first, then their fstatat and xattr reads,
+  // then the visits, in the order readdir gave. A folder that fills a batch has its
+  // reads done on a few threads at once (each is a wait on the kernel's caches or the
+  // disk); for a smaller one the wake-ups would cost more than they save, the more so
+  // as a scan walks many folders at once anyway.
   struct Slot {
     std::size_t nameOffset;
     std::size_t nameLength;
@@ -51,6 +53,7 @@ std::error_code PosixFileSystem::ForEachEntry(const std::string& folder, DosBits
   std::string names;
   std::vector<Slot> slots;
   std::error_code firstError;
+  bool large = false;
   for (bool more = true; more;) {
     names.clear();
     slots.clear();
@@ -68,7 +71,9 @@ std::error_code PosixFileSystem::ForEachEntry(const std::string& folder, DosBits
       slots.push_back(Slot{names.size(), length, 0, DirEntry{}});
       names.append(name, length + 1);  // with its NUL, for the calls below
     }
-    ParallelFor(slots.size(), 16, [&](std::size_t begin, std::size_t end) {
+    large = large || slots.size() == kBatch;
+    const std::size_t minChunk = large ? 16 : slots.size();  // one chunk: no other thread
+    ParallelFor(slots.size(), minChunk, [&](std::size_t begin, std::size_t end) {
       XattrProbe probe;
       if (dosBits == DosBits::Skip) probe.SkipAll();
       std::string scratch;

@@ -13,8 +13,8 @@ unsigned UsableProcessors() {
     const int count = CPU_COUNT(&set);
     if (count > 0) return static_cast<unsigned>(count);
   }
-  const unsigned all = std::thread::hardware_concurrency();
-  return all > 0 ? all : 1;
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? hardware : 1;
 }
 
 }  // namespace zw::platform
