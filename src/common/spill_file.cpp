@@ -94,6 +94,7 @@ std::error_code SpillFile::CopyTo(int fd) const {
     if (n == 0 || CopyRangeUnsupported(errno)) break;
     return LastError();
   }
+  if (offset == size_) return {};
   std::string buffer(std::size_t{1} << 20, '\0');
   while (offset < size_) {
     std::size_t got = 0;
