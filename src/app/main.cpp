@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   // thread that replays it; from the worker's heap those blocks would stay with the
   // process until its end, beside the file tables that the replay fills (a third
   // more memory at the peak of a million-file run).
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);  // NOLINT(concurrency-mt-unsafe): no thread yet
 #if ZW_HAVE_GUI
   const zw::ui::DisplayProbe display = zw::ui::ProbeDisplay();
   // A script runs the same without a display, its messages on standard error; the
