@@ -1,5 +1,7 @@
 // Zwilling: starts the desktop program, or, with a script path and no reachable
 // display, runs the script unattended.
+#include <malloc.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,12 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");  // NOLINT(concurrency-mt-unsafe): before any thread starts
+  // Blocks of 256 KiB and more are mapped each on its own, whatever was freed before.
+  // A scan's recording is made on a worker thread and freed block by block by the
+  // thread that replays it; from the worker's heap those blocks would stay with the
+  // process until its end, beside the file tables that the replay fills (a third
+  // more memory at the peak of a million-file run).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);  // NOLINT(concurrency-mt-unsafe): no thread yet
 #if ZW_HAVE_GUI
   const zw::ui::DisplayProbe display = zw::ui::ProbeDisplay();
   // A script runs the same without a display, its messages on standard error; the

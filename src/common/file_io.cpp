@@ -49,18 +49,6 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-std::error_code WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
 // The path a write should replace: a symbolic link's final target, so that a
 // settings file kept as a link stays one.
 std::string ResolveTarget(const std::string& path) {
@@ -72,6 +60,18 @@ std::string ResolveTarget(const std::string& path) {
 }
 
 }  // namespace
+
+std::error_code WriteToDescriptor(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
 
 std::error_code ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
@@ -97,6 +97,12 @@ std::error_code ReadWholeFile(const std::string& path, std::string& out) {
 }
 
 std::error_code WriteFileAtomically(const std::string& path, std::string_view data, AtLink atLink) {
+  return WriteFileAtomically(
+      path, [data](int fd) { return WriteToDescriptor(fd, data); }, atLink);
+}
+
+std::error_code WriteFileAtomically(const std::string& path, const ContentWriter& writeContent,
+                                    AtLink atLink) {
   if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   const std::string target = atLink == AtLink::Follow ? ResolveTarget(path) : path;
   const std::size_t slash = target.rfind('/');
@@ -130,7 +136,7 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view da
     return fail(LastError());
   }
 
-  if (std::error_code error = WriteAll(fd.get(), data)) return fail(error);
+  if (std::error_code error = writeContent(fd.get())) return fail(error);
   if (::fsync(fd.get()) != 0) return fail(LastError());
   if (fd.Close() != 0) return fail(LastError());
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(LastError());

@@ -2,6 +2,7 @@
 // Whole-file reading and writing for the INI files and the saved log. Both report
 // by error code and never throw.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -26,5 +27,13 @@ enum class AtLink : std::uint8_t {
 // temporary file is removed and the old file is untouched.
 std::error_code WriteFileAtomically(const std::string& path, std::string_view data,
                                     AtLink atLink = AtLink::Follow);
+// As above, with the content written by writeContent into the temporary file's
+// descriptor, for content too large to gather in memory first.
+using ContentWriter = std::function<std::error_code(int fd)>;
+std::error_code WriteFileAtomically(const std::string& path, const ContentWriter& writeContent,
+                                    AtLink atLink);
+
+// Writes all of data to the descriptor, retrying after interruptions.
+std::error_code WriteToDescriptor(int fd, std::string_view data);
 
 }  // namespace zw

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/date_time.h"
+#include "engine/chunked_column.h"
 
 namespace zw {
 
@@ -26,7 +28,7 @@ class FileTable {
   // systems) or with simple per-character case folding (either one is not).
   enum class NameMatch : std::uint8_t { Exact, IgnoreCase };
 
-  std::size_t Count() const { return sizes_.size(); }
+  std::size_t Count() const { return count_; }
   // Whether the next append starts a new block of 1000 entries (0, 1000, 2000, ...).
   bool AtGrowthStep() const { return Count() % 1000 == 0; }
 
@@ -63,22 +65,34 @@ class FileTable {
  private:
   std::int64_t FindFirst(std::string_view path, bool moveMarksCount) const;
   void Rehash(std::size_t slotCount);
-  std::size_t SlotOf(std::uint64_t hash, std::string_view path) const;
-  std::uint64_t HashOf(std::string_view path) const;
+  std::size_t SlotOf(std::uint32_t hash, std::string_view path) const;
+  std::uint32_t HashOf(std::string_view path) const;
   bool Same(std::string_view a, std::string_view b) const;
+  std::uint32_t NextOf(std::size_t i) const { return next_.ValueOr(i, kNone); }
+  std::string_view LongPath(std::size_t i) const;
 
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  // Paths this long are kept apart, so that the text of one block of entries stays
+  // far below 4 GiB and its offsets fit 32 bits.
+  static constexpr std::size_t kLongPath = 65536;
 
-  std::vector<char> text_;              // all recorded paths, back to back
-  std::vector<std::uint64_t> offsets_;  // start of path i in text_; end is offsets_[i+1]
-  std::vector<std::int64_t> sizes_;
-  std::vector<DateTime> times_;
-  std::vector<std::uint32_t> attrs_;
-  std::vector<Mark> marks_;
-  std::vector<std::uint64_t> hashes_;  // HashOf each path
-  std::vector<std::uint32_t> next_;    // next entry with the same folded path
-  std::vector<std::uint32_t> tail_;    // per chain head: last entry of the chain
-  std::vector<std::uint32_t> slots_;   // open addressing: head entry of a chain, or kNone
+  std::size_t count_ = 0;
+  // Per block of entries, their paths back to back; an entry's path ends where the
+  // next entry of its block begins. A long path takes no room here (its entry reads
+  // as empty) and is held in longPaths_.
+  std::vector<std::string> text_;
+  std::vector<std::pair<std::uint32_t, std::string>> longPaths_;  // by entry, ascending
+  ChunkedColumn<std::uint32_t> offsets_;  // start of the path in its block's text
+  ChunkedColumn<std::int64_t> sizes_;
+  ChunkedColumn<DateTime> times_;
+  ChunkedColumn<std::uint32_t> attrs_;
+  ChunkedColumn<Mark> marks_;
+  ChunkedColumn<std::uint32_t> hashes_;  // HashOf each path
+  // The next entry with the same compared path, or kNone. Such chains are rare (a
+  // second pattern's match, a case twin, the copy pass's own appends), so the column
+  // has blocks only where an entry has a successor.
+  ChunkedColumn<std::uint32_t> next_;
+  std::vector<std::uint32_t> slots_;  // open addressing: head entry of a chain, or kNone
   std::size_t chains_ = 0;
   NameMatch match_ = NameMatch::IgnoreCase;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/date_time.h"
 #include "common/format_settings.h"
@@ -77,11 +78,11 @@ struct RunContext {
   // The log switches, read at the moment a line would be written.
   bool LogOn() const { return main.Logfileerstellen1; }
   bool Verbose() const { return main.Logfileerstellen1 && !main.Shortformat; }
-  void Log(std::string line) {
-    if (LogOn()) log.Add(std::move(line));
+  void Log(std::string_view line) {
+    if (LogOn()) log.Add(line);
   }
-  void LogVerbose(std::string line) {
-    if (Verbose()) log.Add(std::move(line));
+  void LogVerbose(std::string_view line) {
+    if (Verbose()) log.Add(line);
   }
 };
 

@@ -128,7 +128,7 @@ void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun, CopyPipelin
     line += name;
     line += met ? " erfüllt die Kriterien für das Kopieren"
                 : " erfüllt nicht die Kriterien für das Kopieren";
-    ctx.log.Add(std::move(line));
+    ctx.log.Add(line);
   };
 
   if (SourceRuleHolds(ctx, j, counterpart, state.SourceRule, ctx.archivbitset,

@@ -251,9 +251,10 @@ TEST(ScanDosBits, OptionsTickedDuringTheScanStillSeeEveryBit) {
       EXPECT_EQ(f.ctx.Fehler, 0u);
       EXPECT_EQ(f.ctx.Copied, 1u);
       // From the dump on, with the tree's own folder taken out.
-      const auto dump = std::find(f.Lines().begin(), f.Lines().end(), "\r\nSourcedateien\r\n");
-      EXPECT_EQ(dump == f.Lines().end(), !tickLog);
-      for (auto line = dump; line != f.Lines().end(); ++line) {
+      const std::vector<std::string> lines = f.Lines();
+      const auto dump = std::find(lines.begin(), lines.end(), "\r\nSourcedateien\r\n");
+      EXPECT_EQ(dump == lines.end(), !tickLog);
+      for (auto line = dump; line != lines.end(); ++line) {
         std::string text = *line;
         for (std::size_t at; (at = text.find(tree.Root())) != std::string::npos;)
           text.replace(at, tree.Root().size(), "<root>/");

@@ -10,6 +10,7 @@
 #include "common/format_settings.h"
 #include "common/platform/file_system.h"
 #include "engine/run_context.h"
+#include "support/log_entries.h"
 #include "support/recording_host.h"
 
 namespace zw::test {
@@ -29,13 +30,15 @@ struct EngineFixture {
   RunContext ctx;
   DateTime clock = EncodeDateTime(2024, 6, 1, 12, 0, 0);
 
-  const std::vector<std::string>& Lines() const { return log.Entries(); }
+  std::vector<std::string> Lines() const { return LogEntries(log); }
   bool Logged(std::string_view line) const {
-    return std::find(Lines().begin(), Lines().end(), line) != Lines().end();
+    const std::vector<std::string> lines = Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
   // Number of log entries that begin with prefix.
   long LinesStartingWith(std::string_view prefix) const {
-    return std::count_if(Lines().begin(), Lines().end(),
+    const std::vector<std::string> lines = Lines();
+    return std::count_if(lines.begin(), lines.end(),
                          [&](const std::string& l) { return l.starts_with(prefix); });
   }
 };

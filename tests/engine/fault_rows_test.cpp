@@ -54,8 +54,9 @@ struct FaultRunFixture : FaultingFileSystem, test::EngineFixture {
   }
   // The line after the first that equals line, or "" when there is none.
   std::string LineAfter(const std::string& line) const {
-    const auto it = std::find(Lines().begin(), Lines().end(), line);
-    return it == Lines().end() || it + 1 == Lines().end() ? std::string() : *(it + 1);
+    const std::vector<std::string> lines = Lines();
+    const auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() || it + 1 == lines.end() ? std::string() : *(it + 1);
   }
 
   test::TempTree t;

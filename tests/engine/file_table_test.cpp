@@ -115,5 +115,54 @@ TEST(FileTable, AttributeMarksStillCountAsScanned) {
   EXPECT_EQ(t.Path(0), ".");
 }
 
+// The paths are kept per block of entries, long ones apart: every entry reads back
+// and is found, whichever side of a block boundary it falls on, empty and long
+// paths included.
+TEST(FileTable, PathsReadBackAcrossBlockBoundaries) {
+  const std::string longPath = "tief/" + std::string(70000, 'x') + ".dat";
+  const auto pathOf = [&](int i) {
+    if (i % 4096 == 4095 || i == 5000) return longPath + std::to_string(i);
+    if (i == 4096 || i == 8192 || i == 6000) return std::string();
+    return "d" + std::to_string(i % 7) + "/Datei" + std::to_string(i);
+  };
+  FileTable t;
+  const int n = 3 * 4096 + 5;
+  for (int i = 0; i < n; ++i) t.Append(pathOf(i), i, i, 0);
+  ASSERT_EQ(t.Count(), static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(t.RecordedPath(i), pathOf(i)) << i;
+    ASSERT_EQ(t.Size(i), i);
+    if (!pathOf(i).empty()) {
+      ASSERT_EQ(t.Find(pathOf(i)), i) << i;
+    }
+  }
+  EXPECT_EQ(t.Find(""), 4096);
+  EXPECT_TRUE(t.HasNamesake(8192));
+  EXPECT_EQ(t.Find(longPath), -1);
+}
+
+// Entries of one compared path form a chain in insertion order, however long and
+// across however many blocks; lookups give the first unmarked member.
+TEST(FileTable, LongChainsKeepInsertionOrder) {
+  FileTable t;
+  const int members = 3000;
+  for (int i = 0; i < members; ++i) {
+    t.Append(i % 2 ? "Ordner/Gleich.txt" : "ordner/gleich.TXT", i, i, 0);
+    t.Append("anders" + std::to_string(i), 0, 0, 0);
+  }
+  for (int i = 0; i < members - 1; ++i) {
+    ASSERT_EQ(t.Find("ORDNER/GLEICH.TXT"), 2 * i);
+    ASSERT_TRUE(t.HasNamesake(2 * i));
+    ASSERT_FALSE(t.HasNamesake(2 * i + 1));
+    t.SetMark(2 * i, i % 3 ? FileTable::Mark::Scan : FileTable::Mark::Move);
+  }
+  EXPECT_EQ(t.Find("ordner/gleich.txt"), 2 * (members - 1));
+  EXPECT_EQ(t.FindScanned("ordner/gleich.txt"), 0);
+  t.SetMark(2 * (members - 1), FileTable::Mark::Scan);
+  EXPECT_EQ(t.Find("ordner/gleich.txt"), -1);
+  t.Append("ORDNER/gleich.txt", 7, 7, 0);
+  EXPECT_EQ(t.Find("ordner/gleich.txt"), 2 * members);
+}
+
 }  // namespace
 }  // namespace zw

@@ -40,7 +40,8 @@ struct RunFixture : test::EngineFixture {
   }
   // Everything in the log after the settings block.
   std::vector<std::string> Protocol() const {
-    return {Lines().begin() + std::min<std::ptrdiff_t>(13, std::ssize(Lines())), Lines().end()};
+    const std::vector<std::string> lines = Lines();
+    return {lines.begin() + std::min<std::ptrdiff_t>(13, std::ssize(lines)), lines.end()};
   }
   TempTree t;
 };

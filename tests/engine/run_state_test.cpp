@@ -4,6 +4,7 @@
 
 #include "engine/options.h"
 #include "log/run_log.h"
+#include "support/log_entries.h"
 
 namespace zw {
 namespace {
@@ -54,7 +55,7 @@ TEST(FinishRunState, HandsBackTheNumberAndAppendsTheMessages) {
     EXPECT_EQ(settings.Laufendenummer, 4);
     std::vector<std::string> expected{"run line"};
     expected.insert(expected.end(), messages.begin(), messages.end());
-    EXPECT_EQ(log.Entries(), expected);
+    EXPECT_EQ(test::LogEntries(log), expected);
   }
 }
 

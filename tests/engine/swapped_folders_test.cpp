@@ -156,11 +156,11 @@ TEST_P(SwappedFolders, EveryOperationKindFailsInsteadOfActingOutsideTheTrees) {
       EXPECT_NE(description, outsideFile) << path;
     if (c.fails) {
       EXPECT_GE(f.ctx.Fehler, 1u);
-      const long failures =
-          std::count_if(f.Lines().begin(), f.Lines().end(), [](const std::string& line) {
-            return line == "Gelungen? Nein" || line == "Dabei trat ein Fehler auf" ||
-                   line.ends_with(" scheiterte");
-          });
+      const std::vector<std::string> lines = f.Lines();
+      const long failures = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line == "Gelungen? Nein" || line == "Dabei trat ein Fehler auf" ||
+               line.ends_with(" scheiterte");
+      });
       EXPECT_GE(failures, 1);
     }
   }

@@ -4,6 +4,7 @@
 
 #include "common/date_time.h"
 #include "engine/run_context.h"
+#include "support/log_entries.h"
 #include "support/recording_host.h"
 
 namespace zw {
@@ -35,7 +36,7 @@ TEST(TableDump, ListsUnmarkedEntriesOfBothTables) {
       "Mitternacht.doc vom 31.12.2023 Größe: 0 Flags: RHS",
       "\r\nZieldateien\r\n",
   };
-  EXPECT_EQ(f.log.Entries(), expected);
+  EXPECT_EQ(test::LogEntries(f.log), expected);
 }
 
 TEST(TableDump, WritesNothingInShortFormOrWithTheLogOff) {
@@ -45,7 +46,7 @@ TEST(TableDump, WritesNothingInShortFormOrWithTheLogOff) {
     f.main.Shortformat = logOn;  // on: short form; off: log off, long form
     f.log.Add("kept");
     DumpFileTables(f.ctx);
-    EXPECT_EQ(f.log.Entries(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(test::LogEntries(f.log), std::vector<std::string>{"kept"});
   }
 }
 

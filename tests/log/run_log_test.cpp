@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "support/log_entries.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -38,6 +42,71 @@ TEST(RunLog, SavesEveryEntryWithCrLfAsUtf8AndReplacesTheFile) {
   // A folder that does not exist: an error, nothing written.
   EXPECT_TRUE(log.SaveTo(tree.Path("missing/log.txt")));
   EXPECT_FALSE(tree.Exists("missing"));
+}
+
+// Entries that are hard to split again: breaks inside, a CR at either end, empty
+// ones, umlauts; long enough in all to pass a small spill threshold several times.
+std::vector<std::string> AwkwardEntries() {
+  std::vector<std::string> entries = {
+      "\r\nEinstellungen\r\n", "", "Größe: 1024", "x\r", "\n", "\r\n", "a\r\n\r\nb", "",
+      "Gelungen? Ja"};
+  for (int i = 0; i < 40; ++i)
+    entries.push_back("Kopiert wird /quelle/Bücher/" + std::to_string(i) + " auf /ziel");
+  entries.emplace_back("\r");
+  return entries;
+}
+
+std::string SavedForm(const std::vector<std::string>& entries) {
+  std::string text;
+  for (const std::string& e : entries) text += e + "\r\n";
+  return text;
+}
+
+// The text moves to the temporary file once it passes the threshold, or stays in
+// memory where no file can be made there; either way the entries and the saved file
+// are the same as for a log that never moved.
+TEST(RunLog, SpillingKeepsEntriesAndTheSavedFileByteForByte) {
+  test::TempTree tree;
+  const std::string notAFolder = tree.Write("plain-file");
+  struct {
+    const char* name;
+    std::vector<std::string> folders;
+    bool spills;
+  } const cases[] = {
+      {"spill folder", {tree.MakeFolder("spill")}, true},
+      {"missing folder", {tree.Path("missing")}, false},
+      {"not a folder", {notAFolder}, false},
+      {"first usable folder", {tree.Path("missing"), tree.Path("spill")}, true},
+  };
+  const std::vector<std::string> entries = AwkwardEntries();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Logfile log({.threshold = 100, .folders = c.folders});
+    for (const std::string& e : entries) log.Add(e);
+    EXPECT_EQ(log.Spilled(), c.spills);
+    EXPECT_EQ(log.Count(), entries.size());
+    EXPECT_EQ(test::LogEntries(log), entries);
+    // Saved twice: the first save leaves the log as it was.
+    for (int save = 0; save < 2; ++save) {
+      ASSERT_FALSE(log.SaveTo(tree.Path("run.log")));
+      EXPECT_EQ(tree.Read("run.log"), SavedForm(entries));
+    }
+    log.Add("danach");
+    ASSERT_FALSE(log.SaveTo(tree.Path("run.log")));
+    EXPECT_EQ(tree.Read("run.log"), SavedForm(entries) + "danach\r\n");
+
+    // Cleared after spilling: empty, and it fills and moves to a file again.
+    log.Clear();
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_FALSE(log.Spilled());
+    EXPECT_TRUE(test::LogEntries(log).empty());
+    ASSERT_FALSE(log.SaveTo(tree.Path("run.log")));
+    EXPECT_EQ(tree.Read("run.log"), "");
+    for (const std::string& e : entries) log.Add(e);
+    EXPECT_EQ(log.Spilled(), c.spills);
+    ASSERT_FALSE(log.SaveTo(tree.Path("run.log")));
+    EXPECT_EQ(tree.Read("run.log"), SavedForm(entries));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "engine/result_rows.h"
+#include "support/log_entries.h"
 #include "ui/desktop_fixture.h"
 #include "ui/folder_tree.h"
 #include "ui/main_window.h"
@@ -134,7 +135,7 @@ TEST_F(RunCommandsTest, AbbrechenDuringTheCopyPassStopsTheRun) {
   EXPECT_EQ(Main().windowTitle(), "Zwilling : Aktion beendet.");
   EXPECT_TRUE(Results().isVisible());
   EXPECT_EQ(Results().windowTitle(), "Zwilling - Ergebnis") << "no summary caption after an abort";
-  for (const std::string& line : app->log.Entries())
+  for (const std::string& line : zw::test::LogEntries(app->log))
     EXPECT_EQ(line.find("Dateien kopiert,"), std::string::npos);
   EXPECT_FALSE(Main().Progress()->isVisible());
 }
@@ -153,8 +154,9 @@ TEST_F(RunCommandsTest, EscapeAndARunCommandDuringARunDoNotStartASecondRun) {
   Main().Kopierenbutclick();
   EXPECT_EQ(nestedAttempts, 1);
   EXPECT_FALSE(work.Exists("ziel/quelle/f99.dat"));
-  const auto settingsBlocks = std::count(app->log.Entries().begin(), app->log.Entries().end(),
-                                         std::string("\r\nEinstellungen\r\n"));
+  const std::vector<std::string> lines = zw::test::LogEntries(app->log);
+  const auto settingsBlocks =
+      std::count(lines.begin(), lines.end(), std::string("\r\nEinstellungen\r\n"));
   EXPECT_EQ(settingsBlocks, 1) << "the Test click inside the run started nothing";
 }
 
