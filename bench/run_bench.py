@@ -19,7 +19,6 @@ Prints a table of ratios against the peers. Absolute times drift between machine
 """
 import argparse
 import os
-import shutil
 import statistics
 import subprocess
 import sys
@@ -53,7 +52,8 @@ def job_script(path, source, dest, rule, main_over=None, settings_over=None):
 
 
 def fresh(path):
-    shutil.rmtree(path, ignore_errors=True)
+    # rm is several times faster than shutil.rmtree on a million files.
+    subprocess.run(["rm", "-rf", path], check=False)
     os.makedirs(path)
 
 
