@@ -212,7 +212,7 @@ void CopyPipeline::Work() {
     }
     // Only the pass thread waits, and only for one entry or for all: a wake-up for
     // anything else would cost it a scheduler round for nothing.
-    if (waitingForAll_ || slot.index == waitingFor_) done_.notify_all();
+    if (waitingForAll_ || (waitingFor_ != kNoEntry && WaitOver())) done_.notify_all();
     if (!dropped.empty()) {
       lock.unlock();
       LetGo(dropped);
@@ -324,9 +324,26 @@ std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const 
   return ec;
 }
 
+bool CopyPipeline::Busy(std::size_t k) const {
+  const Slot& slot = slots_[k % slots_.size()];
+  return slot.index == k && (slot.state == State::Running || slot.state == State::Queued);
+}
+
+bool CopyPipeline::WaitOver() const {
+  return slots_[waitingFor_ % slots_.size()].state != State::Running && !Busy(waitingUntil_);
+}
+
 void CopyPipeline::WaitUntilDone(std::unique_lock<std::mutex>& lock, const Slot& slot) {
-  waitingFor_ = slot.index;
-  done_.wait(lock, [&] { return slot.state != State::Running; });
+  if (slot.state != State::Running) return;
+  // Each wake-up costs the pass a scheduler round, and where it waits the workers are
+  // behind: it sleeps until the following entries under way are done too (up to
+  // kEntriesPerWake), so that it then takes several at once.
+  waitingFor_ = waitingUntil_ = slot.index;
+  while (waitingUntil_ + 1 < slot.index + kEntriesPerWake && Busy(waitingUntil_ + 1))
+    ++waitingUntil_;
+  // Queued entries among them need a worker awake.
+  if (idle_ > 0 && !queue_.empty()) work_.notify_all();
+  done_.wait(lock, [this] { return WaitOver(); });
   waitingFor_ = kNoEntry;
 }
 

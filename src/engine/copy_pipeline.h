@@ -95,6 +95,9 @@ class CopyPipeline {
   void StopWorkers();
   // Waits (holding lock) until no worker prepares slot any more.
   void WaitUntilDone(std::unique_lock<std::mutex>& lock, const Slot& slot);
+  // Whether entry k is queued or being prepared; whether the pass's wait is over.
+  bool Busy(std::size_t k) const;
+  bool WaitOver() const;
   // Drops every copy written ahead and stops copying ahead; whether any was held.
   bool DropAll();
   // Frees slot (under mutex_); what it held is appended to dropped.
@@ -120,9 +123,10 @@ class CopyPipeline {
   std::deque<std::size_t> queue_;  // entries to prepare, in table order
   std::mutex mutex_;
   std::condition_variable work_, done_;
-  // Whom done_ wakes: the pass waiting for one entry's preparation, or for all.
+  // Whom done_ wakes: the pass waiting for the preparations of entries waitingFor_
+  // to waitingUntil_ (see WaitUntilDone), or for all.
   static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
-  std::size_t waitingFor_ = kNoEntry;
+  std::size_t waitingFor_ = kNoEntry, waitingUntil_ = kNoEntry;
   bool waitingForAll_ = false;
   bool stop_ = false;
   unsigned idle_ = 0;      // workers waiting for entries

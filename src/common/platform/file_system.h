@@ -113,7 +113,8 @@ class FileSystem {
     return CopyFile(source, target);
   }
   // Makes a prepared copy visible before its turn, but only as a new file: nothing of
-  // target's name exists and the source is unchanged. published tells whether it is
+  // target's name exists (whether the source changed since is PublishedIsCurrent's
+  // question, asked where the copy is taken). published tells whether it is
   // now visible; if not, the copy stays prepared for CommitCopy, unless an error is
   // returned: errc::no_such_file_or_directory when target's folder does not exist
   // (the copy stays prepared), any other error spends it. By default nothing is

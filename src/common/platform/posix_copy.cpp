@@ -524,7 +524,9 @@ std::error_code PosixFileSystem::PublishPrepared(PreparedCopy& prepared, const s
                                                  const std::string& target, bool& published) {
   published = false;
   auto* copy = dynamic_cast<PosixPreparedCopy*>(&prepared);
-  if (!copy || !copy->out.Valid() || !Unchanged(copy->from, copy->source)) return {};
+  // The source is checked where the copy is taken (PublishedIsCurrent), which sees
+  // any change since it was copied.
+  if (!copy || !copy->out.Valid()) return {};
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
   const int error = LinkAnonymous(copy->out.Get(), to.Dir(), to.Name());

@@ -164,10 +164,10 @@ TEST(PosixPreparedCopy, LinksAndMissingSourcesAreLeftToTheCommit) {
             std::errc::no_such_file_or_directory);
 }
 
-// Published ahead, a copy appears only under a new name, with the source unchanged;
-// taking it back removes only that copy. The same holds where the kernel refuses
-// linkat with AT_EMPTY_PATH and setxattrat (the archive reset written with it), and
-// the ways through /proc run instead.
+// Published ahead, a copy appears only under a new name, and counts as current only
+// while its source is as it was copied; taking it back removes only that copy. The same holds where
+// the kernel refuses linkat with AT_EMPTY_PATH and setxattrat (the archive reset written with it),
+// and the ways through /proc run instead.
 TEST(PosixPreparedCopy, PublishedAheadOnlyAsANewFileAndTakenBackOnlyWhileItIsThatCopy) {
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "through /proc" : "by handle");
@@ -199,8 +199,8 @@ TEST(PosixPreparedCopy, PublishedAheadOnlyAsANewFileAndTakenBackOnlyWhileItIsTha
     ASSERT_FALSE(fs.WithdrawPublished(*fresh.prepared, target));
     EXPECT_FALSE(tree.Exists("dst/a.txt"));
 
-    // A name that exists, a folder that does not, a source changed since: nothing
-    // is published, and the copy stays prepared for the commit (or the folder).
+    // A name that exists, a folder that does not: nothing is published, and the copy
+    // stays prepared for the commit (or the folder).
     PrepareResult onTaken = fs.PrepareCopy(source, tree.Path("dst/taken.txt"));
     ASSERT_TRUE(onTaken.prepared);
     EXPECT_FALSE(
@@ -213,13 +213,6 @@ TEST(PosixPreparedCopy, PublishedAheadOnlyAsANewFileAndTakenBackOnlyWhileItIsTha
         fs.PublishPrepared(*intoMissing.prepared, source, tree.Path("dst/new/a.txt"), published),
         std::errc::no_such_file_or_directory);
     EXPECT_FALSE(published);
-    PrepareResult changed = fs.PrepareCopy(source, target);
-    ASSERT_TRUE(changed.prepared);
-    tree.Write("src/a.txt", "changed", 1700000000);
-    EXPECT_FALSE(fs.PublishPrepared(*changed.prepared, source, target, published));
-    EXPECT_FALSE(published);
-    EXPECT_FALSE(tree.Exists("dst/a.txt"));
-
     // Someone else's file under the name meanwhile stays.
     PrepareResult replaced = fs.PrepareCopy(source, target);
     ASSERT_TRUE(replaced.prepared);
