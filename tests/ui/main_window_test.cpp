@@ -369,8 +369,10 @@ TEST_F(MainWindowTest, TheDesktopOpenerGivingUpOnTheHelpFileIsReported) {
   Hooks().openUrl = desktopOpening;
   const std::string opener =
       work.Write("opener",
-                 "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.arg\"\n"
-                 "exit $(cat \"$0.status\")\n");
+                 // The status is read before the argument shows, so that the next
+                 // round's status cannot reach an opener still running.
+                 "#!/bin/sh\ns=$(cat \"$0.status\")\n"
+                 "printf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.arg\"\nexit $s\n");
   ::chmod(opener.c_str(), 0755);
   Hooks().localOpener = QString::fromStdString(opener);
   Start();
