@@ -174,8 +174,6 @@ constexpr long kSetxattratCall = -1;
 // Off once the kernel (before 6.13) or a seccomp filter has refused setxattrat.
 std::atomic<bool> setxattratRefused{kSetxattratCall < 0};
 
-// Writes the xattr of the entry at place (not followed when a link): relative to its
-// open folder where the kernel has setxattrat, else through /proc, which walks procfs.
 }  // namespace
 
 void RefuseSetxattrat(bool refused) {
@@ -184,6 +182,8 @@ void RefuseSetxattrat(bool refused) {
 
 namespace {
 
+// Writes the xattr of the entry at place (not followed when a link): relative to its
+// open folder where the kernel has setxattrat, else through /proc, which walks procfs.
 std::error_code SetXattr(Place& place, const char* name, std::string_view value) {
   if (!setxattratRefused.load(std::memory_order_relaxed)) {
     struct {
