@@ -23,6 +23,10 @@ int LastPos(std::string_view sub, std::string_view text) {
   return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
 }
 
+std::string FolderOf(std::string_view path) {
+  return std::string(path.substr(0, path.rfind('/') + 1));
+}
+
 bool HasControlCharacter(std::string_view text) {
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7f) return true;

@@ -17,5 +17,7 @@ int LastPos(std::string_view sub, std::string_view text);
 // Whether text holds NUL or another ASCII control character (below 0x20, or DEL):
 // no path or name a user chose, and a NUL would cut it short in every system call.
 bool HasControlCharacter(std::string_view text);
+// The folder part of path, up to and with its last "/"; "" for a path without one.
+std::string FolderOf(std::string_view path);
 
 }  // namespace zw

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "common/platform/processors.h"
+#include "common/strings.h"
 #include "engine/run_context.h"
 #include "engine/selection_rules.h"
 #include "engine/transfer.h"
@@ -113,12 +114,6 @@ void CopyPipeline::LetGo(std::vector<Dropped>& dropped) {
 
 namespace {
 
-// The folder of path, with its "/"; empty for a path without one.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // folder ("/" at the end) without its last component, or empty at the top.
 std::string ParentFolder(const std::string& folder) {
   const std::size_t slash = folder.rfind('/', folder.size() >= 2 ? folder.size() - 2 : 0);
@@ -197,8 +192,8 @@ void CopyPipeline::Work() {
         result.prepared && slot.publishAhead && PublishAhead(slot, result.prepared);
     std::error_code reset;
     if (published && slot.resetAhead)
-      reset = ctx_.fs.WritePublishedSourceAttributes(
-          *result.prepared, slot.src, slot.scannedAttributes & ~std::uint32_t{platform::kArchive});
+      reset = ctx_.fs.WritePublishedSourceAttributes(*result.prepared, slot.src,
+                                                     WithArchiveReset(slot.scannedAttributes));
     std::vector<Dropped> dropped;
     lock.lock();
     slot.prepared = std::move(result.prepared);
@@ -251,12 +246,11 @@ void CopyPipeline::Advance(std::size_t j) {
         continue;
       slot.index = k;
       slot.publishAhead = !table.HasNamesake(k);
-      // The reset as the entry would make it after its copy (see TransferFile): the
-      // attributes of the scan, a regular file's only.
+      // The reset as the entry would make it after its copy, from the attributes of
+      // the scan (the entry reads them afresh where the scan left them out).
       slot.scannedAttributes = table.Attributes(k);
-      slot.resetAhead = slot.publishAhead && ctx_.settings.Archvbit &&
-                        ctx_.sourceDosBits == platform::DosBits::Read &&
-                        (slot.scannedAttributes & platform::kReparsePoint) == 0;
+      slot.resetAhead = slot.publishAhead && ResetsArchiveBit(ctx_, slot.scannedAttributes) &&
+                        ctx_.sourceDosBits == platform::DosBits::Read;
       slot.size = table.Size(k);
       slot.src = src_;
       slot.dst = dst_;

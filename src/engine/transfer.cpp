@@ -40,6 +40,15 @@ void AppendDestEntry(RunContext& ctx, std::string_view path, std::int64_t size, 
   ctx.state.DestFiles.Append(path, size, time, attributes);
 }
 
+bool ResetsArchiveBit(const RunContext& ctx, std::uint32_t scannedAttributes) {
+  return ctx.settings.Archvbit && !ctx.Deleteaftercopy &&
+         (scannedAttributes & platform::kReparsePoint) == 0;
+}
+
+std::uint32_t WithArchiveReset(std::uint32_t scannedAttributes) {
+  return scannedAttributes & ~std::uint32_t{platform::kArchive};
+}
+
 bool ProgressDue(RunContext& ctx) {
   const DateTime now = ctx.now();
   if ((now - ctx.Zeit) * 86400.0 > 1.0) {
@@ -111,16 +120,14 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   }
   RowColor color = ok ? RowColor::RowCopied : RowColor::RowFailed;
 
-  // The archive bit is reset after a copy only; the attributes written are those the
-  // scan saw, without the archive bit. A symbolic link has no archive bit (Linux keeps
-  // no user attributes on links), so its reset succeeds writing nothing.
-  const bool link = (scannedAttrs & platform::kReparsePoint) != 0;
-  if (ok && ctx.settings.Archvbit && !moving && !link) {
+  // The archive bit is reset after a copy only.
+  const bool resets = ResetsArchiveBit(ctx, scannedAttrs);
+  if (ok && resets) {
     // Ticked after the scan, which then left out the DOS bits: they are read now, or
     // the reset would clear the system and hidden bits it writes back.
     std::error_code ec;
     if (ctx.sourceDosBits == platform::DosBits::Skip) ec = ctx.fs.ReadAttributes(src, scannedAttrs);
-    const std::uint32_t reset = scannedAttrs & ~std::uint32_t{platform::kArchive};
+    const std::uint32_t reset = WithArchiveReset(scannedAttrs);
     // Written with the copy published ahead, from the same attributes.
     if (ahead.archiveResetTried)
       ec = ahead.archiveReset;
@@ -140,7 +147,7 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   }
 
   // Written ahead, but the box was cleared meanwhile: the source gets back what it had.
-  if (ahead.archiveResetTried && !ahead.archiveReset && !(ok && ctx.settings.Archvbit))
+  if (ahead.archiveResetTried && !ahead.archiveReset && !(ok && resets))
     (void)ctx.fs.WriteAttributes(src, scannedAttrs);
   if (color == RowColor::RowFailed) ++ctx.Fehler;
   return color;

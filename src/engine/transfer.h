@@ -19,6 +19,14 @@ class CopyPipeline;
 // pipeline when given (the copy pass's workers may have written it ahead).
 RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun,
                       CopyPipeline* pipeline = nullptr);
+// Whether a successful copy of an entry with the scanned attributes resets the
+// source's archive bit: with "Archivbit zurücksetzen", not when moving, and not for a
+// symbolic link, which has no archive bit (Linux keeps no user attributes on links),
+// so its reset succeeds writing nothing. The box is read live.
+bool ResetsArchiveBit(const RunContext& ctx, std::uint32_t scannedAttributes);
+// The attributes the reset writes: those the scan saw, without the archive bit.
+std::uint32_t WithArchiveReset(std::uint32_t scannedAttributes);
+
 // Appends one entry to the destination table.
 void AppendDestEntry(RunContext& ctx, std::string_view path, std::int64_t size, DateTime time,
                      std::uint32_t attributes);

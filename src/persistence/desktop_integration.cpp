@@ -7,6 +7,7 @@
 
 #include "common/file_io.h"
 #include "common/platform/desktop_tools.h"
+#include "common/strings.h"
 #include "persistence/desktop_entries.h"
 #include "persistence/ini_file.h"
 
@@ -20,8 +21,6 @@ std::string Absolute(const char* value) {
   if (path.back() != '/') path += '/';
   return path;
 }
-
-std::string Folder(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -77,7 +76,7 @@ std::error_code WriteFileIfDifferent(const std::string& path, const std::string&
   std::string old;
   if (!ReadWholeFile(path, old) && old == content) return {};
   std::error_code error;
-  std::filesystem::create_directories(Folder(path), error);
+  std::filesystem::create_directories(FolderOf(path), error);
   if (error) return error;
   error = WriteFileAtomically(path, content);
   written = !error;
@@ -119,7 +118,7 @@ std::error_code CreateDesktopLink(const DesktopPlaces& places, const std::string
   if (link.back() != '/') link += '/';
   link += ChangeFileExt(FileName(programPath), ".desktop");
   bool written = false;
-  error = WriteFileIfDifferent(link, DesktopEntryText(programPath, Folder(programPath)), written);
+  error = WriteFileIfDifferent(link, DesktopEntryText(programPath, FolderOf(programPath)), written);
   if (error) return error;
   // Desktops start only executable entries from the desktop folder.
   if (::chmod(link.c_str(), 0755) != 0) return std::error_code(errno, std::generic_category());
