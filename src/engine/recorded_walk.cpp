@@ -25,16 +25,6 @@ using platform::EntryKind;
 
 namespace {
 
-// The attributes a recording keeps for entry, or false for an entry it leaves out:
-// folders (walked, not listed) and FIFOs, sockets and devices (reading them would
-// block or make no sense). Links carry kReparsePoint.
-bool RecordedAttributes(const DirEntry& entry, std::uint32_t& attributes) {
-  if (entry.kind == EntryKind::Directory || entry.kind == EntryKind::Other) return false;
-  attributes = entry.attributes;
-  if (entry.kind == EntryKind::Symlink) attributes |= platform::kReparsePoint;
-  return true;
-}
-
 WalkOutcome RecordSequentially(platform::FileSystem& fs, std::string& path,
                                platform::DosBits dosBits, TreeRecording& recording,
                                std::vector<std::string>* unreadable) {
@@ -43,7 +33,7 @@ WalkOutcome RecordSequentially(platform::FileSystem& fs, std::string& path,
       [&](std::string&, const DirEntry& e) {
         if (e.kind == EntryKind::Directory) return !recording.Cancelled();
         DirEntry kept = e;
-        if (RecordedAttributes(e, kept.attributes)) recording.AddFile(kept);
+        if (ListedAttributes(e, kept.attributes)) recording.AddFile(kept);
         return false;
       },
       dosBits, unreadable);
@@ -191,7 +181,7 @@ void ParallelWalk::Enumerate(Folder& folder, const std::string& path, bool direc
         return;
       }
       std::uint32_t attributes = 0;
-      if (!RecordedAttributes(e, attributes)) return;
+      if (!ListedAttributes(e, attributes)) return;
       if (direct) {
         DirEntry kept = e;
         kept.attributes = attributes;

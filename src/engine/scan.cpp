@@ -173,6 +173,13 @@ WalkOutcome ReplayTree(RunContext& ctx, TreeRecording& recording, bool last,
 
 }  // namespace
 
+bool ListedAttributes(const DirEntry& entry, std::uint32_t& attributes) {
+  if (entry.kind == EntryKind::Directory || entry.kind == EntryKind::Other) return false;
+  attributes = entry.attributes;
+  if (entry.kind == EntryKind::Symlink) attributes |= platform::kReparsePoint;
+  return true;
+}
+
 WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_view pattern,
                      const PerFileStep& perFile, platform::DosBits dosBits,
                      std::vector<std::string>* unreadable) {
@@ -182,12 +189,9 @@ WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_vie
       ctx.fs, path, [&](const std::string&) { FolderVisited(ctx); },
       [&](std::string& current, const DirEntry& e) {
         if (e.kind == EntryKind::Directory) return true;
-        // FIFOs, sockets and devices: reading them would block or make no sense.
-        if (e.kind != EntryKind::Other) {
-          const std::uint32_t link =
-              e.kind == EntryKind::Symlink ? std::uint32_t{platform::kReparsePoint} : 0u;
-          FileFound(current, e.name, e.attributes | link, e.size, e.mtime, pattern, perFile);
-        }
+        std::uint32_t attributes = 0;
+        if (ListedAttributes(e, attributes))
+          FileFound(current, e.name, attributes, e.size, e.mtime, pattern, perFile);
         return false;
       },
       dosBits, unreadable);

@@ -57,6 +57,11 @@ WalkOutcome ScanTree(RunContext& ctx, const std::string& folder, std::string_vie
                      platform::DosBits dosBits = platform::DosBits::Read,
                      std::vector<std::string>* unreadable = nullptr);
 
+// The attributes a scan lists entry with, or false for an entry it leaves out:
+// folders (walked, not listed) and FIFOs, sockets and devices (reading them would
+// block or make no sense). Symbolic links carry platform::kReparsePoint.
+bool ListedAttributes(const platform::DirEntry& entry, std::uint32_t& attributes);
+
 // The folder the destination scan walks: DestRoot, or with CreateParentFolder
 // DestRoot + the source folder's name, so that the rest of a destination shared by
 // several jobs is never taken for orphans. Ends in "/".
