@@ -12,9 +12,9 @@
 
 namespace zw {
 
-namespace {
-
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+namespace {
 
 // Closes the descriptor when it goes out of scope.
 class FileDescriptor {

@@ -33,6 +33,9 @@ using ContentWriter = std::function<std::error_code(int fd)>;
 std::error_code WriteFileAtomically(const std::string& path, const ContentWriter& writeContent,
                                     AtLink atLink);
 
+// errno as an error code, for the calls of this file's kind.
+std::error_code LastError();
+
 // Writes all of data to the descriptor, retrying after interruptions.
 std::error_code WriteToDescriptor(int fd, std::string_view data);
 

@@ -12,8 +12,6 @@ namespace zw {
 
 namespace {
 
-std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
-
 // Errors after which copy_file_range cannot serve this pair of files at all.
 bool CopyRangeUnsupported(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
