@@ -22,6 +22,8 @@ constexpr std::int64_t kBytesAhead = 64 << 20;
 // costs the pass a futex call and a scheduler round, which for small files is a good
 // part of a copy. An entry reached while still waiting is copied by the pass itself.
 constexpr std::size_t kEntriesPerWake = 8;
+// The largest copy the pass prepares itself while it waits for an earlier one.
+constexpr std::int64_t kHelpBytes = 1 << 20;
 
 bool OutOfSpace(const std::error_code& ec) {
   return ec == std::errc::no_space_on_device ||
@@ -172,47 +174,53 @@ bool CopyPipeline::PublishAhead(const Slot& slot,
 }
 
 void CopyPipeline::Work() {
+  const std::unique_ptr<platform::PreparationScope> scope = ctx_.fs.NewPreparationScope();
   std::unique_lock lock(mutex_);
   while (true) {
     ++idle_;
     work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
     --idle_;
     if (stop_) return;
-    const std::size_t k = queue_.front();
-    queue_.pop_front();
-    Slot& slot = slots_[k % slots_.size()];
-    if (slot.state != State::Queued || slot.index != k) continue;  // taken or dropped meanwhile
-    slot.state = State::Running;
+    PrepareNext(lock, scope.get());
+  }
+}
+
+void CopyPipeline::PrepareNext(std::unique_lock<std::mutex>& lock,
+                               platform::PreparationScope* scope) {
+  const std::size_t k = queue_.front();
+  queue_.pop_front();
+  Slot& slot = slots_[k % slots_.size()];
+  if (slot.state != State::Queued || slot.index != k) return;  // taken or dropped meanwhile
+  slot.state = State::Running;
+  lock.unlock();
+  platform::PrepareResult result = ctx_.fs.PrepareCopy(slot.src, slot.dst, scope);
+  // A failed preparation leaves nothing: the entry then copies as usual.
+  if (result.error) result.prepared.reset();
+  // Published even if the entry was retired meanwhile: it is then taken back below.
+  const bool published =
+      result.prepared && slot.publishAhead && PublishAhead(slot, result.prepared);
+  std::error_code reset;
+  if (published && slot.resetAhead)
+    reset = ctx_.fs.WritePublishedSourceAttributes(*result.prepared, slot.src,
+                                                   WithArchiveReset(slot.scannedAttributes));
+  std::vector<Dropped> dropped;
+  lock.lock();
+  slot.prepared = std::move(result.prepared);
+  slot.published = published;
+  slot.resetTried = published && slot.resetAhead;
+  slot.resetResult = reset;
+  if (slot.abandoned) {
+    Release(slot, dropped);
+  } else {
+    slot.state = State::Done;
+  }
+  // Only the pass thread waits, and only for one entry or for all: a wake-up for
+  // anything else would cost it a scheduler round for nothing.
+  if (waitingForAll_ || (waitingFor_ != kNoEntry && WaitOver())) done_.notify_all();
+  if (!dropped.empty()) {
     lock.unlock();
-    platform::PrepareResult result = ctx_.fs.PrepareCopy(slot.src, slot.dst);
-    // A failed preparation leaves nothing: the entry then copies as usual.
-    if (result.error) result.prepared.reset();
-    // Published even if the entry was retired meanwhile: it is then taken back below.
-    const bool published =
-        result.prepared && slot.publishAhead && PublishAhead(slot, result.prepared);
-    std::error_code reset;
-    if (published && slot.resetAhead)
-      reset = ctx_.fs.WritePublishedSourceAttributes(*result.prepared, slot.src,
-                                                     WithArchiveReset(slot.scannedAttributes));
-    std::vector<Dropped> dropped;
+    LetGo(dropped);
     lock.lock();
-    slot.prepared = std::move(result.prepared);
-    slot.published = published;
-    slot.resetTried = published && slot.resetAhead;
-    slot.resetResult = reset;
-    if (slot.abandoned) {
-      Release(slot, dropped);
-    } else {
-      slot.state = State::Done;
-    }
-    // Only the pass thread waits, and only for one entry or for all: a wake-up for
-    // anything else would cost it a scheduler round for nothing.
-    if (waitingForAll_ || (waitingFor_ != kNoEntry && WaitOver())) done_.notify_all();
-    if (!dropped.empty()) {
-      lock.unlock();
-      LetGo(dropped);
-      lock.lock();
-    }
   }
 }
 
@@ -328,6 +336,15 @@ bool CopyPipeline::WaitOver() const {
 }
 
 void CopyPipeline::WaitUntilDone(std::unique_lock<std::mutex>& lock, const Slot& slot) {
+  // Rather than sleep, the pass prepares small copies queued behind the one it waits
+  // for: a sleep and its wake-up cost about as much as such a copy, and with few
+  // processors a waking pass would take one from a worker anyway. A large copy is
+  // left to the workers, so that the pass, and with it the log, never lags long.
+  while (slot.state == State::Running && !queue_.empty() &&
+         slots_[queue_.front() % slots_.size()].size <= kHelpBytes) {
+    if (!passScope_) passScope_ = ctx_.fs.NewPreparationScope();
+    PrepareNext(lock, passScope_.get());
+  }
   if (slot.state != State::Running) return;
   // Each wake-up costs the pass a scheduler round, and where it waits the workers are
   // behind: it sleeps until the following entries under way are done too (up to

@@ -91,6 +91,9 @@ class CopyPipeline {
   };
 
   void Work();
+  // Prepares the entry at the front of the queue (holding lock, released meanwhile):
+  // a worker's job, and the pass's while it waits.
+  void PrepareNext(std::unique_lock<std::mutex>& lock, platform::PreparationScope* scope);
   void StartWorkers();
   void StopWorkers();
   // Waits (holding lock) until no worker prepares slot any more.
@@ -139,6 +142,7 @@ class CopyPipeline {
   std::unordered_set<std::string> foldersClaimed_;
   unsigned workerCount_;
   bool started_ = false;
+  std::unique_ptr<platform::PreparationScope> passScope_;  // the pass's, while it helps
   std::vector<std::thread> workers_;
 };
 

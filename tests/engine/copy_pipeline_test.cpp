@@ -50,10 +50,11 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
     if (spaceTight && alive > 0) return std::make_error_code(std::errc::no_space_on_device);
     return inner_.CopyFile(s, t);
   }
-  platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t) override {
+  platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t,
+                                      platform::PreparationScope* scope = nullptr) override {
     if (!prepareFailFragment.empty() && t.find(prepareFailFragment) != std::string::npos)
       return {std::make_error_code(std::errc::no_space_on_device), nullptr};
-    platform::PrepareResult r = inner_.PrepareCopy(s, t);
+    platform::PrepareResult r = inner_.PrepareCopy(s, t, scope);
     if (!r.prepared) return r;
     ++prepared;
     return {r.error, std::make_unique<Held>(std::move(r.prepared), alive)};

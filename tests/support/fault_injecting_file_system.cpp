@@ -132,9 +132,10 @@ bool FaultInjectingFileSystem::AnyCopyFault(const std::string& source,
 }
 
 platform::PrepareResult FaultInjectingFileSystem::PrepareCopy(const std::string& source,
-                                                              const std::string& target) {
+                                                              const std::string& target,
+                                                              platform::PreparationScope* scope) {
   if (AnyCopyFault(source, target)) return {};
-  return inner_.PrepareCopy(source, target);
+  return inner_.PrepareCopy(source, target, scope);
 }
 
 std::error_code FaultInjectingFileSystem::CommitCopy(

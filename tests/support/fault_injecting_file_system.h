@@ -92,8 +92,8 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   // Prepares nothing where a copy rule or budget or an attribute-write rule for the
   // source applies (the archive reset may be written with a copy published ahead), so
   // that the commit copies under the fault; the commit is checked like a copy.
-  platform::PrepareResult PrepareCopy(const std::string& source,
-                                      const std::string& target) override;
+  platform::PrepareResult PrepareCopy(const std::string& source, const std::string& target,
+                                      platform::PreparationScope* scope = nullptr) override;
   std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> prepared,
                              const std::string& source, const std::string& target) override;
   std::error_code MoveFile(const std::string& source, const std::string& target) override;

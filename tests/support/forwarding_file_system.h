@@ -28,8 +28,12 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::error_code CopyFile(const std::string& s, const std::string& t) override {
     return inner_.CopyFile(s, t);
   }
-  platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t) override {
-    return inner_.PrepareCopy(s, t);
+  platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t,
+                                      platform::PreparationScope* scope = nullptr) override {
+    return inner_.PrepareCopy(s, t, scope);
+  }
+  std::unique_ptr<platform::PreparationScope> NewPreparationScope() override {
+    return inner_.NewPreparationScope();
   }
   std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
                              const std::string& t) override {

@@ -47,6 +47,13 @@ class PreparedCopy {
   virtual ~PreparedCopy() = default;
 };
 
+// What one thread that prepares copies one after another keeps between them (the
+// folders it read from and wrote into last, open), for as long as it holds the scope.
+class PreparationScope {
+ public:
+  virtual ~PreparationScope() = default;
+};
+
 struct PrepareResult {
   std::error_code error;                   // the preparation failed; CommitCopy then copies
   std::unique_ptr<PreparedCopy> prepared;  // null: nothing prepared, CommitCopy copies
@@ -105,9 +112,14 @@ class FileSystem {
   // CopyFile does at that moment, as it must when the source changed since the
   // preparation or the target turned read-only. Dropping a prepared copy leaves no
   // trace. By default nothing is prepared and CommitCopy is CopyFile.
-  virtual PrepareResult PrepareCopy(const std::string& source, const std::string& target) {
+  // A thread that prepares many copies passes the same scope to each (see
+  // PreparationScope).
+  virtual PrepareResult PrepareCopy(const std::string& source, const std::string& target,
+                                    PreparationScope* scope = nullptr) {
     return {};
   }
+  // A scope for one thread's preparations, or null. By default null.
+  virtual std::unique_ptr<PreparationScope> NewPreparationScope() { return nullptr; }
   virtual std::error_code CommitCopy(std::unique_ptr<PreparedCopy> prepared,
                                      const std::string& source, const std::string& target) {
     return CopyFile(source, target);

@@ -230,18 +230,26 @@ std::error_code CopyUserXattrs(int in, int out) {
   return {};
 }
 
-// Writes the copy of the source (open as in, as fstat saw it in before) into out:
-// content, user xattrs, mode and times; fails when the source changed meanwhile.
-// after receives the source's final stat.
-std::error_code WriteCopy(int in, const struct stat& before, int out,
-                          const PosixFileSystem::CopyFaults* faults, struct stat& after) {
-  std::int64_t copied = 0;
-  if (std::error_code ec = CopyContent(in, out, before.st_size, faults, copied)) return ec;
-  if (faults && faults->afterContent) faults->afterContent();
-  // Extended attributes before the mode: writing user xattrs needs write permission.
-  if (std::error_code ec = CopyUserXattrs(in, out)) return ec;
+// The mode an anonymous copy is created with. With the source's own mode the copy
+// mostly needs no chmod afterwards, an inode update per file less; a mode without
+// owner write (user xattrs are written after the content, and need it) or with
+// set-id or sticky bits is set at the end instead, as the mode of a named temporary
+// file always is.
+mode_t CreationMode(const struct stat& source) {
+  const mode_t mode = source.st_mode & 07777;
+  return (mode & S_IWUSR) && !(mode & (S_ISUID | S_ISGID | S_ISVTX)) ? mode : 0600;
+}
+
+// Gives out, created with created, the mode of the source (before). The umask or a
+// default ACL of the folder may have narrowed the mode it was created with; it is
+// then set, as it is where it was created otherwise.
+std::error_code SetCopyMode(int out, const struct stat& before, mode_t created) {
   mode_t mode = before.st_mode & 07777;
-  if (mode & (S_ISUID | S_ISGID)) {
+  if (mode == created) {
+    struct stat made {};
+    if (::fstat(out, &made) != 0) return Errno();
+    if ((made.st_mode & 07777) == mode) return {};
+  } else if (mode & (S_ISUID | S_ISGID)) {
     // The copy belongs to whoever runs the program; a set-id bit of another owner
     // must not come along (a copy made by root would become a set-uid-root program).
     struct stat made {};
@@ -251,11 +259,28 @@ std::error_code WriteCopy(int in, const struct stat& before, int out,
   }
   // A file system without permission bits (an SMB share through GVfs) refuses them all.
   if (::fchmod(out, mode) != 0 && errno != ENOTSUP) return Errno();
+  return {};
+}
+
+// Writes the copy of the source (open as in, as fstat saw it in before) into out,
+// created with the mode created: content, user xattrs, mode and times. With after,
+// it fails when the source changed meanwhile and after receives the source's final
+// stat; without, that check is left to whoever takes the copy, which compares the
+// source with before.
+std::error_code WriteCopy(int in, const struct stat& before, int out, mode_t created,
+                          const PosixFileSystem::CopyFaults* faults, struct stat* after) {
+  std::int64_t copied = 0;
+  if (std::error_code ec = CopyContent(in, out, before.st_size, faults, copied)) return ec;
+  if (faults && faults->afterContent) faults->afterContent();
+  // Extended attributes before the mode: writing user xattrs needs write permission.
+  if (std::error_code ec = CopyUserXattrs(in, out)) return ec;
+  if (std::error_code ec = SetCopyMode(out, before, created)) return ec;
   const timespec times[2] = {before.st_atim, before.st_mtim};
   if (::futimens(out, times) != 0) return Errno();
-  if (::fstat(in, &after) != 0) return Errno();
-  if (!SameVersion(before, after) || copied != before.st_size)
-    return FileSystemError::SourceChanged;
+  if (copied != before.st_size) return FileSystemError::SourceChanged;
+  if (!after) return {};
+  if (::fstat(in, after) != 0) return Errno();
+  if (!SameVersion(before, *after)) return FileSystemError::SourceChanged;
   return {};
 }
 
@@ -303,11 +328,11 @@ std::error_code PublishAnonymous(Fd& out, const Place& target, bool targetExists
 // for the instant of a replacement a complete temporary one. Where O_TMPFILE is
 // missing, a named temporary file is written and renamed.
 // An anonymous file in the folder of place; the descriptor, or -1.
-int OpenAnonymousIn(const Place& place) {
+int OpenAnonymousIn(const Place& place, mode_t mode) {
   if (place.Dir() != AT_FDCWD)
-    return ::openat(place.Dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    return ::openat(place.Dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   const std::string folder = TempFolderPart(place);
-  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
 std::error_code CopyRegular(int in, const struct stat& before, const std::string& source,
@@ -316,9 +341,11 @@ std::error_code CopyRegular(int in, const struct stat& before, const std::string
   const int dir = target.Dir();
   std::string temp;
   Fd out;
-  out.Reset(OpenAnonymousIn(target));
+  mode_t created = CreationMode(before);
+  out.Reset(OpenAnonymousIn(target, created));
   if (!out.Valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Errno();
   const bool anonymous = out.Valid();
+  if (!anonymous) created = 0600;
   if (!anonymous) {
     if (std::error_code ec = CreateTemp(
             target,
@@ -332,7 +359,7 @@ std::error_code CopyRegular(int in, const struct stat& before, const std::string
   }
   TempGuard guard(dir, temp);
   struct stat after {};
-  if (std::error_code ec = WriteCopy(in, before, out.Get(), faults, after)) return ec;
+  if (std::error_code ec = WriteCopy(in, before, out.Get(), created, faults, &after)) return ec;
   if (anonymous) {
     if (std::error_code ec = PublishAnonymous(out, target, targetExists)) return ec;
   } else {
@@ -402,39 +429,104 @@ std::error_code Transfer(const std::string& source, const std::string& target,
   return CopyRegular(in.Get(), st, source, to, targetExists, faults, deleteSource);
 }
 
+// An open folder that preparations share: the copies prepared from it (each keeps
+// its source's folder for the check where it is taken) and the preparation scope.
+struct HeldFolder {
+  std::string path;
+  Fd fd;
+};
+using HeldFolderRef = std::shared_ptr<const HeldFolder>;
+
+// A thread's consecutive copies mostly come from one folder and go into one: the
+// scope keeps both open, so that a copy costs no path walk beneath the root for
+// either. A handle opened beneath the root reaches that folder even when it is moved
+// meanwhile, never what a link put in its place points to. A folder is reused for a
+// bounded number of copies, so that one renamed aside and replaced meanwhile is read
+// from no longer than the copies run ahead anyway; whatever was read there is checked
+// against that folder where it is taken.
+class PosixPreparationScope final : public PreparationScope {
+ public:
+  struct Kept {
+    HeldFolderRef folder;
+    unsigned uses = 0;
+  };
+  Kept source, target;
+};
+
+constexpr unsigned kHeldFolderUses = 64;
+
+// folder, open: the one kept (when given) if it is that folder and not used up, else
+// opened anew beneath the root and kept; null with errno set on failure. reused
+// tells which it was.
+HeldFolderRef OpenFolder(std::string_view folder, PosixPreparationScope::Kept* kept, bool& reused) {
+  reused = kept && kept->folder && kept->folder->path == folder && kept->uses < kHeldFolderUses;
+  if (reused) {
+    ++kept->uses;
+    return kept->folder;
+  }
+  auto opened = std::make_shared<HeldFolder>();
+  opened->fd.Reset(OpenPlace(folder, O_PATH | O_DIRECTORY));
+  if (!opened->fd.Valid()) return nullptr;
+  opened->path.assign(folder);
+  if (kept) *kept = {opened, 1};
+  return opened;
+}
+
+// Opens name in the folder (scope-kept or not) with open(dirfd, name) -> fd or -1; a
+// kept folder that fails with ENOENT (removed meanwhile, or another put in its place)
+// is opened anew once. held receives the folder used.
+template <typename Open>
+int OpenInFolder(std::string_view folder, PosixPreparationScope::Kept* kept, HeldFolderRef& held,
+                 Open open) {
+  bool reused = false;
+  held = OpenFolder(folder, kept, reused);
+  if (!held) return -1;
+  int fd = open(held->fd.Get());
+  if (fd < 0 && errno == ENOENT && reused) {
+    kept->folder.reset();
+    held = OpenFolder(folder, kept, reused);
+    if (!held) return -1;
+    fd = open(held->fd.Get());
+  }
+  return fd;
+}
+
 // A copy written ahead into an anonymous file, with the source as it was then and
-// the place it was read from (kept, so that the commit, which runs in order on one
-// thread, checks the source with one call).
+// the folder and name it was read from (kept, so that whoever takes the copy checks
+// the source with one call).
 class PosixPreparedCopy final : public PreparedCopy {
  public:
   Fd out;
-  Place from;
+  HeldFolderRef folder;  // the source's
+  std::string name;
   struct stat source {};
   // Once published ahead: the file as linked in (inode, and the change time its link
   // gave it, since an inode number freed by someone deleting it is soon reused).
   bool published = false;
   struct stat linked {};
+
+  int FromDir() const { return folder->fd.Get(); }
 };
 
-// Whether the file at place is still the one seen in then: the same inode, and no
-// change of content, size, mode or xattrs (each moves the ctime) since.
-bool Unchanged(const Place& place, const struct stat& then) {
+// Whether the entry name in the open folder dir is still the file seen in then: the
+// same inode, and no change of content, size, mode or xattrs (each moves the ctime).
+bool Unchanged(int dir, const char* name, const struct stat& then) {
   struct stat now {};
-  return ::fstatat(place.Dir(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-         now.st_dev == then.st_dev && now.st_ino == then.st_ino && SameVersion(now, then) &&
+  return ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == then.st_dev &&
+         now.st_ino == then.st_ino && SameVersion(now, then) &&
          now.st_ctim.tv_sec == then.st_ctim.tv_sec && now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
 }
 
 // An anonymous file in the target's folder or, while that does not exist yet, in its
 // nearest existing ancestor, which normally lies on the same file system.
 // Returns the descriptor, or -1.
-int OpenAnonymousNear(const std::string& target) {
+int OpenAnonymousNear(const std::string& target, mode_t mode) {
   std::string_view folder = target;
   for (;;) {
     const std::size_t slash = folder.rfind('/');
     if (slash == std::string_view::npos) return -1;
     folder = slash == 0 ? std::string_view("/") : folder.substr(0, slash);
-    const int fd = OpenPlace(folder, O_TMPFILE | O_WRONLY, 0600);
+    const int fd = OpenPlace(folder, O_TMPFILE | O_WRONLY, mode);
     if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR) || folder.size() <= 1) return fd;
   }
 }
@@ -477,21 +569,51 @@ std::error_code PosixFileSystem::MoveByCopy(const std::string& source, const std
   return Transfer(source, target, faults, true);
 }
 
-PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std::string& target) {
-  // Links and anything but a regular file are left to the commit, which copies them.
+std::unique_ptr<PreparationScope> PosixFileSystem::NewPreparationScope() {
+  return std::make_unique<PosixPreparationScope>();
+}
+
+PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std::string& target,
+                                           PreparationScope* scope) {
+  // Links and anything but a regular file are left to the commit, which copies them,
+  // and so is a path that is not a name in a folder below "/".
+  const std::size_t slash = source.rfind('/');
+  const std::size_t targetSlash = target.rfind('/');
+  if (slash == std::string::npos || slash == 0 || targetSlash == std::string::npos ||
+      targetSlash == 0 || source.find('\0') != std::string::npos)
+    return {};
   auto prepared = std::make_unique<PosixPreparedCopy>();
-  if (std::error_code ec = Locate(source, prepared->from))
-    return {ec == std::errc::too_many_symbolic_link_levels ? std::error_code() : ec, nullptr};
-  Fd in(::openat(prepared->from.Dir(), prepared->from.Name(), kSourceOpenFlags | O_CLOEXEC));
+  prepared->name.assign(source, slash + 1);
+  if (prepared->name.empty() || prepared->name == "." || prepared->name == "..") return {};
+  auto* kept = dynamic_cast<PosixPreparationScope*>(scope);
+  Fd in(OpenInFolder(std::string_view(source).substr(0, slash), kept ? &kept->source : nullptr,
+                     prepared->folder, [&prepared](int dir) {
+                       return ::openat(dir, prepared->name.c_str(), kSourceOpenFlags | O_CLOEXEC);
+                     }));
   if (!in.Valid()) return {errno == ELOOP ? std::error_code() : Errno(), nullptr};
   struct stat before {};
   if (::fstat(in.Get(), &before) != 0) return {Errno(), nullptr};
   if (!S_ISREG(before.st_mode)) return {};
-  prepared->out.Reset(OpenAnonymousNear(target));
+  const mode_t created = CreationMode(before);
+  // The anonymous file has no name until it is published, and publishing opens the
+  // target's folder beneath the root anew: the folder it is made in decides no more
+  // than where its inode is allocated.
+  HeldFolderRef targetFolder;
+  prepared->out.Reset(
+      OpenInFolder(std::string_view(target).substr(0, targetSlash), kept ? &kept->target : nullptr,
+                   targetFolder, [created](int dir) {
+                     return ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, created);
+                   }));
+  // A folder not made yet: its nearest existing ancestor.
+  if (!prepared->out.Valid() && (errno == ENOENT || errno == ENOTDIR))
+    prepared->out.Reset(OpenAnonymousNear(target, created));
   if (!prepared->out.Valid()) return {};  // no O_TMPFILE here: the commit copies
+  // Whoever takes the copy checks the source against before (Unchanged), which also
+  // sees a change while it was read.
   if (std::error_code ec =
-          WriteCopy(in.Get(), before, prepared->out.Get(), nullptr, prepared->source))
+          WriteCopy(in.Get(), before, prepared->out.Get(), created, nullptr, nullptr))
     return {ec, nullptr};
+  prepared->source = before;
   return {{}, std::move(prepared)};
 }
 
@@ -499,7 +621,8 @@ std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepar
                                             const std::string& source, const std::string& target) {
   auto* copy = dynamic_cast<PosixPreparedCopy*>(prepared.get());
   // Whatever changed since the preparation, the commit does what CopyFile does now.
-  if (!copy || !Unchanged(copy->from, copy->source)) return CopyFile(source, target);
+  if (!copy || !Unchanged(copy->FromDir(), copy->name.c_str(), copy->source))
+    return CopyFile(source, target);
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
   // Linked in at once, the common case of a new target: the link fails on a name
@@ -543,7 +666,7 @@ std::error_code PosixFileSystem::PublishPrepared(PreparedCopy& prepared, const s
 
 bool PosixFileSystem::PublishedIsCurrent(PreparedCopy& prepared) {
   auto* copy = dynamic_cast<PosixPreparedCopy*>(&prepared);
-  return copy && copy->published && Unchanged(copy->from, copy->source);
+  return copy && copy->published && Unchanged(copy->FromDir(), copy->name.c_str(), copy->source);
 }
 
 std::error_code PosixFileSystem::WritePublishedSourceAttributes(PreparedCopy& prepared,
@@ -555,7 +678,7 @@ std::error_code PosixFileSystem::WritePublishedSourceAttributes(PreparedCopy& pr
   // The write moved the change time; a change by anyone else in between shows in the
   // content or size, or the next one moves it again.
   struct stat now {};
-  if (::fstatat(copy->from.Dir(), copy->from.Name(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (::fstatat(copy->FromDir(), copy->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
       now.st_ino == copy->source.st_ino && SameVersion(now, copy->source))
     copy->source = now;
   return ec;
@@ -568,7 +691,7 @@ std::error_code PosixFileSystem::WithdrawPublished(PreparedCopy& prepared,
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
   // Someone else's file took the name meanwhile, or ours was changed: it stays.
-  if (!Unchanged(to, copy->linked)) return {};
+  if (!Unchanged(to.Dir(), to.Name(), copy->linked)) return {};
   if (::unlinkat(to.Dir(), to.Name(), 0) != 0) return Errno();
   copy->published = false;
   return {};

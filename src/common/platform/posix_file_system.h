@@ -42,7 +42,9 @@ class PosixFileSystem final : public FileSystem {
   // in under the target's name by the commit, which copies afresh when the source has
   // changed since in any way (content, size, mode, xattrs) or no anonymous file could
   // be made.
-  PrepareResult PrepareCopy(const std::string& source, const std::string& target) override;
+  PrepareResult PrepareCopy(const std::string& source, const std::string& target,
+                            PreparationScope* scope = nullptr) override;
+  std::unique_ptr<PreparationScope> NewPreparationScope() override;
   std::error_code CommitCopy(std::unique_ptr<PreparedCopy> prepared, const std::string& source,
                              const std::string& target) override;
   std::error_code PublishPrepared(PreparedCopy& prepared, const std::string& source,

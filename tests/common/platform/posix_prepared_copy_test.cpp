@@ -147,6 +147,75 @@ TEST(PosixPreparedCopy, ANameTakenBetweenPreparationAndCommitIsCheckedAsAnyTarge
   }
 }
 
+// Copies are made with the source's mode where it allows, to spare a chmod; a umask
+// that narrows it, or a mode that would stop the xattr writes, still ends as the
+// source's mode, whichever way the copy is made.
+TEST(PosixPreparedCopy, TheCopyHasTheSourcesModeWhateverTheUmask) {
+  TempTree tree;
+  const bool xattrs = test::UserXattrsWork(tree.Root());
+  tree.MakeFolder("dst");
+  const mode_t oldMask = ::umask(077);
+  for (const mode_t mode : {0644u, 0664u, 0600u, 0444u, 0751u, 01755u}) {
+    SCOPED_TRACE(mode);
+    const std::string source = tree.Write("src/f", "content");
+    ASSERT_EQ(::chmod(source.c_str(), mode), 0);
+    if (xattrs) test::SetXattr(source, kDosAttribXattr, "0x21");
+    const std::string copied = tree.Path("dst/copied");
+    const std::string prepared = tree.Path("dst/prepared");
+    ASSERT_FALSE(RealFileSystem().CopyFile(source, copied));
+    PrepareResult result = RealFileSystem().PrepareCopy(source, prepared);
+    ASSERT_TRUE(result.prepared);
+    ASSERT_FALSE(RealFileSystem().CommitCopy(std::move(result.prepared), source, prepared));
+    for (const std::string& target : {copied, prepared}) {
+      EXPECT_EQ(Lstat(target).st_mode & 07777, mode) << target;
+      if (xattrs) {
+        EXPECT_EQ(GetXattr(target, kDosAttribXattr), "0x21") << target;
+      }
+      ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+      ASSERT_EQ(::unlink(target.c_str()), 0);
+    }
+    ASSERT_EQ(::chmod(source.c_str(), 0600), 0);
+  }
+  ::umask(oldMask);
+}
+
+// A scope keeps the folders of one preparation open for the next: a source folder
+// replaced meanwhile by a link to elsewhere is never read through, and one removed
+// and made anew is opened anew.
+TEST(PosixPreparedCopy, AScopeNeverReadsThroughALinkPutInAKeptFoldersPlace) {
+  TempTree tree;
+  tree.Write("src/sub/a", "a");
+  tree.Write("src/sub/b", "inside");
+  tree.Write("outside/b", "outside");
+  tree.MakeFolder("dst");
+  FileSystem& fs = RealFileSystem();
+  const AnchorResult anchors = fs.AnchorRoots(tree.Path("src"), tree.Path("dst"));
+  ASSERT_FALSE(anchors.error);
+  const std::unique_ptr<PreparationScope> scope = fs.NewPreparationScope();
+  ASSERT_TRUE(scope);
+  auto prepareAndCommit = [&](const std::string& name) {
+    const std::string source = tree.Path("src/sub/" + name);
+    const std::string target = tree.Path("dst/" + name);
+    PrepareResult result = fs.PrepareCopy(source, target, scope.get());
+    return fs.CommitCopy(std::move(result.prepared), source, target);
+  };
+  ASSERT_FALSE(prepareAndCommit("a"));
+
+  // Renamed aside, a link in its place.
+  ASSERT_EQ(::rename(tree.Path("src/sub").c_str(), tree.Path("src/sub.away").c_str()), 0);
+  ASSERT_EQ(::symlink(tree.Path("outside").c_str(), tree.Path("src/sub").c_str()), 0);
+  (void)prepareAndCommit("b");
+  if (tree.Exists("dst/b")) {
+    EXPECT_NE(tree.Read("dst/b"), "outside");
+  }
+
+  // Removed and made anew.
+  ASSERT_EQ(::unlink(tree.Path("src/sub").c_str()), 0);
+  tree.Write("src/sub/c", "new folder");
+  ASSERT_FALSE(prepareAndCommit("c"));
+  EXPECT_EQ(tree.Read("dst/c"), "new folder");
+}
+
 TEST(PosixPreparedCopy, LinksAndMissingSourcesAreLeftToTheCommit) {
   TempTree tree;
   tree.Write("target.txt");
