@@ -78,6 +78,7 @@ void FileTable::Append(std::string_view path, std::int64_t size, DateTime time,
   std::uint32_t last = head;
   for (std::uint32_t e = NextOf(last); e != kNone; e = NextOf(e)) last = e;
   next_.Set(last, static_cast<std::uint32_t>(index), kNone);
+  followers_.push_back(static_cast<std::uint32_t>(index));
 }
 
 // The slot holding the chain of path, or the empty slot where it would start.
@@ -116,8 +117,8 @@ std::int64_t FileTable::FindFirst(std::string_view path, bool moveMarksCount) co
 }
 
 bool FileTable::HasNamesake(std::size_t i) const {
-  if (NextOf(i) != kNone) return true;
-  return slots_[SlotOf(hashes_[i], RecordedPath(i))] != i;
+  return NextOf(i) != kNone ||
+         std::binary_search(followers_.begin(), followers_.end(), static_cast<std::uint32_t>(i));
 }
 
 std::int64_t FileTable::Find(std::string_view path) const { return FindFirst(path, false); }
@@ -147,6 +148,7 @@ void FileTable::Clear(NameMatch match) {
   marks_.Clear();
   hashes_.Clear();
   next_.Clear();
+  std::vector<std::uint32_t>().swap(followers_);
   std::vector<std::uint32_t>().swap(slots_);
   chains_ = 0;
 }

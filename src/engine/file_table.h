@@ -92,6 +92,9 @@ class FileTable {
   // second pattern's match, a case twin, the copy pass's own appends), so the column
   // has blocks only where an entry has a successor.
   ChunkedColumn<std::uint32_t> next_;
+  // The entries that are not the first of their chain, in order: HasNamesake asks
+  // for every entry the copy pass queues, and a hash lookup there costs cache misses.
+  std::vector<std::uint32_t> followers_;
   std::vector<std::uint32_t> slots_;  // open addressing: head entry of a chain, or kNone
   std::size_t chains_ = 0;
   NameMatch match_ = NameMatch::IgnoreCase;

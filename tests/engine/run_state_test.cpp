@@ -42,9 +42,8 @@ TEST(ApplyRunOptions, CapturesEachOptionFromItsControl) {
 }
 
 TEST(FinishRunState, HandsBackTheNumberAndAppendsTheMessages) {
-  for (const std::vector<std::string>& messages :
-       {std::vector<std::string>{},
-        std::vector<std::string>{"Gelöscht wurde /b/x", "Gelöscht wurde /b/y"}}) {
+  const std::vector<std::string> cases[] = {{}, {"Gelöscht wurde /b/x", "Gelöscht wurde /b/y"}};
+  for (const std::vector<std::string>& messages : cases) {
     RunState state;
     state.BackupNumber = 4;
     state.ScanMessages = messages;
