@@ -40,8 +40,8 @@ unsigned CopyPipeline::WorkerCount(const RunContext& ctx) {
   if (ctx.copyWorkers >= 0) return static_cast<unsigned>(ctx.copyWorkers);
   // Measured on ext4 with 100,000 small files, since the workers publish new files
   // themselves: one per processor pays up to eight (15 processors: 2 workers 4.7 s,
-  // 4: 2.8 s, 6: 2.1 s, 8: 1.9 s, 10 to 16: no better); on two processors two
-  // workers beat one, three or four.
+  // 4: 2.8 s, 6: 2.1 s, 8: 1.9 s, 10 to 16: no better); on two processors, with
+  // the pass preparing copies while it waits, one to three workers came out alike.
   const unsigned processors = platform::UsableProcessors();
   return processors < 2 ? 0u : std::min(processors, 8u);
 }

@@ -201,20 +201,28 @@ std::string ProcFdPath(int fd) {
   return path;
 }
 
-std::error_code Locate(std::string_view path, Place& place) {
-  if (path.find('\0') != std::string_view::npos) return Errno(EINVAL);
+bool SplitEntryPath(std::string_view path, std::string_view& folder, std::string_view& name) {
+  if (path.find('\0') != std::string_view::npos) return false;
   path = WithoutTrailingSlashes(path);
-  place.owned_.Reset();
-  place.dir_ = AT_FDCWD;
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos || path == "/") {
-    place.name_.assign(path);
-    return {};
+    folder = {};
+    name = path;
+    return true;
   }
-  const std::string_view name = path.substr(slash + 1);
-  if (name == "." || name == "..") return Errno(EINVAL);
+  name = path.substr(slash + 1);
+  folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+  return name != "." && name != "..";
+}
+
+std::error_code Locate(std::string_view path, Place& place) {
+  place.owned_.Reset();
+  place.dir_ = AT_FDCWD;
+  std::string_view folder;
+  std::string_view name;
+  if (!SplitEntryPath(path, folder, name)) return Errno(EINVAL);
   place.name_.assign(name);
-  const std::string_view folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+  if (folder.empty()) return {};
   place.owned_.Reset(OpenPlace(folder, O_PATH | O_DIRECTORY));
   if (!place.owned_.Valid()) return Errno();
   place.dir_ = place.owned_.Get();

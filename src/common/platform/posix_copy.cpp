@@ -576,18 +576,16 @@ std::unique_ptr<PreparationScope> PosixFileSystem::NewPreparationScope() {
 PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std::string& target,
                                            PreparationScope* scope) {
   // Links and anything but a regular file are left to the commit, which copies them,
-  // and so is a path that is not a name in a folder below "/".
-  const std::size_t slash = source.rfind('/');
-  const std::size_t targetSlash = target.rfind('/');
-  if (slash == std::string::npos || slash == 0 || targetSlash == std::string::npos ||
-      targetSlash == 0 || source.find('\0') != std::string::npos)
+  // and so is a path that names no entry of a folder.
+  std::string_view sourceFolder, sourceName, targetFolder, targetName;
+  if (!SplitEntryPath(source, sourceFolder, sourceName) || sourceFolder.empty() ||
+      !SplitEntryPath(target, targetFolder, targetName) || targetFolder.empty())
     return {};
   auto prepared = std::make_unique<PosixPreparedCopy>();
-  prepared->name.assign(source, slash + 1);
-  if (prepared->name.empty() || prepared->name == "." || prepared->name == "..") return {};
+  prepared->name.assign(sourceName);
   auto* kept = dynamic_cast<PosixPreparationScope*>(scope);
-  Fd in(OpenInFolder(std::string_view(source).substr(0, slash), kept ? &kept->source : nullptr,
-                     prepared->folder, [&prepared](int dir) {
+  Fd in(OpenInFolder(sourceFolder, kept ? &kept->source : nullptr, prepared->folder,
+                     [&prepared](int dir) {
                        return ::openat(dir, prepared->name.c_str(), kSourceOpenFlags | O_CLOEXEC);
                      }));
   if (!in.Valid()) return {errno == ELOOP ? std::error_code() : Errno(), nullptr};
@@ -598,12 +596,11 @@ PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std:
   // The anonymous file has no name until it is published, and publishing opens the
   // target's folder beneath the root anew: the folder it is made in decides no more
   // than where its inode is allocated.
-  HeldFolderRef targetFolder;
+  HeldFolderRef madeIn;
   prepared->out.Reset(
-      OpenInFolder(std::string_view(target).substr(0, targetSlash), kept ? &kept->target : nullptr,
-                   targetFolder, [created](int dir) {
-                     return ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, created);
-                   }));
+      OpenInFolder(targetFolder, kept ? &kept->target : nullptr, madeIn, [created](int dir) {
+        return ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, created);
+      }));
   // A folder not made yet: its nearest existing ancestor.
   if (!prepared->out.Valid() && (errno == ENOENT || errno == ENOTDIR))
     prepared->out.Reset(OpenAnonymousNear(target, created));

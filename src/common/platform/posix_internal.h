@@ -86,6 +86,10 @@ class Place {
   std::string procPath_;
 };
 
+// Splits path (trailing slashes ignored) into the folder that holds the entry and the
+// entry's name; false for a path holding NUL and for a name "." or "..". folder is
+// empty for "/" and for a path without "/", which then is the name.
+bool SplitEntryPath(std::string_view path, std::string_view& folder, std::string_view& name);
 // Fills place for path (trailing slashes ignored). Fails for a path holding NUL, for a
 // name "." or "..", and when the folder beneath the anchor cannot be opened.
 std::error_code Locate(std::string_view path, Place& place);
