@@ -303,7 +303,8 @@ CopyPipeline::Published CopyPipeline::TakePublished(std::size_t j, const std::st
   return result;
 }
 
-std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const std::string& dst) {
+std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const std::string& dst,
+                                   platform::IfReadOnly ifReadOnly) {
   std::unique_ptr<platform::PreparedCopy> prepared;
   std::vector<Dropped> dropped;
   {
@@ -317,12 +318,12 @@ std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const 
     }
   }
   LetGo(dropped);
-  std::error_code ec =
-      prepared ? ctx_.fs.CommitCopy(std::move(prepared), src, dst) : ctx_.fs.CopyFile(src, dst);
+  std::error_code ec = prepared ? ctx_.fs.CommitCopy(std::move(prepared), src, dst, ifReadOnly)
+                                : ctx_.fs.CopyFile(src, dst, ifReadOnly);
   // The space that copies written ahead hold must not fail a copy that a run copying
   // one file after another would make: they are dropped, the pass goes on without
   // copying ahead, and the copy is tried once more (a failed copy leaves no trace).
-  if (OutOfSpace(ec) && DropAll()) ec = ctx_.fs.CopyFile(src, dst);
+  if (OutOfSpace(ec) && DropAll()) ec = ctx_.fs.CopyFile(src, dst, ifReadOnly);
   return ec;
 }
 

@@ -57,8 +57,9 @@ class CopyPipeline {
   };
   Published TakePublished(std::size_t j, const std::string& src, const std::string& dst);
   // The copy of entry j from src to dst: commits what was prepared for exactly these
-  // paths, or copies.
-  std::error_code Copy(std::size_t j, const std::string& src, const std::string& dst);
+  // paths, or copies; a read-only target is handled as ifReadOnly says.
+  std::error_code Copy(std::size_t j, const std::string& src, const std::string& dst,
+                       platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse);
   // The pass uses folder (ending in "/") for an entry of its own: the folder and its
   // ancestors are the pass's, never taken back with copies published ahead.
   void ClaimFolder(const std::string& folder);

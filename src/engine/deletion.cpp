@@ -74,10 +74,7 @@ RowColor DeleteEntry(RunContext& ctx, Side side, std::size_t i, bool realRun) {
     return RowColor::RowWouldDelete;
   }
   bool ok = false;
-  if (plain) {
-    RemoveReadOnly(ctx, path);
-    ok = !ctx.fs.DeleteFile(path);
-  }
+  if (plain) ok = !ctx.fs.DeleteFile(path, ReadOnlyFiles(ctx));
   if (ctx.LogOn())
     ctx.log.Add(ok ? "Gelöscht wurde " + path : "Löschen von " + path + " scheiterte");
   if (!ok) ++ctx.Fehler;

@@ -116,10 +116,7 @@ void ClearBackupFolder(RunContext& ctx, bool realRun) {
   ListFiles(ctx.fs, root, "*.*", list, true);
   for (const std::string& file : list) {
     if (platform::StopSignalReceived()) return;
-    ClearEntry(ctx, file, realRun, [&] {
-      RemoveReadOnly(ctx, file);
-      return ctx.fs.DeleteFile(file);
-    });
+    ClearEntry(ctx, file, realRun, [&] { return ctx.fs.DeleteFile(file, ReadOnlyFiles(ctx)); });
   }
   list.clear();
   ListFolders(ctx, root, "*.*", list);
@@ -165,11 +162,8 @@ void ListFolders(RunContext& ctx, const std::string& folder, std::string_view pa
       });
 }
 
-void RemoveReadOnly(RunContext& ctx, const std::string& path) {
-  if (!ctx.state.ResetArchiveBit) return;
-  std::uint32_t attributes = 0;
-  if (ctx.fs.ReadAttributes(path, attributes)) return;
-  (void)ctx.fs.WriteAttributes(path, (attributes & ~std::uint32_t{platform::kReadOnly}) & 0xFFFFu);
+platform::IfReadOnly ReadOnlyFiles(const RunContext& ctx) {
+  return ctx.state.ResetArchiveBit ? platform::IfReadOnly::Proceed : platform::IfReadOnly::Refuse;
 }
 
 }  // namespace zw

@@ -41,8 +41,9 @@ void ListFiles(platform::FileSystem& fs, const std::string& folder, std::string_
 void ListFolders(RunContext& ctx, const std::string& folder, std::string_view pattern,
                  std::vector<std::string>& list);
 
-// Clears the read-only attribute of path, only while ResetArchiveBit is set; errors
-// are ignored.
-void RemoveReadOnly(RunContext& ctx, const std::string& path);
+// Whether the run overwrites and deletes read-only files: only while ResetArchiveBit is
+// set, and then by replacing or unlinking the name, never by making the file writable
+// (a file hard-linked elsewhere, as into a snapshot, keeps its mode there).
+platform::IfReadOnly ReadOnlyFiles(const RunContext& ctx);
 
 }  // namespace zw

@@ -104,12 +104,12 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   if (published) {
     ok = true;
   } else if (plain) {
-    // RemoveReadOnly acts only under ResetArchiveBit; without it the test is saved.
-    if (ctx.settings.Overwritero && state.ResetArchiveBit && ctx.fs.FileExists(dst))
-      RemoveReadOnly(ctx, dst);
-    const std::error_code ec = moving     ? ctx.fs.MoveFile(src, dst)
-                               : pipeline ? pipeline->Copy(j, src, dst)
-                                          : ctx.fs.CopyFile(src, dst);
+    // A read-only target is replaced only with both boxes ticked.
+    const platform::IfReadOnly ifReadOnly =
+        ctx.settings.Overwritero ? ReadOnlyFiles(ctx) : platform::IfReadOnly::Refuse;
+    const std::error_code ec = moving     ? ctx.fs.MoveFile(src, dst, ifReadOnly)
+                               : pipeline ? pipeline->Copy(j, src, dst, ifReadOnly)
+                                          : ctx.fs.CopyFile(src, dst, ifReadOnly);
     ok = !ec;
   }
   appendEntry();

@@ -41,14 +41,21 @@ class ChangingSourceFs : public platform::FileSystem {
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override {
     return real_.WriteAttributes(path, attributes);
   }
-  std::error_code CopyFile(const std::string& source, const std::string& target) override {
-    return real_.CopyFileWithFaults(source, target, Faults(source));
+  std::error_code CopyFile(
+      const std::string& source, const std::string& target,
+      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
+    return real_.CopyFileWithFaults(source, target, Faults(source), ifReadOnly);
   }
-  std::error_code MoveFile(const std::string& source, const std::string& target) override {
+  std::error_code MoveFile(
+      const std::string& source, const std::string& target,
+      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
     const PosixFileSystem::CopyFaults faults = Faults(source);
-    return real_.MoveByCopy(source, target, &faults);
+    return real_.MoveByCopy(source, target, &faults, ifReadOnly);
   }
-  std::error_code DeleteFile(const std::string& path) override { return real_.DeleteFile(path); }
+  std::error_code DeleteFile(const std::string& path, platform::IfReadOnly ifReadOnly =
+                                                          platform::IfReadOnly::Refuse) override {
+    return real_.DeleteFile(path, ifReadOnly);
+  }
   std::error_code RemoveFolder(const std::string& path) override {
     return real_.RemoveFolder(path);
   }

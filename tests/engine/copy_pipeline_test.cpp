@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/run_driver.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/forwarding_file_system.h"
+#include "support/outside_link.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -29,8 +32,9 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
  public:
   std::string failFragment;
   std::string prepareFailFragment;  // preparations fail for matching targets
-  // A disk so full that a copy fails while any copy written ahead holds space.
-  bool spaceTight = false;
+  // A disk so full (ENOSPC) or a quota so tight (EDQUOT) that a copy fails, with this
+  // errno as the file routines report it, while any copy written ahead holds space.
+  int spaceError = 0;
   std::atomic<int> prepared{0}, committed{0}, published{0}, withdrawn{0}, alive{0};
 
   // Counts the prepared copies alive.
@@ -45,10 +49,12 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
   };
 
   bool SupportsConcurrentCalls() const override { return true; }
-  std::error_code CopyFile(const std::string& s, const std::string& t) override {
+  std::error_code CopyFile(
+      const std::string& s, const std::string& t,
+      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
     if (Fails(t)) return std::make_error_code(std::errc::io_error);
-    if (spaceTight && alive > 0) return std::make_error_code(std::errc::no_space_on_device);
-    return inner_.CopyFile(s, t);
+    if (spaceError != 0 && alive > 0) return {spaceError, std::generic_category()};
+    return inner_.CopyFile(s, t, ifReadOnly);
   }
   platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t,
                                       platform::PreparationScope* scope = nullptr) override {
@@ -59,14 +65,15 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
     ++prepared;
     return {r.error, std::make_unique<Held>(std::move(r.prepared), alive)};
   }
-  std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
-                             const std::string& t) override {
+  std::error_code CommitCopy(
+      std::unique_ptr<platform::PreparedCopy> p, const std::string& s, const std::string& t,
+      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
     if (Fails(t)) return std::make_error_code(std::errc::io_error);
-    if (!p) return inner_.CommitCopy(nullptr, s, t);
+    if (!p) return inner_.CommitCopy(nullptr, s, t, ifReadOnly);
     ++committed;
     std::unique_ptr<platform::PreparedCopy> inner = std::move(static_cast<Held&>(*p).inner);
     p.reset();
-    return inner_.CommitCopy(std::move(inner), s, t);
+    return inner_.CommitCopy(std::move(inner), s, t, ifReadOnly);
   }
   // A target that fails is not published ahead: its commit fails in turn.
   std::error_code PublishPrepared(platform::PreparedCopy& p, const std::string& s,
@@ -104,7 +111,9 @@ struct PipelineCase {
   const char* failFragment = "";
   const char* prepareFails = "";  // fragment of the targets whose preparation fails
   int abortAfterCopies = 0;       // 0: no abort
-  bool spaceTight = false;
+  int spaceError = 0;             // errno of copies that fail while copies written ahead hold space
+  // The older targets and the orphans are read-only and hard-linked outside the trees.
+  bool readOnlyTargets = false;
 };
 
 // Everything a run leaves behind or shows, with the tree's own folder taken out.
@@ -122,6 +131,11 @@ struct Ahead {
 
 Outcome RunCase(const PipelineCase& c, int workers, Ahead* ahead = nullptr) {
   TempTree t;
+  std::deque<test::OutsideLink> snapshots;
+  const auto old = [&](const std::string& name, const char* content, std::time_t mtime) {
+    const std::string path = t.Write("dst/" + name, content, mtime);
+    if (c.readOnlyTargets) snapshots.emplace_back(path);
+  };
   // Folders of files of several sizes, some with an older or equal counterpart, and
   // orphans at the destination for the deletion pass.
   for (int folder = 0; folder < 6; ++folder) {
@@ -130,12 +144,12 @@ Outcome RunCase(const PipelineCase& c, int workers, Ahead* ahead = nullptr) {
       const std::string name = dir + (i % 2 ? "a" : "b") + std::to_string(i) + ".txt";
       t.Write("src/" + name, std::string(static_cast<std::size_t>(1 + i * 97), 'x'),
               1700000000 + i);
-      if (i % 4 == 0) t.Write("dst/" + name, "old", 1600000000);
+      if (i % 4 == 0) old(name, "old", 1600000000);
       if (i % 8 == 1)
         t.Write("dst/" + name, std::string(static_cast<std::size_t>(1 + i * 97), 'x'),
                 1700000000 + i);
     }
-    t.Write("dst/" + dir + "orphan.txt", "o", 1600000000);
+    old(dir + "orphan.txt", "o", 1600000000);
   }
   // Folders only the source has, made by the pass (or ahead of it) and, after an
   // abort, only as far as the pass got.
@@ -145,7 +159,7 @@ Outcome RunCase(const PipelineCase& c, int workers, Ahead* ahead = nullptr) {
   PipelineFileSystem fs;
   fs.failFragment = c.failFragment;
   fs.prepareFailFragment = c.prepareFails;
-  fs.spaceTight = c.spaceTight;
+  fs.spaceError = c.spaceError;
   EngineFixture f(fs);
   f.ctx.copyWorkers = workers;
   f.host.selected[0] = t.Path("src");
@@ -192,6 +206,7 @@ Outcome RunCase(const PipelineCase& c, int workers, Ahead* ahead = nullptr) {
   o.deleted = f.ctx.Deleted;
   o.polls = f.host.eventPolls;
   if (ahead) *ahead = {fs.committed.load(), fs.published.load(), fs.withdrawn.load()};
+  for (const test::OutsideLink& snapshot : snapshots) EXPECT_TRUE(snapshot.Unchanged()) << c.what;
   return o;
 }
 
@@ -214,7 +229,9 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
       {"a moving run copies nothing ahead", "*.*", 5, false, true},
       // A copy that could not be prepared finds the disk full of copies written
       // ahead: they are dropped and the rest of the pass copies in turn.
-      {"a disk too full to copy ahead", "*.*", 5, false, false, "", "g3/a1", 0, true},
+      {"a disk too full to copy ahead", "*.*", 5, false, false, "", "g3/a1", 0, ENOSPC},
+      // Replaced and deleted by their names, with the archive box ticked.
+      {.what = "read-only targets", .archiveReset = true, .readOnlyTargets = true},
   };
   Ahead total;
   for (const PipelineCase& c : cases) {
@@ -223,7 +240,7 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
     const Outcome pipelined = RunCase(c, 2, &ahead);
     EXPECT_EQ(pipelined, sequential) << c.what;
     EXPECT_GT(sequential.copied, 0u) << c.what;
-    if (c.spaceTight) {
+    if (c.spaceError != 0) {
       EXPECT_EQ(sequential.fehler, 0u);
     }
     if (std::string(c.prepareFails) == "/" || c.moving) {

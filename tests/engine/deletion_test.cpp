@@ -5,6 +5,7 @@
 
 #include "engine_fixture.h"
 #include "support/fault_injecting_file_system.h"
+#include "support/outside_link.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -171,15 +172,18 @@ TEST(DestDeletionPass, CounterpartsAreTheSourcePathsAsScanned) {
   EXPECT_EQ(ResultSizeText(f.host.rows[1].destSize), "1");
 }
 
+// Deleted, the orphan's name goes; the file, hard-linked outside the trees, keeps its
+// mode there.
 TEST(DeleteDestEntry, ReadOnlyOrphanNeedsTheArchiveBox) {
   for (bool reset : {false, true}) {
     SCOPED_TRACE(reset);
     DeletionFixture f;
     f.state.ResetArchiveBit = reset;
     f.Dest("ro.txt");
-    f.dst.SetReadOnly("ro.txt", true);
+    const test::OutsideLink snapshot(f.dst.Path("ro.txt"));
     const RowColor color = DeleteEntry(f.ctx, Side::Dest, 0, true);
     EXPECT_EQ(f.dst.Exists("ro.txt"), !reset);
+    EXPECT_TRUE(snapshot.Unchanged());
     const std::string path = f.dst.Path("ro.txt");
     EXPECT_EQ(f.Lines().at(0),
               reset ? "Gelöscht wurde " + path : "Löschen von " + path + " scheiterte");
@@ -200,8 +204,9 @@ TEST(DeleteEntry, FailureTable) {
     bool deleted;
   } const cases[] = {
       {"file in use", false, FsOp::Delete, false},
-      {"read-only removal fails, file read-only", true, FsOp::WriteAttributes, false},
-      {"read-only removal fails, file writable", false, FsOp::WriteAttributes, true},
+      // Nothing is made writable first: attribute writes play no part.
+      {"attribute writes fail, file read-only", true, FsOp::WriteAttributes, true},
+      {"attribute writes fail, file writable", false, FsOp::WriteAttributes, true},
   };
   for (bool sourceSide : {true, false}) {
     for (const auto& c : cases) {

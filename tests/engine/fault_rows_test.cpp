@@ -2,6 +2,7 @@
 // deletion cannot show them: the run goes on after each, counts and logs it, keeps
 // the old target and the source, and leaves no temporary file behind; and the
 // clearing of a reused backup folder, whose failures are reported and not counted.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -96,12 +97,14 @@ TEST(FaultRows, EachFailureOfARunIsCountedLoggedAndLosesNothing) {
       {"archive bit cannot be reset", false, true, false, true,
        [&](auto& fs) { fs.Fail(FsOp::WriteAttributes, io, PathContains("/src/b/2.bin")); },
        "Gelungen? Ja", "Dabei trat ein Fehler auf"},
-      {"read-only target whose attributes cannot be read", false, true, true, true,
-       [&](auto& fs) { fs.Fail(FsOp::ReadAttributes, io, PathContains("/dst/b/2.bin")); },
-       "Gelungen? Nein", nullptr},
-      {"read-only target whose attributes cannot be written", false, true, true, true,
-       [&](auto& fs) { fs.Fail(FsOp::WriteAttributes, io, PathContains("/dst/b/2.bin")); },
-       "Gelungen? Nein", nullptr},
+      // A read-only target is replaced, never made writable first: one that is kept
+      // stays read-only.
+      {"disk full midway through a copy over a read-only target", false, true, true, true,
+       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein",
+       nullptr},
+      {"disk full midway through a move over a read-only target", true, true, true, true,
+       [](auto& fs) { fs.FailCopyAfter(64 * 1024, PathContains("b/2.bin")); }, "Gelungen? Nein",
+       nullptr},
       {"source folder cannot be read", false, true, false, false,
        [&](auto& fs) { fs.Fail(FsOp::Enumerate, io, PathContains("/src/b")); }, nullptr,
        kSkippedDeletion},
@@ -142,6 +145,9 @@ TEST(FaultRows, EachFailureOfARunIsCountedLoggedAndLosesNothing) {
         EXPECT_EQ(f.t.Read("dst/b/2.bin"), content);
       } else if (c.oldTarget) {
         EXPECT_EQ(f.t.Read("dst/b/2.bin"), "old");
+        struct stat st {};
+        ASSERT_EQ(::stat(f.t.Path("dst/b/2.bin").c_str(), &st), 0);
+        EXPECT_EQ((st.st_mode & S_IWUSR) == 0, c.readOnlyTarget);
       } else {
         EXPECT_FALSE(f.t.Exists("dst/b/2.bin"));
       }

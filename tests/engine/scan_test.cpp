@@ -361,13 +361,17 @@ class DeepChain : public platform::FileSystem {
   std::error_code WriteAttributes(const std::string&, std::uint32_t) override {
     return Unsupported();
   }
-  std::error_code CopyFile(const std::string&, const std::string&) override {
+  std::error_code CopyFile(const std::string&, const std::string&,
+                           platform::IfReadOnly /*ifReadOnly*/) override {
     return Unsupported();
   }
-  std::error_code MoveFile(const std::string&, const std::string&) override {
+  std::error_code MoveFile(const std::string&, const std::string&,
+                           platform::IfReadOnly /*ifReadOnly*/) override {
     return Unsupported();
   }
-  std::error_code DeleteFile(const std::string&) override { return Unsupported(); }
+  std::error_code DeleteFile(const std::string&, platform::IfReadOnly /*ifReadOnly*/) override {
+    return Unsupported();
+  }
   std::error_code RemoveFolder(const std::string&) override { return Unsupported(); }
   std::error_code CreateFolders(const std::string&) override { return Unsupported(); }
   bool FolderExists(const std::string&) override { return true; }

@@ -29,9 +29,10 @@ class SignallingFileSystem : public test::ForwardingFileSystem {
     if (enumerations++ == 0) std::raise(signal_);
     return inner_.ForEachEntry(f, d, v);
   }
-  std::error_code DeleteFile(const std::string& p) override {
+  std::error_code DeleteFile(const std::string& p, platform::IfReadOnly ifReadOnly =
+                                                       platform::IfReadOnly::Refuse) override {
     if (deletions++ == 0) std::raise(signal_);
-    return inner_.DeleteFile(p);
+    return inner_.DeleteFile(p, ifReadOnly);
   }
   std::atomic<int> enumerations{0}, deletions{0};
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine_fixture.h"
+#include "support/outside_link.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -79,13 +80,14 @@ TEST(DeriveRunRoots, RootsFollowTheFolderOptions) {
 }
 
 // A reused backup folder: files at every depth (hidden and read-only ones too), the
-// nested folders P/Q/R removed innermost first, a hidden folder emptied but kept.
+// nested folders P/Q/R removed innermost first, a hidden folder emptied but kept. The
+// read-only file is hard-linked outside too, where its mode must stay.
 struct ReusedBackup : TargetFixture {
   std::string root = dst + "Backup1/";
+  test::OutsideLink snapshot{tree.Write("dst/Backup1/P/g.txt")};
   ReusedBackup() {
-    for (const char* file : {"a.txt", "P/Q/R/f.txt", "P/g.txt", ".hidden/h.txt", ".dot"})
+    for (const char* file : {"a.txt", "P/Q/R/f.txt", ".hidden/h.txt", ".dot"})
       tree.Write("dst/Backup1/" + std::string(file));
-    tree.SetReadOnly("dst/Backup1/P/g.txt", true);
     tree.Write("dst/Backup2/other.txt");
     state.BackupCount = 2;
     state.BackupNumber = 1;
@@ -118,6 +120,7 @@ TEST(ClearBackupFolder, EmptiesTheFolderInnermostFirstAndKeepsHiddenFolders) {
   EXPECT_EQ(std::vector<std::string>(messages.begin() + 5, messages.end()),
             f.Messages("Gelöscht wurde ", {"P/Q/R", "P/Q", "P"}));
   EXPECT_EQ(f.state.BackupNumber, 2);
+  EXPECT_TRUE(f.snapshot.Unchanged());
 }
 
 TEST(ClearBackupFolder, TestRunReportsEverythingAndDeletesNothing) {
@@ -155,6 +158,7 @@ TEST(ClearBackupFolder, ReportsWhatCannotBeDeleted) {
   EXPECT_TRUE(has("Gelöscht wurde " + f.root + "P/Q"));
   EXPECT_TRUE(f.tree.Exists("dst/Backup1/P/g.txt"));
   EXPECT_FALSE(f.tree.Exists("dst/Backup1/a.txt"));
+  EXPECT_TRUE(f.snapshot.Unchanged());
 }
 
 // Links inside the backup folder are removed as links; what they point to, inside
@@ -212,20 +216,6 @@ TEST(ListFiles, ListsEveryFileAtEveryDepthIncludingHiddenOnes) {
   ListFiles(f.ctx.fs, f.tree.Path("t"), "*.*", list, false);
   std::sort(list.begin(), list.end());
   EXPECT_EQ(list, (std::vector<std::string>{t + "a.txt", t + "b.doc"}));
-}
-
-TEST(RemoveReadOnly, ClearsTheBitOnlyWhileArchiveResetIsOn) {
-  for (bool reset : {false, true}) {
-    TargetFixture f;
-    const std::string path = f.tree.Write("ro.txt");
-    f.tree.SetReadOnly("ro.txt", true);
-    f.state.ResetArchiveBit = reset;
-    RemoveReadOnly(f.ctx, path);
-    std::uint32_t attributes = 0;
-    ASSERT_FALSE(f.ctx.fs.ReadAttributes(path, attributes));
-    EXPECT_EQ((attributes & platform::kReadOnly) != 0, !reset);
-    RemoveReadOnly(f.ctx, f.tree.Path("missing"));  // errors are ignored
-  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "support/fault_injecting_file_system.h"
+#include "support/outside_link.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -134,6 +135,8 @@ TEST(TransferFile, LogSwitchesAndTheArchiveBox) {
   }
 }
 
+// Replaced, the target's name goes to the new file; the old file, hard-linked outside
+// the trees, keeps its mode and content whether or not it was replaced.
 TEST(TransferFile, ReadOnlyTargetIsReplacedOnlyWithBothBoxes) {
   struct {
     bool overwritero, resetArchiveBit, ok;
@@ -148,10 +151,10 @@ TEST(TransferFile, ReadOnlyTargetIsReplacedOnlyWithBothBoxes) {
       f.state.ResetArchiveBit = c.resetArchiveBit;
       f.main.Shortformat = true;
       const std::size_t j = f.AddSource("r.txt", 32);
-      f.dst.Write("r.txt", "old");
-      f.dst.SetReadOnly("r.txt", true);
+      const test::OutsideLink snapshot(f.dst.Write("r.txt", "old"));
       const RowColor color = TransferFile(f.ctx, j, true);
       EXPECT_EQ(f.dst.Read("r.txt"), c.ok ? "new" : "old");
+      EXPECT_TRUE(snapshot.Unchanged());
       EXPECT_EQ(f.src.Exists("r.txt"), !(moving && c.ok));
       EXPECT_EQ(f.Lines().at(0), std::string(moving ? "Bewegt wird " : "Kopiert wird ") +
                                      f.src.Path("r.txt") + " auf " + f.dst.Path("r.txt"));
@@ -245,9 +248,10 @@ TEST(TransferFile, FailureTable) {
       {"archive reset fails", false, true, false,
        [&](auto& fs, auto& src, auto&) { fs.Fail(FsOp::WriteAttributes, busy, PathIs(src)); }, true,
        true},
-      {"read-only removal fails", false, true, true,
-       [&](auto& fs, auto&, auto& dst) { fs.Fail(FsOp::WriteAttributes, busy, PathIs(dst)); },
-       false, false},
+      // The read-only target is never made writable first, so a failed copy leaves it
+      // read-only.
+      {"disk full midway over a read-only target", false, true, true,
+       [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,6 +286,7 @@ TEST(TransferFile, FailureTable) {
     } else {
       EXPECT_EQ(left, (std::vector<std::string>{"sub/", "sub/a.txt"}));
       EXPECT_EQ(f.dst.Read("sub/a.txt"), c.ok ? "new content" : "old");
+      EXPECT_EQ(f.AttrsOnDisk(dst) & platform::kReadOnly, c.readOnlyTarget ? 1u : 0u);
     }
   }
 }

@@ -75,9 +75,12 @@ const FaultInjectingFileSystem::CopyBudget* FaultInjectingFileSystem::BudgetFor(
 }
 
 std::error_code FaultInjectingFileSystem::Transfer(const std::string& source,
-                                                   const std::string& target, bool move) {
+                                                   const std::string& target, bool move,
+                                                   platform::IfReadOnly ifReadOnly) {
   const CopyBudget* budget = BudgetFor(source, target);
-  if (!budget) return move ? inner_.MoveFile(source, target) : inner_.CopyFile(source, target);
+  if (!budget)
+    return move ? inner_.MoveFile(source, target, ifReadOnly)
+                : inner_.CopyFile(source, target, ifReadOnly);
   auto* posix = dynamic_cast<platform::PosixFileSystem*>(&inner_);
   std::error_code ec;
   if (!posix) {
@@ -86,8 +89,8 @@ std::error_code FaultInjectingFileSystem::Transfer(const std::string& source,
     platform::PosixFileSystem::CopyFaults faults;
     faults.byteBudget = budget->bytes;
     faults.budgetError = budget->error;
-    ec = move ? posix->MoveByCopy(source, target, &faults)
-              : posix->CopyFileWithFaults(source, target, faults);
+    ec = move ? posix->MoveByCopy(source, target, &faults, ifReadOnly)
+              : posix->CopyFileWithFaults(source, target, faults, ifReadOnly);
   }
   if (ec == budget->error) ++injected_;
   return ec;
@@ -113,9 +116,10 @@ std::error_code FaultInjectingFileSystem::WriteAttributes(const std::string& pat
 }
 
 std::error_code FaultInjectingFileSystem::CopyFile(const std::string& source,
-                                                   const std::string& target) {
+                                                   const std::string& target,
+                                                   platform::IfReadOnly ifReadOnly) {
   if (std::error_code ec = Check(FsOp::Copy, source, &target)) return ec;
-  return Transfer(source, target, false);
+  return Transfer(source, target, false, ifReadOnly);
 }
 
 bool FaultInjectingFileSystem::AnyCopyFault(const std::string& source,
@@ -140,21 +144,23 @@ platform::PrepareResult FaultInjectingFileSystem::PrepareCopy(const std::string&
 
 std::error_code FaultInjectingFileSystem::CommitCopy(
     std::unique_ptr<platform::PreparedCopy> prepared, const std::string& source,
-    const std::string& target) {
+    const std::string& target, platform::IfReadOnly ifReadOnly) {
   if (std::error_code ec = Check(FsOp::Copy, source, &target)) return ec;
-  if (!prepared) return Transfer(source, target, false);
-  return inner_.CommitCopy(std::move(prepared), source, target);
+  if (!prepared) return Transfer(source, target, false, ifReadOnly);
+  return inner_.CommitCopy(std::move(prepared), source, target, ifReadOnly);
 }
 
 std::error_code FaultInjectingFileSystem::MoveFile(const std::string& source,
-                                                   const std::string& target) {
+                                                   const std::string& target,
+                                                   platform::IfReadOnly ifReadOnly) {
   if (std::error_code ec = Check(FsOp::Move, source, &target)) return ec;
-  return Transfer(source, target, true);
+  return Transfer(source, target, true, ifReadOnly);
 }
 
-std::error_code FaultInjectingFileSystem::DeleteFile(const std::string& path) {
+std::error_code FaultInjectingFileSystem::DeleteFile(const std::string& path,
+                                                     platform::IfReadOnly ifReadOnly) {
   if (std::error_code ec = Check(FsOp::Delete, path)) return ec;
-  return inner_.DeleteFile(path);
+  return inner_.DeleteFile(path, ifReadOnly);
 }
 
 std::error_code FaultInjectingFileSystem::RemoveFolder(const std::string& path) {

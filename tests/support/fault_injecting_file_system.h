@@ -88,16 +88,21 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
       const std::function<void(const platform::DirEntry&)>& visit) override;
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
-  std::error_code CopyFile(const std::string& source, const std::string& target) override;
+  std::error_code CopyFile(const std::string& source, const std::string& target,
+                           platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
   // Prepares nothing where a copy rule or budget or an attribute-write rule for the
   // source applies (the archive reset may be written with a copy published ahead), so
   // that the commit copies under the fault; the commit is checked like a copy.
   platform::PrepareResult PrepareCopy(const std::string& source, const std::string& target,
                                       platform::PreparationScope* scope = nullptr) override;
-  std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> prepared,
-                             const std::string& source, const std::string& target) override;
-  std::error_code MoveFile(const std::string& source, const std::string& target) override;
-  std::error_code DeleteFile(const std::string& path) override;
+  std::error_code CommitCopy(
+      std::unique_ptr<platform::PreparedCopy> prepared, const std::string& source,
+      const std::string& target,
+      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
+  std::error_code MoveFile(const std::string& source, const std::string& target,
+                           platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
+  std::error_code DeleteFile(const std::string& path, platform::IfReadOnly ifReadOnly =
+                                                          platform::IfReadOnly::Refuse) override;
   std::error_code RemoveFolder(const std::string& path) override;
   std::error_code CreateFolders(const std::string& path) override;
   platform::AnchorResult AnchorRoots(const std::string& source, const std::string& dest) override {
@@ -124,7 +129,8 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   // Counts the call and returns the error of the first rule that fires, if any.
   std::error_code Check(FsOp op, const std::string& path, const std::string* other = nullptr);
   const CopyBudget* BudgetFor(const std::string& source, const std::string& target) const;
-  std::error_code Transfer(const std::string& source, const std::string& target, bool move);
+  std::error_code Transfer(const std::string& source, const std::string& target, bool move,
+                           platform::IfReadOnly ifReadOnly);
 
   bool AnyCopyFault(const std::string& source, const std::string& target) const;
 

@@ -25,8 +25,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override {
     return inner_.WriteAttributes(p, a);
   }
-  std::error_code CopyFile(const std::string& s, const std::string& t) override {
-    return inner_.CopyFile(s, t);
+  std::error_code CopyFile(
+      const std::string& s, const std::string& t,
+      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
+    return inner_.CopyFile(s, t, ifReadOnly);
   }
   platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t,
                                       platform::PreparationScope* scope = nullptr) override {
@@ -35,9 +37,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::PreparationScope> NewPreparationScope() override {
     return inner_.NewPreparationScope();
   }
-  std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
-                             const std::string& t) override {
-    return inner_.CommitCopy(std::move(p), s, t);
+  std::error_code CommitCopy(
+      std::unique_ptr<platform::PreparedCopy> p, const std::string& s, const std::string& t,
+      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
+    return inner_.CommitCopy(std::move(p), s, t, ifReadOnly);
   }
   std::error_code PublishPrepared(platform::PreparedCopy& p, const std::string& s,
                                   const std::string& t, bool& published) override {
@@ -53,10 +56,15 @@ class ForwardingFileSystem : public platform::FileSystem {
                                                  std::uint32_t a) override {
     return inner_.WritePublishedSourceAttributes(p, s, a);
   }
-  std::error_code MoveFile(const std::string& s, const std::string& t) override {
-    return inner_.MoveFile(s, t);
+  std::error_code MoveFile(
+      const std::string& s, const std::string& t,
+      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
+    return inner_.MoveFile(s, t, ifReadOnly);
   }
-  std::error_code DeleteFile(const std::string& p) override { return inner_.DeleteFile(p); }
+  std::error_code DeleteFile(const std::string& p, platform::IfReadOnly ifReadOnly =
+                                                       platform::IfReadOnly::Refuse) override {
+    return inner_.DeleteFile(p, ifReadOnly);
+  }
   std::error_code RemoveFolder(const std::string& p) override { return inner_.RemoveFolder(p); }
   std::error_code CreateFolders(const std::string& p) override { return inner_.CreateFolders(p); }
   platform::AnchorResult AnchorRoots(const std::string& s, const std::string& d) override {

@@ -45,15 +45,17 @@ std::error_code SwappingFileSystem::WriteAttributes(const std::string& p, std::u
   return inner_.WriteAttributes(p, a);
 }
 
-std::error_code SwappingFileSystem::CopyFile(const std::string& s, const std::string& t) {
+std::error_code SwappingFileSystem::CopyFile(const std::string& s, const std::string& t,
+                                             platform::IfReadOnly ifReadOnly) {
   At(FsOp::Copy, s, t);
-  return inner_.CopyFile(s, t);
+  return inner_.CopyFile(s, t, ifReadOnly);
 }
 
 std::error_code SwappingFileSystem::CommitCopy(std::unique_ptr<platform::PreparedCopy> p,
-                                               const std::string& s, const std::string& t) {
+                                               const std::string& s, const std::string& t,
+                                               platform::IfReadOnly ifReadOnly) {
   At(FsOp::Copy, s, t);
-  return inner_.CommitCopy(std::move(p), s, t);
+  return inner_.CommitCopy(std::move(p), s, t, ifReadOnly);
 }
 
 std::error_code SwappingFileSystem::PublishPrepared(platform::PreparedCopy& p, const std::string& s,
@@ -69,14 +71,16 @@ std::error_code SwappingFileSystem::WritePublishedSourceAttributes(platform::Pre
   return inner_.WritePublishedSourceAttributes(p, s, a);
 }
 
-std::error_code SwappingFileSystem::MoveFile(const std::string& s, const std::string& t) {
+std::error_code SwappingFileSystem::MoveFile(const std::string& s, const std::string& t,
+                                             platform::IfReadOnly ifReadOnly) {
   At(FsOp::Move, s, t);
-  return inner_.MoveFile(s, t);
+  return inner_.MoveFile(s, t, ifReadOnly);
 }
 
-std::error_code SwappingFileSystem::DeleteFile(const std::string& p) {
+std::error_code SwappingFileSystem::DeleteFile(const std::string& p,
+                                               platform::IfReadOnly ifReadOnly) {
   At(FsOp::Delete, p);
-  return inner_.DeleteFile(p);
+  return inner_.DeleteFile(p, ifReadOnly);
 }
 
 std::error_code SwappingFileSystem::RemoveFolder(const std::string& p) {

@@ -30,15 +30,19 @@ class SwappingFileSystem : public ForwardingFileSystem {
                                const std::function<void(const platform::DirEntry&)>& v) override;
   std::error_code ReadAttributes(const std::string& p, std::uint32_t& a) override;
   std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override;
-  std::error_code CopyFile(const std::string& s, const std::string& t) override;
-  std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
-                             const std::string& t) override;
+  std::error_code CopyFile(const std::string& s, const std::string& t,
+                           platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
+  std::error_code CommitCopy(
+      std::unique_ptr<platform::PreparedCopy> p, const std::string& s, const std::string& t,
+      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
   std::error_code PublishPrepared(platform::PreparedCopy& p, const std::string& s,
                                   const std::string& t, bool& published) override;
   std::error_code WritePublishedSourceAttributes(platform::PreparedCopy& p, const std::string& s,
                                                  std::uint32_t a) override;
-  std::error_code MoveFile(const std::string& s, const std::string& t) override;
-  std::error_code DeleteFile(const std::string& p) override;
+  std::error_code MoveFile(const std::string& s, const std::string& t,
+                           platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
+  std::error_code DeleteFile(const std::string& p, platform::IfReadOnly ifReadOnly =
+                                                       platform::IfReadOnly::Refuse) override;
   std::error_code RemoveFolder(const std::string& p) override;
   std::error_code CreateFolders(const std::string& p) override;
 

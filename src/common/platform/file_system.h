@@ -54,6 +54,13 @@ class PreparationScope {
   virtual ~PreparationScope() = default;
 };
 
+// What an operation does with a target (or, for a deletion, a file) that is read-only:
+// refuses it, as the platform refuses to overwrite or delete such a file, or goes
+// ahead by the name alone: the name then stands for the new file, or for nothing,
+// while the old file's mode and content stay as they are wherever else it is linked.
+// A read-only file is never made writable first.
+enum class IfReadOnly : std::uint8_t { Refuse, Proceed };
+
 struct PrepareResult {
   std::error_code error;                   // the preparation failed; CommitCopy then copies
   std::unique_ptr<PreparedCopy> prepared;  // null: nothing prepared, CommitCopy copies
@@ -101,11 +108,12 @@ class FileSystem {
   virtual std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) = 0;
 
   // Copies content, modification time, permission bits, user extended attributes and
-  // DOS attributes through a temporary file renamed over target. Refuses a read-only
-  // target. A failure leaves an existing target untouched.
-  virtual std::error_code CopyFile(const std::string& source, const std::string& target) = 0;
+  // DOS attributes through a temporary file renamed over target. A read-only target
+  // is handled as ifReadOnly says. A failure leaves an existing target untouched.
+  virtual std::error_code CopyFile(const std::string& source, const std::string& target,
+                                   IfReadOnly ifReadOnly = IfReadOnly::Refuse) = 0;
   // Renames, replacing target; across file systems copies as above and deletes the
-  // source only after a complete copy. Refuses a read-only target.
+  // source only after a complete copy. A read-only target is handled as ifReadOnly says.
   // A copy in two steps, so that the content of later files can be written ahead on
   // worker threads while the run makes each copy visible in its own order. PrepareCopy
   // makes nothing visible and may fail or prepare nothing; CommitCopy must then act as
@@ -121,8 +129,9 @@ class FileSystem {
   // A scope for one thread's preparations, or null. By default null.
   virtual std::unique_ptr<PreparationScope> NewPreparationScope() { return nullptr; }
   virtual std::error_code CommitCopy(std::unique_ptr<PreparedCopy> prepared,
-                                     const std::string& source, const std::string& target) {
-    return CopyFile(source, target);
+                                     const std::string& source, const std::string& target,
+                                     IfReadOnly ifReadOnly = IfReadOnly::Refuse) {
+    return CopyFile(source, target, ifReadOnly);
   }
   // Makes a prepared copy visible before its turn, but only as a new file: nothing of
   // target's name exists (whether the source changed since is PublishedIsCurrent's
@@ -151,9 +160,11 @@ class FileSystem {
                                                          std::uint32_t attributes) {
     return WriteAttributes(source, attributes);
   }
-  virtual std::error_code MoveFile(const std::string& source, const std::string& target) = 0;
-  // Deletes a file (not a folder); refuses a read-only file.
-  virtual std::error_code DeleteFile(const std::string& path) = 0;
+  virtual std::error_code MoveFile(const std::string& source, const std::string& target,
+                                   IfReadOnly ifReadOnly = IfReadOnly::Refuse) = 0;
+  // Deletes a file (not a folder); a read-only file is handled as ifReadOnly says.
+  virtual std::error_code DeleteFile(const std::string& path,
+                                     IfReadOnly ifReadOnly = IfReadOnly::Refuse) = 0;
   // Removes an empty folder.
   virtual std::error_code RemoveFolder(const std::string& path) = 0;
   // Creates a folder with all missing parents.

@@ -83,16 +83,18 @@ std::error_code CreateTemp(const Place& place, Create create, std::string& path)
   return Errno(EEXIST);
 }
 
-// Whether target may be replaced: it is absent (exists false), or neither a folder nor
-// read-only.
-std::error_code CheckTargetReplaceable(const Place& target, bool& exists) {
+// Whether target may be replaced: it is absent (exists false), or no folder and, unless
+// ifReadOnly lets it be, not read-only. Replacing gives the name to another file and
+// leaves the old one as it is.
+std::error_code CheckTargetReplaceable(const Place& target, IfReadOnly ifReadOnly, bool& exists) {
   struct stat st {};
   exists = false;
   if (::fstatat(target.Dir(), target.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? std::error_code() : Errno();
   exists = true;
   if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
-  if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return Errno(EACCES);
+  if (ifReadOnly == IfReadOnly::Refuse && !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+    return Errno(EACCES);
   return {};
 }
 
@@ -405,11 +407,12 @@ std::error_code CopyLink(const std::string& source, const Place& from, const str
 constexpr int kSourceOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 std::error_code Transfer(const std::string& source, const std::string& target,
-                         const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
+                         IfReadOnly ifReadOnly, const PosixFileSystem::CopyFaults* faults,
+                         bool deleteSource) {
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
   bool targetExists = false;
-  if (std::error_code ec = CheckTargetReplaceable(to, targetExists)) return ec;
+  if (std::error_code ec = CheckTargetReplaceable(to, ifReadOnly, targetExists)) return ec;
   Fd in(OpenPlace(source, kSourceOpenFlags));
   if (!in.Valid()) {
     if (errno != ELOOP) return Errno();
@@ -541,32 +544,35 @@ bool IsCopyTempName(std::string_view name) {
          });
 }
 
-std::error_code PosixFileSystem::CopyFile(const std::string& source, const std::string& target) {
-  return Transfer(source, target, nullptr, false);
+std::error_code PosixFileSystem::CopyFile(const std::string& source, const std::string& target,
+                                          IfReadOnly ifReadOnly) {
+  return Transfer(source, target, ifReadOnly, nullptr, false);
 }
 
 std::error_code PosixFileSystem::CopyFileWithFaults(const std::string& source,
                                                     const std::string& target,
-                                                    const CopyFaults& faults) {
-  return Transfer(source, target, &faults, false);
+                                                    const CopyFaults& faults,
+                                                    IfReadOnly ifReadOnly) {
+  return Transfer(source, target, ifReadOnly, &faults, false);
 }
 
-std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::string& target) {
+std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::string& target,
+                                          IfReadOnly ifReadOnly) {
   // rename would replace a read-only target without asking (it needs only the folder's permission).
   Place from;
   Place to;
   if (std::error_code ec = Locate(source, from)) return ec;
   if (std::error_code ec = Locate(target, to)) return ec;
   bool targetExists = false;
-  if (std::error_code ec = CheckTargetReplaceable(to, targetExists)) return ec;
+  if (std::error_code ec = CheckTargetReplaceable(to, ifReadOnly, targetExists)) return ec;
   if (::renameat(from.Dir(), from.Name(), to.Dir(), to.Name()) == 0) return {};
   if (errno != EXDEV) return Errno();
-  return Transfer(source, target, nullptr, true);
+  return Transfer(source, target, ifReadOnly, nullptr, true);
 }
 
 std::error_code PosixFileSystem::MoveByCopy(const std::string& source, const std::string& target,
-                                            const CopyFaults* faults) {
-  return Transfer(source, target, faults, true);
+                                            const CopyFaults* faults, IfReadOnly ifReadOnly) {
+  return Transfer(source, target, ifReadOnly, faults, true);
 }
 
 std::unique_ptr<PreparationScope> PosixFileSystem::NewPreparationScope() {
@@ -615,11 +621,12 @@ PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std:
 }
 
 std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepared,
-                                            const std::string& source, const std::string& target) {
+                                            const std::string& source, const std::string& target,
+                                            IfReadOnly ifReadOnly) {
   auto* copy = dynamic_cast<PosixPreparedCopy*>(prepared.get());
   // Whatever changed since the preparation, the commit does what CopyFile does now.
   if (!copy || !Unchanged(copy->FromDir(), copy->name.c_str(), copy->source))
-    return CopyFile(source, target);
+    return CopyFile(source, target, ifReadOnly);
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
   // Linked in at once, the common case of a new target: the link fails on a name
@@ -631,12 +638,12 @@ std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepar
     ec = Errno(error);
   } else {
     bool targetExists = false;
-    if ((ec = CheckTargetReplaceable(to, targetExists))) return ec;
+    if ((ec = CheckTargetReplaceable(to, ifReadOnly, targetExists))) return ec;
     ec = PublishAnonymous(copy->out, to, targetExists);
   }
   // The anonymous file lies on another file system than the target's folder (a mount
   // point on the way), or the folder is gone.
-  if (ec == std::errc::cross_device_link) return CopyFile(source, target);
+  if (ec == std::errc::cross_device_link) return CopyFile(source, target, ifReadOnly);
   return ec;
 }
 

@@ -37,7 +37,8 @@ class PosixFileSystem final : public FileSystem {
                                const std::function<void(const DirEntry&)>& visit) override;
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
-  std::error_code CopyFile(const std::string& source, const std::string& target) override;
+  std::error_code CopyFile(const std::string& source, const std::string& target,
+                           IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
   // The copy is written into an anonymous file (O_TMPFILE) near the target and linked
   // in under the target's name by the commit, which copies afresh when the source has
   // changed since in any way (content, size, mode, xattrs) or no anonymous file could
@@ -46,15 +47,18 @@ class PosixFileSystem final : public FileSystem {
                             PreparationScope* scope = nullptr) override;
   std::unique_ptr<PreparationScope> NewPreparationScope() override;
   std::error_code CommitCopy(std::unique_ptr<PreparedCopy> prepared, const std::string& source,
-                             const std::string& target) override;
+                             const std::string& target,
+                             IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
   std::error_code PublishPrepared(PreparedCopy& prepared, const std::string& source,
                                   const std::string& target, bool& published) override;
   std::error_code WithdrawPublished(PreparedCopy& prepared, const std::string& target) override;
   bool PublishedIsCurrent(PreparedCopy& prepared) override;
   std::error_code WritePublishedSourceAttributes(PreparedCopy& prepared, const std::string& source,
                                                  std::uint32_t attributes) override;
-  std::error_code MoveFile(const std::string& source, const std::string& target) override;
-  std::error_code DeleteFile(const std::string& path) override;
+  std::error_code MoveFile(const std::string& source, const std::string& target,
+                           IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
+  std::error_code DeleteFile(const std::string& path,
+                             IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
   std::error_code RemoveFolder(const std::string& path) override;
   std::error_code CreateFolders(const std::string& path) override;
   AnchorResult AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) override;
@@ -64,12 +68,14 @@ class PosixFileSystem final : public FileSystem {
 
   // CopyFile with test seams.
   std::error_code CopyFileWithFaults(const std::string& source, const std::string& target,
-                                     const CopyFaults& faults);
+                                     const CopyFaults& faults,
+                                     IfReadOnly ifReadOnly = IfReadOnly::Refuse);
   // The move between file systems that MoveFile falls back to on EXDEV: a copy as
   // above, then the source is deleted once the copy is complete and the source is
   // unchanged. Public so that it can be exercised on a single file system.
   std::error_code MoveByCopy(const std::string& source, const std::string& target,
-                             const CopyFaults* faults = nullptr);
+                             const CopyFaults* faults = nullptr,
+                             IfReadOnly ifReadOnly = IfReadOnly::Refuse);
 };
 
 }  // namespace zw::platform

@@ -105,13 +105,16 @@ std::error_code PosixFileSystem::ForEachEntry(const std::string& folder, DosBits
   return firstError;
 }
 
-std::error_code PosixFileSystem::DeleteFile(const std::string& path) {
+std::error_code PosixFileSystem::DeleteFile(const std::string& path, IfReadOnly ifReadOnly) {
   Place place;
   if (std::error_code ec = Locate(path, place)) return ec;
   struct stat st {};
   if (::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
   if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
-  if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return Errno(EACCES);
+  // Unlinking takes the name only (it needs the folder's permission, not the file's):
+  // a file linked elsewhere too keeps its mode there.
+  if (ifReadOnly == IfReadOnly::Refuse && !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
+    return Errno(EACCES);
   if (::unlinkat(place.Dir(), place.Name(), 0) != 0) return Errno();
   return {};
 }

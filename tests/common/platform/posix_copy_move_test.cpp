@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
+#include "support/outside_link.h"
 #include "support/temp_tree.h"
 
 namespace zw::platform {
@@ -117,6 +119,46 @@ TEST(PosixCopy, RefusesAReadOnlyTargetEvenForRoot) {
   EXPECT_EQ(Fs().MoveByCopy(source, target), std::errc::permission_denied);
   EXPECT_EQ(tree.Read("target"), "old");
   EXPECT_TRUE(tree.Exists("new"));
+}
+
+// Asked to, an operation takes a read-only target's name and leaves the file itself
+// alone: its other name, outside the tree, keeps mode and content.
+TEST(PosixCopy, ReplacesOrDeletesAReadOnlyTargetByItsNameOnlyWhenAsked) {
+  constexpr IfReadOnly kProceed = IfReadOnly::Proceed;
+  const struct {
+    const char* what;
+    std::function<std::error_code(const std::string&, const std::string&)> run;
+    bool replaced;  // else deleted
+  } cases[] = {
+      {"copy", [&](auto& s, auto& t) { return Fs().CopyFile(s, t, kProceed); }, true},
+      {"move", [&](auto& s, auto& t) { return Fs().MoveFile(s, t, kProceed); }, true},
+      {"move by copy", [&](auto& s, auto& t) { return Fs().MoveByCopy(s, t, nullptr, kProceed); },
+       true},
+      {"prepared copy",
+       [&](auto& s, auto& t) {
+         PrepareResult prepared = Fs().PrepareCopy(s, t);
+         EXPECT_TRUE(prepared.prepared);
+         return Fs().CommitCopy(std::move(prepared.prepared), s, t, kProceed);
+       },
+       true},
+      {"delete", [&](auto&, auto& t) { return Fs().DeleteFile(t, kProceed); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    const std::string source = tree.Write("src/f", "new");
+    const std::string target = tree.Write("dst/f", "old");
+    const test::OutsideLink snapshot(target);
+    ASSERT_FALSE(c.run(source, target));
+    if (c.replaced) {
+      EXPECT_EQ(tree.Read("dst/f"), "new");
+      EXPECT_NE(Lstat(target).st_mode & S_IWUSR, 0u);  // the source's mode
+    } else {
+      EXPECT_FALSE(tree.Exists("dst/f"));
+    }
+    EXPECT_TRUE(snapshot.Unchanged());
+    EXPECT_TRUE(TempLeftovers(tree.Path("dst")).empty());
+  }
 }
 
 TEST(PosixCopy, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
