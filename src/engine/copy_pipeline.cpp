@@ -25,9 +25,10 @@ constexpr std::size_t kEntriesPerWake = 8;
 // The largest copy the pass prepares itself while it waits for an earlier one.
 constexpr std::int64_t kHelpBytes = 1 << 20;
 
+// Compared as conditions: the file routines report errno in the generic category.
 bool OutOfSpace(const std::error_code& ec) {
   return ec == std::errc::no_space_on_device ||
-         (ec.category() == std::system_category() && ec.value() == EDQUOT);
+         ec == std::error_condition(EDQUOT, std::generic_category());
 }
 
 bool Inside(const std::string& inner, const std::string& outer) {

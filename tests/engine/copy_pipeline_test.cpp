@@ -230,6 +230,7 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
       // A copy that could not be prepared finds the disk full of copies written
       // ahead: they are dropped and the rest of the pass copies in turn.
       {"a disk too full to copy ahead", "*.*", 5, false, false, "", "g3/a1", 0, ENOSPC},
+      {"a quota too tight to copy ahead", "*.*", 5, false, false, "", "g3/a1", 0, EDQUOT},
       // Replaced and deleted by their names, with the archive box ticked.
       {.what = "read-only targets", .archiveReset = true, .readOnlyTargets = true},
   };
