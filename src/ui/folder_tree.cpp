@@ -133,6 +133,29 @@ void FolderTree::Reload() {
   jobPath_ = jobPath;
 }
 
+// A selected folder that vanishes (a stick pulled out, a folder removed or renamed)
+// stays the selected path, with nothing highlighted: the view would otherwise move the
+// highlight to a neighbouring folder, which a run would then take instead. The next run
+// finds the path missing and says so, or creates the destination.
+void FolderTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  const auto removed = [&](QModelIndex i) {
+    for (; i.isValid(); i = i.parent())
+      if (i.parent() == parent && i.row() >= start && i.row() <= end) return true;
+    return false;
+  };
+  const QModelIndexList selected = selectionModel()->selectedRows(0);
+  const bool selectionGoes = !selected.isEmpty() && removed(selected.first());
+  if (selectionGoes || removed(currentIndex())) {
+    if (selectionGoes && jobPath_.isNull()) jobPath_ = model_->filePath(selected.first());
+    const bool user = userSelecting_;
+    userSelecting_ = false;  // not the user's choice: the path stays
+    if (selectionGoes) clearSelection();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    userSelecting_ = user;
+  }
+  QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void FolderTree::mousePressEvent(QMouseEvent* event) {
   userSelecting_ = true;
   QTreeView::mousePressEvent(event);

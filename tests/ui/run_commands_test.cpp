@@ -1,9 +1,13 @@
 // Runs from the main window: the buttons and keys, the status bar, the result rows
 // and their colours, the files on disk, aborting and closing during a run.
+#include <cstdlib>
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -189,6 +193,51 @@ TEST_F(RunCommandsTest, MissingFoldersAreReportedInAnErrorBox) {
   EXPECT_EQ(messages[0].text, "Quellverzeichnis nicht angegeben !");
   EXPECT_EQ(app->log.Count(), 0u);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A folder picked in a tree that disappears (a stick pulled out; here removed or
+// renamed) stays the selected path, with no neighbour highlighted in its place: the
+// next run finds the source missing, or creates the destination anew, and never takes
+// another folder.
+TEST_F(RunCommandsTest, AFolderThatVanishesStaysTheSelectedPath) {
+  for (const bool source : {true, false}) {
+    SCOPED_TRACE(source ? "source removed" : "destination renamed");
+    StartWithTrees();
+    work.Write("nachbar/n.txt", "n");  // a neighbour the tree could fall back on
+    FolderTree* tree = source ? Main().Source : Main().Dest;
+    const QString path = QString::fromStdString(work.Path(source ? "quelle" : "ziel"));
+    if (source) {
+      std::filesystem::remove_all(path.toStdString());
+    } else {
+      std::filesystem::rename(work.Path("ziel"), work.Path("ziel_alt"));
+    }
+    // The tree sees the folder go from its file system watcher.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->currentIndex().isValid(); }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(tree->SelectedPath().toStdString(), path.toStdString());
+    EXPECT_TRUE(tree->selectionModel()->selectedRows().isEmpty());
+    const QString caption = (source ? Main().Groupbox1 : Main().Groupbox2)->title();
+    EXPECT_TRUE(caption.endsWith(source ? "/quelle" : "/ziel")) << caption.toStdString();
+    if (const char* pictures = std::getenv("ZW_TEST_PICTURES"))
+      Main().grab().save(QString::fromUtf8(pictures) +
+                         (source ? "/vanished_source.png" : "/vanished_dest.png"));
+
+    messages.clear();
+    Main().Kopierenbutclick();
+    if (source) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].text.toStdString(), "Quellverzeichnis nicht gefunden !");
+      EXPECT_EQ(work.Read("ziel/quelle/waise.txt"), "alt");
+    } else {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(work.Read("ziel/quelle/a.txt"), "aaa");
+      EXPECT_EQ(work.Read("ziel_alt/quelle/waise.txt"), "alt");
+    }
+    EXPECT_FALSE(work.Exists("nachbar/quelle"));
+    Stop();
+    for (const auto& entry : std::filesystem::directory_iterator(work.Root()))
+      std::filesystem::remove_all(entry.path());
+  }
 }
 
 TEST_F(RunCommandsTest, NoResultWindowWhenTicked) {
