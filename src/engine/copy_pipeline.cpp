@@ -247,11 +247,12 @@ void CopyPipeline::Advance(std::size_t j) {
       const std::size_t k = queuedUpTo_;
       Slot& slot = slots_[k % slots_.size()];
       if (slot.state != State::Free) break;  // still held by an abandoned preparation
-      if (!WouldTransfer(ctx_, k)) continue;
+      // A case twin's entry fails without a copy.
+      if (!WouldTransfer(ctx_, k) || CaseTwinOf(ctx_, k) >= 0) continue;
       if (bytesAhead_ > 0 && bytesAhead_ + table.Size(k) > kBytesAhead) break;
       // A path that must not reach a file operation is left to the entry itself.
       if (!JoinEntryPath(src_, ctx_.state.SourceRoot, table.Path(k)) ||
-          !JoinEntryPath(dst_, ctx_.state.DestRoot, table.Path(k)))
+          !JoinEntryPath(dst_, ctx_.state.DestRoot, CopyOntoPath(ctx_, k)))
         continue;
       slot.index = k;
       slot.publishAhead = !table.HasNamesake(k);

@@ -108,17 +108,37 @@ void FileTable::SetMark(std::size_t i, Mark mark) { marks_[i] = mark; }
 std::int64_t FileTable::FindFirst(std::string_view path, bool moveMarksCount) const {
   if (slots_.empty()) return -1;
   const std::uint32_t head = slots_[SlotOf(HashOf(path), path)];
+  std::int64_t first = -1;
   for (std::uint32_t e = head; e != kNone; e = NextOf(e)) {
     const Mark mark = marks_[e];
-    if (mark == Mark::None || (moveMarksCount && (mark == Mark::Move || mark == Mark::Attribute)))
-      return e;
+    if (mark != Mark::None &&
+        !(moveMarksCount && (mark == Mark::Move || mark == Mark::Attribute)))
+      continue;
+    // Under the case rule an entry spelt as asked goes first: a case-sensitive side
+    // may hold the file under both spellings.
+    if (match_ == NameMatch::Exact || RecordedPath(e) == path) return e;
+    if (first < 0) first = e;
   }
-  return -1;
+  return first;
 }
 
 bool FileTable::HasNamesake(std::size_t i) const {
   return NextOf(i) != kNone ||
          std::binary_search(followers_.begin(), followers_.end(), static_cast<std::uint32_t>(i));
+}
+
+std::int64_t FileTable::EarlierSpellingOf(std::size_t i) const {
+  // Only an entry that is not the first of its chain has earlier namesakes.
+  if (match_ == NameMatch::Exact ||
+      !std::binary_search(followers_.begin(), followers_.end(), static_cast<std::uint32_t>(i)))
+    return -1;
+  const std::string_view path = RecordedPath(i);
+  for (std::uint32_t e = slots_[SlotOf(hashes_[i], path)]; e != kNone && e < i; e = NextOf(e)) {
+    const Mark mark = marks_[e];
+    if (mark == Mark::None || mark == Mark::Move)
+      return RecordedPath(e) != path ? static_cast<std::int64_t>(e) : -1;
+  }
+  return -1;
 }
 
 std::int64_t FileTable::Find(std::string_view path) const { return FindFirst(path, false); }

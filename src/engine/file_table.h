@@ -3,8 +3,9 @@
 // time and attribute bits, appended only, never sorted. An entry can be marked as
 // removed from consideration; it keeps its index and reads as the path ".".
 // Lookups find the first unmarked entry whose path equals the query, exactly or
-// without regard to case as the table's name rule says, through a hash index of the
-// compared form of the paths (constant time on average).
+// without regard to case as the table's name rule says (an entry spelt exactly as
+// the query before others), through a hash index of the compared form of the paths
+// (constant time on average).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,8 +48,8 @@ class FileTable {
   // Replaces the attributes the scan recorded (when they are read afresh).
   void SetAttributes(std::size_t i, std::uint32_t attributes) { attrs_[i] = attributes; }
 
-  // Index of the first unmarked entry whose path equals path without regard to
-  // case, or -1.
+  // Index of the unmarked entry whose path equals path under the table's name rule,
+  // or -1: the first spelt exactly as path, else the first of any spelling.
   std::int64_t Find(std::string_view path) const;
   // As Find, but entries marked by the copy pass of a moving run still count: the
   // paths of the table as the scan left it.
@@ -56,6 +57,11 @@ class FileTable {
   // Whether another entry, marked or not, has the same path as entry i under the
   // table's name rule (a second pattern's match, a case twin).
   bool HasNamesake(std::size_t i) const;
+  // The first entry before i whose path equals entry i's under the table's name rule,
+  // when it is spelt differently (entry i is its case twin), else -1. Entries that the
+  // negated filter or the attribute options left out do not count; those the copy
+  // pass of a moving run marked do.
+  std::int64_t EarlierSpellingOf(std::size_t i) const;
 
   // Empties the table and sets how its paths are compared from now on.
   void Clear(NameMatch match);

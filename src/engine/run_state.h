@@ -19,6 +19,9 @@ class Logfile;
 struct RunState {
   FileTable SourceFiles;
   FileTable DestFiles;
+  // Whether the destination compares names without regard to case (set by the scan):
+  // two source names that differ only in case are one file there.
+  bool DestFoldsCase = false;
   std::string SourceRoot;  // ends in "/"; full path = root + table path
   std::string DestRoot;    // ends in "/", date and backup folder included
   std::int32_t SourceRootLen = 0;

@@ -283,8 +283,9 @@ void NoteUnreadable(std::vector<std::string>& list, const std::vector<std::strin
 // file and its case variant are one file on one side and must pair up.
 FileTable::NameMatch NameMatchFor(RunContext& ctx, const std::string& sourceFolder,
                                   const std::string& destFolder) {
+  ctx.state.DestFoldsCase = ctx.fs.NameCaseOf(destFolder) == platform::NameCase::Insensitive;
   const bool exact = ctx.fs.NameCaseOf(sourceFolder) == platform::NameCase::Sensitive &&
-                     ctx.fs.NameCaseOf(destFolder) == platform::NameCase::Sensitive;
+                     !ctx.state.DestFoldsCase;
   return exact ? FileTable::NameMatch::Exact : FileTable::NameMatch::IgnoreCase;
 }
 

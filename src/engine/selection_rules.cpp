@@ -86,11 +86,22 @@ bool DestRuleHolds(std::int64_t counterpart, std::uint8_t rule) {
   }
 }
 
+}  // namespace
+
+std::int64_t CaseTwinOf(const RunContext& ctx, std::size_t j) {
+  return ctx.state.DestFoldsCase ? ctx.state.SourceFiles.EarlierSpellingOf(j) : -1;
+}
+
 std::int64_t CounterpartOf(const RunContext& ctx, std::size_t j) {
+  if (CaseTwinOf(ctx, j) >= 0) return -1;
   return ctx.state.DestFiles.Find(ctx.state.SourceFiles.Path(j));
 }
 
-}  // namespace
+std::string_view CopyOntoPath(const RunContext& ctx, std::size_t j) {
+  const std::int64_t counterpart = CounterpartOf(ctx, j);
+  return counterpart >= 0 ? ctx.state.DestFiles.Path(static_cast<std::size_t>(counterpart))
+                          : ctx.state.SourceFiles.Path(j);
+}
 
 bool CheckSourceRule(const RunContext& ctx, std::size_t j, SourceRule rule, bool archiveOnly,
                      double tolerance) {

@@ -23,6 +23,19 @@ bool CheckSourceRule(const RunContext& ctx, std::size_t j, SourceRule rule, bool
 // Whether source entry j qualifies on the destination side under rule (0..2).
 bool CheckDestRule(const RunContext& ctx, std::size_t j, std::uint8_t rule);
 
+// The earlier source entry whose name differs from entry j's only in case, where the
+// destination takes the two names for one file (its case twin), or -1. Of such twins
+// only the first is copied: the others would overwrite its copy.
+std::int64_t CaseTwinOf(const RunContext& ctx, std::size_t j);
+// Index of source entry j's counterpart in the destination table, or -1: the entry of
+// the same name, spelt exactly as the source's before other spellings. A case twin
+// has none, since the file of its name there is its twin's.
+std::int64_t CounterpartOf(const RunContext& ctx, std::size_t j);
+// The relative destination path that entry j is copied or moved onto: its
+// counterpart's where that is spelt otherwise (the copy then takes the source's name),
+// else its own. Valid until the next append to the destination table.
+std::string_view CopyOntoPath(const RunContext& ctx, std::size_t j);
+
 // Whether HandleSourceEntry would hand entry j to the transfer step if it came now:
 // a guess for copying ahead, since earlier entries and options read live can still
 // change the answer; the decision itself is made at the entry.

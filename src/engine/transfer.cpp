@@ -2,6 +2,7 @@
 
 #include "engine/copy_pipeline.h"
 #include "engine/run_context.h"
+#include "engine/selection_rules.h"
 #include "engine/target_folders.h"
 
 namespace zw {
@@ -25,6 +26,41 @@ void ShowProgress(RunContext& ctx, const char* action, std::string_view relative
   if (ProgressDue(ctx)) ctx.host.SetStatusText(0, action);
   ctx.host.SetStatusText(1, std::string(relative));
   ctx.host.SetStatusText(2, " in " + ctx.state.DestRoot);
+}
+
+std::string_view NameOf(std::string_view relative) {
+  return relative.substr(relative.rfind('/') + 1);
+}
+
+// Where a copy made onto dst ends up: in dst's folder under the source's name. That
+// differs from dst where the destination spells the counterpart's name otherwise.
+std::string WithSourceName(const std::string& dst, std::string_view relative) {
+  std::string path(dst, 0, dst.rfind('/') + 1);
+  path.append(NameOf(relative));
+  return path;
+}
+
+// A case twin is not copied: on the destination its copy would replace its twin's.
+// Reported as a failed copy, with the reason.
+RowColor RefuseCaseTwin(RunContext& ctx, std::size_t j, bool realRun, const std::string& src,
+                        const std::string& dst, std::size_t twin) {
+  const RunState& state = ctx.state;
+  ShowProgress(ctx, realRun ? "Kopiert wird" : "Kopiert würde", state.SourceFiles.Path(j));
+  if (ctx.LogOn()) {
+    if (realRun) {
+      ctx.log.Add((ctx.Deleteaftercopy ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst);
+      ctx.log.Add(std::string("Gelungen? ") + YesNoText(false));
+    } else {
+      ctx.log.Add("Kopiert würde " + src + " auf " + dst);
+    }
+    ctx.log.Add("Name unterscheidet sich nur in der Groß-/Kleinschreibung von " + state.SourceRoot +
+                std::string(state.SourceFiles.RecordedPath(twin)));
+  }
+  AppendDestEntry(ctx, state.SourceFiles.Path(j), state.SourceFiles.Size(j),
+                  state.SourceFiles.Time(j), state.SourceFiles.Attributes(j));
+  ctx.host.ProcessEvents();
+  ++ctx.Fehler;
+  return RowColor::RowFailed;
 }
 
 }  // namespace
@@ -63,17 +99,21 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   const FileTable& table = state.SourceFiles;
   std::string src, dst;
   const bool plain = JoinEntryPath(src, state.SourceRoot, table.Path(j)) &&
-                     JoinEntryPath(dst, state.DestRoot, table.Path(j));
+                     JoinEntryPath(dst, state.DestRoot, CopyOntoPath(ctx, j));
+  // Onto a counterpart spelt otherwise, the copy then takes the source's name.
+  const std::string respelled = WithSourceName(dst, table.Path(j));
   std::uint32_t scannedAttrs = table.Attributes(j);
   const auto appendEntry = [&] {
     AppendDestEntry(ctx, table.Path(j), table.Size(j), table.Time(j), scannedAttrs);
   };
 
   ++ctx.Copied;
+  if (const std::int64_t twin = CaseTwinOf(ctx, j); twin >= 0)
+    return RefuseCaseTwin(ctx, j, realRun, src, dst, static_cast<std::size_t>(twin));
 
   if (!realRun) {
     ShowProgress(ctx, "Kopiert würde", table.Path(j));
-    if (ctx.LogOn()) ctx.log.Add("Kopiert würde " + src + " auf " + dst);
+    if (ctx.LogOn()) ctx.log.Add("Kopiert würde " + src + " auf " + respelled);
     appendEntry();
     ctx.host.ProcessEvents();
     return RowColor::RowWouldCopy;
@@ -112,6 +152,11 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
                                           : ctx.fs.CopyFile(src, dst, ifReadOnly);
     ok = !ec;
   }
+  std::error_code respelling;
+  if (ok && respelled != dst) {
+    respelling = ctx.fs.RenameEntry(dst, NameOf(table.Path(j)));
+    if (!respelling) dst = respelled;
+  }
   appendEntry();
 
   if (ctx.LogOn()) {
@@ -119,9 +164,14 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     ctx.log.Add(std::string("Gelungen? ") + YesNoText(ok));
   }
   RowColor color = ok ? RowColor::RowCopied : RowColor::RowFailed;
+  if (respelling) {
+    if (ctx.LogOn()) ctx.log.Add("Dabei trat ein Fehler auf");
+    color = RowColor::RowFailed;
+  }
 
-  // The archive bit is reset after a copy only.
-  const bool resets = ResetsArchiveBit(ctx, scannedAttrs);
+  // The archive bit is reset after a copy only, and not while the copy keeps a
+  // spelling other than the source's: the next run tries again.
+  const bool resets = ResetsArchiveBit(ctx, scannedAttrs) && !respelling;
   if (ok && resets) {
     // Ticked after the scan, which then left out the DOS bits: they are read now, or
     // the reset would clear the system and hidden bits it writes back.

@@ -105,6 +105,47 @@ TEST(FileTable, ExactMatchingKeepsCaseTwinsApart) {
   EXPECT_EQ(t.Find("NOTES.TXT"), 0);
 }
 
+// Under the case rule a lookup takes the entry spelt as asked before other spellings
+// (a case-sensitive side may hold both), and an entry spelt otherwise than the first
+// of its name is that one's case twin, unless the filter or the attribute options
+// left the first out.
+TEST(FileTable, ExactSpellingFirstAndEarlierSpellings) {
+  FileTable t;
+  t.Append("Docs/A.TXT", 1, 1, 0);   // 0
+  t.Append("docs/a.txt", 2, 2, 0);   // 1
+  t.Append("DOCS/a.txt", 3, 3, 0);   // 2
+  t.Append("Docs/A.TXT", 4, 4, 0);   // 3: the first's spelling again (a second pattern)
+  t.Append("other.txt", 5, 5, 0);    // 4
+  t.Append("Other.txt", 6, 6, 0);    // 5
+  t.Append("x/Hidden", 7, 7, 0);     // 6
+  t.Append("X/hidden", 8, 8, 0);     // 7
+  t.Append("x/moved", 9, 9, 0);      // 8
+  t.Append("x/MOVED", 10, 10, 0);    // 9
+  t.SetMark(4, FileTable::Mark::Scan);
+  t.SetMark(6, FileTable::Mark::Attribute);
+  t.SetMark(8, FileTable::Mark::Move);
+
+  EXPECT_EQ(t.Find("docs/a.txt"), 1);
+  EXPECT_EQ(t.Find("DOCS/a.txt"), 2);
+  EXPECT_EQ(t.Find("Docs/A.TXT"), 0);
+  EXPECT_EQ(t.Find("docs/A.txt"), 0);  // no exact spelling: the first of any
+  EXPECT_EQ(t.Find("other.txt"), 5);   // the exact one is marked
+  EXPECT_EQ(t.FindScanned("x/moved"), 8);
+  EXPECT_EQ(t.FindScanned("X/MOVED"), 8);
+
+  const struct {
+    std::size_t entry;
+    std::int64_t twin;
+  } cases[] = {{0, -1}, {1, 0}, {2, 0}, {3, -1}, {4, -1}, {5, -1}, {7, -1}, {9, 8}};
+  for (const auto& c : cases) EXPECT_EQ(t.EarlierSpellingOf(c.entry), c.twin) << c.entry;
+
+  FileTable exact;
+  exact.Clear(FileTable::NameMatch::Exact);
+  exact.Append("A.TXT", 1, 1, 0);
+  exact.Append("a.txt", 1, 1, 0);
+  EXPECT_EQ(exact.EarlierSpellingOf(1), -1);
+}
+
 // Attribute marks, like move marks, hide an entry from Find only.
 TEST(FileTable, AttributeMarksStillCountAsScanned) {
   FileTable t;

@@ -65,6 +65,9 @@ class ForwardingFileSystem : public platform::FileSystem {
                                                        platform::IfReadOnly::Refuse) override {
     return inner_.DeleteFile(p, ifReadOnly);
   }
+  std::error_code RenameEntry(const std::string& p, std::string_view n) override {
+    return inner_.RenameEntry(p, n);
+  }
   std::error_code RemoveFolder(const std::string& p) override { return inner_.RemoveFolder(p); }
   std::error_code CreateFolders(const std::string& p) override { return inner_.CreateFolders(p); }
   platform::AnchorResult AnchorRoots(const std::string& s, const std::string& d) override {

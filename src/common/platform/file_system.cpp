@@ -6,4 +6,8 @@ namespace zw::platform {
 // which keeps no state between calls, does).
 bool FileSystem::SupportsConcurrentCalls() const { return false; }
 
+std::error_code FileSystem::RenameEntry(const std::string& path, std::string_view newName) {
+  return std::make_error_code(std::errc::function_not_supported);
+}
+
 }  // namespace zw::platform

@@ -57,6 +57,7 @@ class PosixFileSystem final : public FileSystem {
                                                  std::uint32_t attributes) override;
   std::error_code MoveFile(const std::string& source, const std::string& target,
                            IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
+  std::error_code RenameEntry(const std::string& path, std::string_view newName) override;
   std::error_code DeleteFile(const std::string& path,
                              IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
   std::error_code RemoveFolder(const std::string& path) override;
