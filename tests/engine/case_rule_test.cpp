@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "common/platform/file_system.h"
 #include "engine/run_driver.h"
 #include "engine_fixture.h"
 #include "support/exfat_mount.h"
@@ -45,15 +49,15 @@ TEST(CaseRule, CaseVariantsPairOnlyWhereAFileSystemIgnoresCase) {
     t.Write("src/NOTES.txt", "NOTES", kNew);
     NewerOnlyWithDestinationDeletion(f, t.Path("src"), t.Path("dst"));
     const RunOutcome outcome = Kopierenbutclick(f.ctx);
-    EXPECT_TRUE(outcome.Clean());
+    EXPECT_EQ(outcome.end, RunEnd::Completed);
     // Paired, the older source file is not copied and its counterpart stays; apart,
     // the source file is new there and the destination file an orphan.
     EXPECT_EQ(t.Exists("dst/Bericht.DOC"), insensitive);
     EXPECT_EQ(t.Exists("dst/bericht.doc"), !insensitive);
-    // Twins in a case-sensitive source are two files; over a case-insensitive side the
-    // second (in listing order) finds the first's copy as its counterpart, as it would
-    // on the stick.
+    // Twins in a case-sensitive source are two files; onto a case-insensitive side
+    // only the first (in listing order) is copied, and the second fails.
     EXPECT_EQ(t.Exists("dst/Notes.txt") + t.Exists("dst/NOTES.txt"), insensitive ? 1 : 2);
+    EXPECT_EQ(outcome.fehler, insensitive ? 1u : 0u);
   }
 }
 
@@ -95,6 +99,196 @@ TEST(CaseRule, ExfatDestinationKeepsTheOneFileOfTwoSpellings) {
   const RunOutcome second = Kopierenbutclick(again.ctx);
   EXPECT_TRUE(second.Clean());
   EXPECT_EQ(second.deleted, 0u);
+}
+
+// The names a folder lists, as spelt there, sorted ("<missing>" without the folder).
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    names.push_back(entry.path().filename().string());
+  if (ec) return {"<missing>"};
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteFile(const std::string& path, const std::string& content, std::time_t time) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr) << path;
+  std::fputs(content.c_str(), f);
+  std::fclose(f);
+  const timespec times[2] = {{time, 0}, {time, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return "<missing>";
+  char buffer[64] = {};
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  return {buffer, n};
+}
+
+bool ArchiveBitSet(const std::string& path) {
+  std::uint32_t attributes = 0;
+  EXPECT_FALSE(platform::RealFileSystem().ReadAttributes(path, attributes)) << path;
+  return (attributes & platform::kArchive) != 0;
+}
+
+long RowsOf(const test::EngineFixture& f, RowColor color) {
+  return std::count_if(f.host.rows.begin(), f.host.rows.end(),
+                       [&](const ResultRow& r) { return r.color == color; });
+}
+
+// Two pairs of names in a Linux source that differ only in case, one pair in the
+// file name and one in a folder's, copied onto an exFAT stick: the first of each is
+// copied, the second fails with the name of the first, in every mode and on every
+// run; moving leaves the second in the source, and its archive bit stays set. A
+// third file of the twin folder goes into the one folder the stick has.
+TEST(CaseRule, CaseTwinsOntoAStickAreNeverMerged) {
+  const struct {
+    const char* what;
+    bool moving;
+    bool archive;  // copy only with the archive bit set, and reset it
+  } modes[] = {{"copying", false, false}, {"moving", true, false}, {"archive bit", false, true}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.what);
+    test::ExfatMount stick;
+    if (!stick.Ready()) GTEST_SKIP() << stick.Why();
+    TempTree t;
+    const std::string src = t.Path("src") + "/";
+    const std::string twins[2][2] = {{"Foto.jpg", "foto.jpg"}, {"Fotos/a.jpg", "fotos/a.jpg"}};
+    for (const auto& pair : twins)
+      for (const std::string& name : pair) WriteFile(src + name, name, kNew);
+    WriteFile(src + "fotos/b.jpg", "b", kNew);
+
+    for (int run = 1; run <= (mode.moving ? 1 : 2); ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      test::EngineFixture f;
+      f.host.selected[0] = src;
+      f.host.selected[1] = stick.Root();
+      f.settings.Uebergeordneterorder = false;
+      f.main.Optionen = 4;  // every file
+      f.main.Deletecheck = mode.moving;
+      f.main.Archivbit = mode.archive;
+      f.settings.Archvbit = mode.archive;
+      const RunOutcome outcome = Kopierenbutclick(f.ctx);
+      EXPECT_EQ(outcome.end, RunEnd::Completed);
+      EXPECT_EQ(outcome.fehler, 2u);
+      EXPECT_EQ(RowsOf(f, RowColor::RowFailed), 2);
+      EXPECT_EQ(Listing(stick.Root()).size(), 2u);
+      EXPECT_EQ(Listing(stick.Root() + "Fotos"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+      for (const auto& pair : twins) {
+        // The stick holds the first of the pair; which one that is, is the listing order
+        // of the source.
+        const std::string onStick = ReadFile(stick.Root() + pair[0]);
+        const bool firstIsZero = onStick == pair[0];
+        ASSERT_TRUE(firstIsZero || onStick == pair[1]) << onStick;
+        const std::string& first = pair[firstIsZero ? 0 : 1];
+        const std::string& second = pair[firstIsZero ? 1 : 0];
+        const std::vector<std::string> lines = f.Lines();
+        const auto at = std::find(lines.begin(), lines.end(),
+                                  (mode.moving ? "Bewegt wird " : "Kopiert wird ") + src + second +
+                                      " auf " + stick.Root() + second);
+        ASSERT_LE(at + 3, lines.end()) << testing::PrintToString(lines);
+        EXPECT_EQ(at[1], "Gelungen? Nein");
+        EXPECT_EQ(at[2], "Name unterscheidet sich nur in der Groß-/Kleinschreibung von " + src +
+                             first);
+        EXPECT_EQ(ReadFile(src + second), second);
+        EXPECT_EQ(ReadFile(src + first), mode.moving ? "<missing>" : first);
+        if (mode.archive) {
+          EXPECT_TRUE(ArchiveBitSet(src + second));
+          EXPECT_FALSE(ArchiveBitSet(src + first));
+        }
+      }
+    }
+  }
+}
+
+// Both deletion passes pair each twin with the one file on the stick: neither twin is
+// deleted from the source, nor their copy from the stick, on the first run (the stick
+// empty before) or a later one.
+TEST(CaseRule, DeletionPassesPairTwinsWithTheirOneCopy) {
+  test::ExfatMount stick;
+  if (!stick.Ready()) GTEST_SKIP() << stick.Why();
+  TempTree t;
+  t.Write("src/Notes.txt", "N", kNew);
+  t.Write("src/NOTES.txt", "NOTES", kNew);
+  t.Write("src/Sub/x.txt", "Sub", kNew);
+  t.Write("src/sub/x.txt", "sub", kNew);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    test::EngineFixture f;
+    f.host.selected[0] = t.Path("src");
+    f.host.selected[1] = stick.Root();
+    f.settings.Uebergeordneterorder = false;
+    f.settings.Delquelle = true;
+    f.settings.Delziel = true;
+    f.settings.Archvbit = false;
+    f.main.Archivbit = false;
+    f.main.Optionen = 0;  // newer only
+    const RunOutcome outcome = Kopierenbutclick(f.ctx);
+    EXPECT_EQ(outcome.end, RunEnd::Completed);
+    EXPECT_EQ(outcome.deleted, 0u) << testing::PrintToString(f.Lines());
+    EXPECT_EQ(outcome.fehler, 2u);  // the second of each pair, every time
+    EXPECT_TRUE(outcome.skippedDeletions.empty());
+    EXPECT_EQ(t.List(), (std::vector<std::string>{"src/", "src/NOTES.txt", "src/Notes.txt",
+                                                  "src/Sub/", "src/Sub/x.txt", "src/sub/",
+                                                  "src/sub/x.txt"}));
+    EXPECT_EQ(Listing(stick.Root()).size(), 2u);
+  }
+}
+
+// A file renamed in case only and then changed, on the stick or on the Linux side: its
+// copy is written onto the old copy, which takes the new spelling (a folder keeps the
+// destination's spelling); nothing of the old spelling stays, nothing is deleted, and
+// the next run copies nothing.
+TEST(CaseRule, ACaseOnlyRenameIsFollowed) {
+  const struct {
+    const char* what;
+    bool sourceOnStick;
+    bool moving;
+  } cases[] = {{"from a stick", true, false},
+               {"onto a stick", false, false},
+               {"moving onto a stick", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ExfatMount stick;
+    if (!stick.Ready()) GTEST_SKIP() << stick.Why();
+    TempTree t;
+    const std::string linux = t.Path("linux") + "/";
+    const std::string src = c.sourceOnStick ? stick.Root() : linux;
+    const std::string dst = c.sourceOnStick ? linux : stick.Root();
+    WriteFile(dst + "Docs/A.TXT", "old", kOld);
+    WriteFile(dst + "Docs/Same.txt", "same", kOld);
+    WriteFile(src + "docs/a.txt", "new", kNew);
+    WriteFile(src + "docs/Same.txt", "same", kOld);
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      test::EngineFixture f;
+      NewerOnlyWithDestinationDeletion(f, src, dst);
+      f.settings.Delziel = !c.moving;
+      f.main.Deletecheck = c.moving;
+      f.settings.Archvbit = false;
+      f.main.Archivbit = false;
+      const RunOutcome outcome = Kopierenbutclick(f.ctx);
+      EXPECT_TRUE(outcome.Clean()) << testing::PrintToString(f.Lines());
+      EXPECT_EQ(outcome.deleted, 0u);
+      EXPECT_EQ(outcome.copied, run == 1 ? 1u : 0u);
+      EXPECT_EQ(Listing(dst), (std::vector<std::string>{"Docs"}));
+      EXPECT_EQ(Listing(dst + "Docs"), (std::vector<std::string>{"Same.txt", "a.txt"}));
+      EXPECT_EQ(ReadFile(dst + "Docs/a.txt"), "new");
+      if (run == 1) {
+        EXPECT_TRUE(f.Logged("Kopiert wird " + src + "docs/a.txt auf " + dst + "Docs/a.txt") ||
+                    f.Logged("Bewegt wird " + src + "docs/a.txt auf " + dst + "Docs/a.txt"))
+            << testing::PrintToString(f.Lines());
+      }
+      if (c.moving) break;
+    }
+    EXPECT_EQ(ReadFile(src + "docs/a.txt"), c.moving ? "<missing>" : "new");
+  }
 }
 
 }  // namespace

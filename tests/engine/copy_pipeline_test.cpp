@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <deque>
@@ -35,6 +36,8 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
   // A disk so full (ENOSPC) or a quota so tight (EDQUOT) that a copy fails, with this
   // errno as the file routines report it, while any copy written ahead holds space.
   int spaceError = 0;
+  // Both trees answer as case-insensitive file systems do (they are not).
+  bool caseInsensitive = false;
   std::atomic<int> prepared{0}, committed{0}, published{0}, withdrawn{0}, alive{0};
 
   // Counts the prepared copies alive.
@@ -49,6 +52,9 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
   };
 
   bool SupportsConcurrentCalls() const override { return true; }
+  platform::NameCase NameCaseOf(const std::string& p) override {
+    return caseInsensitive ? platform::NameCase::Insensitive : inner_.NameCaseOf(p);
+  }
   std::error_code CopyFile(
       const std::string& s, const std::string& t,
       platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
@@ -114,6 +120,7 @@ struct PipelineCase {
   int spaceError = 0;             // errno of copies that fail while copies written ahead hold space
   // The older targets and the orphans are read-only and hard-linked outside the trees.
   bool readOnlyTargets = false;
+  bool caseTwins = false;  // twins and a case-only rename, the trees taken as case-insensitive
 };
 
 // Everything a run leaves behind or shows, with the tree's own folder taken out.
@@ -156,7 +163,17 @@ Outcome RunCase(const PipelineCase& c, int workers, Ahead* ahead = nullptr) {
   for (int i = 0; i < 50; ++i)
     t.Write("src/n" + std::to_string(i / 20) + "/deep/c" + std::to_string(i) + ".txt",
             std::to_string(i), 1700000000 + i);
+  if (c.caseTwins) {
+    // Twins by file and by folder name, whose second fails, and a copy onto a
+    // counterpart spelt otherwise, which takes the source's name.
+    t.Write("src/g0/Twin.txt", "first", 1700000000);
+    t.Write("src/g0/twin.txt", "second", 1700000000);
+    t.Write("src/G4/b0.txt", "folder twin", 1700000000);
+    t.Write("src/g1/respelt.txt", "new", 1700000000);
+    t.Write("dst/g1/RESPELT.txt", "old", 1600000000);
+  }
   PipelineFileSystem fs;
+  fs.caseInsensitive = c.caseTwins;
   fs.failFragment = c.failFragment;
   fs.prepareFailFragment = c.prepareFails;
   fs.spaceError = c.spaceError;
@@ -233,6 +250,7 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
       {"a quota too tight to copy ahead", "*.*", 5, false, false, "", "g3/a1", 0, EDQUOT},
       // Replaced and deleted by their names, with the archive box ticked.
       {.what = "read-only targets", .archiveReset = true, .readOnlyTargets = true},
+      {.what = "case twins and a case-only rename", .caseTwins = true},
   };
   Ahead total;
   for (const PipelineCase& c : cases) {
@@ -243,6 +261,16 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
     EXPECT_GT(sequential.copied, 0u) << c.what;
     if (c.spaceError != 0) {
       EXPECT_EQ(sequential.fehler, 0u);
+    }
+    if (c.caseTwins) {
+      EXPECT_EQ(sequential.fehler, 2u) << testing::PrintToString(sequential.log);
+      EXPECT_NE(std::find(sequential.tree.begin(), sequential.tree.end(),
+                          "dst/g1/respelt.txt|new|1700000000|32"),
+                sequential.tree.end())
+          << testing::PrintToString(sequential.tree);
+      EXPECT_EQ(std::count_if(sequential.tree.begin(), sequential.tree.end(),
+                              [](const std::string& e) { return e.starts_with("dst/g1/RESPELT"); }),
+                0);
     }
     if (std::string(c.prepareFails) == "/" || c.moving) {
       EXPECT_EQ(ahead.committed + ahead.published, 0) << c.what;

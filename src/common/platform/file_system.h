@@ -163,9 +163,9 @@ class FileSystem {
   virtual std::error_code MoveFile(const std::string& source, const std::string& target,
                                    IfReadOnly ifReadOnly = IfReadOnly::Refuse) = 0;
   // Gives the entry at path the name newName in its folder, never in place of another
-  // entry (errc::file_exists when the folder lists one of that name). newName may be
-  // another spelling of the entry's own name on a case-insensitive file system: the
-  // folder then lists the entry as newName. By default unsupported.
+  // entry (errc::file_exists when one of that name exists). newName may be another
+  // spelling of the entry's own name on a case-insensitive file system (a change of
+  // case): the folder then lists the entry as newName. By default unsupported.
   virtual std::error_code RenameEntry(const std::string& path, std::string_view newName);
   // Deletes a file (not a folder); a read-only file is handled as ifReadOnly says.
   virtual std::error_code DeleteFile(const std::string& path,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "common/case_fold.h"
 #include "common/platform/posix_file_system.h"
 #include "common/platform/posix_internal.h"
 
@@ -72,9 +73,10 @@ std::error_code PosixFileSystem::RenameEntry(const std::string& path, std::strin
   if (!Resolves(place.Dir(), name.c_str()))
     return RenameOntoFreeName(place.Dir(), place.Name(), name.c_str()) == 0 ? std::error_code()
                                                                             : Errno();
-  // The new name resolves: to another entry listed under it, which must stay, or to
-  // this one under another spelling.
-  if (Lists(place.Dir(), name.c_str())) return Errno(EEXIST);
+  // The new name resolves: to another entry listed under it or under another
+  // spelling, which must stay, or to this one under another spelling.
+  if (!EqualSimpleFold(name, place.Name()) || Lists(place.Dir(), name.c_str()))
+    return Errno(EEXIST);
   if (::renameat(place.Dir(), place.Name(), place.Dir(), name.c_str()) != 0) return Errno();
   if (Lists(place.Dir(), name.c_str())) return {};
   // Some file systems take a rename onto another spelling of the same name for one
