@@ -1,0 +1,90 @@
+// An unattended run of the real program from a Linux folder onto an exFAT stick:
+// names that differ only in case are never merged there, and a case-only rename is
+// followed.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/exfat_mount.h"
+#include "support/temp_tree.h"
+#include "zwilling_process.h"
+
+namespace zw {
+namespace {
+
+using test::TempTree;
+
+constexpr std::time_t kOld = 1'600'000'000;
+constexpr std::time_t kNew = 1'700'000'000;
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CaseRuleBatch, TwinsFailEveryRunAndACaseOnlyRenameIsFollowed) {
+  test::ExfatMount stick;
+  if (!stick.Ready()) GTEST_SKIP() << stick.Why();
+  TempTree t;
+  const std::string home = t.MakeFolder("home") + "/";
+  t.Write("src/Foto.jpg", "upper", kNew);
+  t.Write("src/foto.jpg", "lower", kNew);
+  t.Write("src/a.txt", "renamed and changed", kNew);
+  {
+    std::FILE* f = std::fopen((stick.Root() + "A.TXT").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("old", f);
+    std::fclose(f);
+    const timespec times[2] = {{kOld, 0}, {kOld, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (stick.Root() + "A.TXT").c_str(), times, 0), 0);
+  }
+  // Newer files only, the orphans of the stick deleted.
+  t.Write("job.zwjob",
+          "[Check]\r\nWroteSuccesful=1\r\n\r\n[Optionen1]\r\nSektionVorhanden=1\r\n"
+          "filter=*.*\r\noptionen=0\r\nauswahl=0\r\narchivbit=0\r\nKeinErgebnisfenster1=1\r\n"
+          "Source=" +
+              t.Path("src") + "\r\nDestination=" + stick.Root() +
+              "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\n"
+              "archvbit=0\r\ndelziel=1\r\n\r\n[Allgemein]\r\nAnzahl=1\r\n");
+  std::string first;  // the twin copied, as the source lists them
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const auto result = test::RunZwilling({t.Path("job.zwjob")}, home, t.Root());
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
+    const std::string log = t.Read("job.log");
+    std::vector<std::string> listing = Listing(stick.Root());
+    const auto renamed = std::find(listing.begin(), listing.end(), "a.txt");
+    ASSERT_NE(renamed, listing.end()) << testing::PrintToString(listing);
+    listing.erase(renamed);
+    ASSERT_EQ(listing.size(), 1u) << testing::PrintToString(listing);
+    if (run == 1) first = listing[0];
+    EXPECT_EQ(listing[0], first);  // the same twin on every run
+    ASSERT_TRUE(first == "Foto.jpg" || first == "foto.jpg") << first;
+    const std::string second = first == "Foto.jpg" ? "foto.jpg" : "Foto.jpg";
+    EXPECT_NE(log.find("Kopiert wird " + t.Path("src/" + second) + " auf " + stick.Root() +
+                       second + "\r\nGelungen? Nein\r\n" +
+                       "Name unterscheidet sich nur in der Groß-/Kleinschreibung von " +
+                       t.Path("src/" + first) + "\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Gelöscht wurde"), std::string::npos) << log;
+    // The renamed file is copied once, onto its old copy.
+    EXPECT_EQ(log.find("Kopiert wird " + t.Path("src/a.txt")) != std::string::npos, run == 1)
+        << log;
+    EXPECT_EQ(t.Read("src/" + second), second == "Foto.jpg" ? "upper" : "lower");
+  }
+}
+
+}  // namespace
+}  // namespace zw
