@@ -111,8 +111,7 @@ std::int64_t FileTable::FindFirst(std::string_view path, bool moveMarksCount) co
   std::int64_t first = -1;
   for (std::uint32_t e = head; e != kNone; e = NextOf(e)) {
     const Mark mark = marks_[e];
-    if (mark != Mark::None &&
-        !(moveMarksCount && (mark == Mark::Move || mark == Mark::Attribute)))
+    if (mark != Mark::None && !(moveMarksCount && (mark == Mark::Move || mark == Mark::Attribute)))
       continue;
     // Under the case rule an entry spelt as asked goes first: a case-sensitive side
     // may hold the file under both spellings.

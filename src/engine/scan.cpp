@@ -284,8 +284,8 @@ void NoteUnreadable(std::vector<std::string>& list, const std::vector<std::strin
 FileTable::NameMatch NameMatchFor(RunContext& ctx, const std::string& sourceFolder,
                                   const std::string& destFolder) {
   ctx.state.DestFoldsCase = ctx.fs.NameCaseOf(destFolder) == platform::NameCase::Insensitive;
-  const bool exact = ctx.fs.NameCaseOf(sourceFolder) == platform::NameCase::Sensitive &&
-                     !ctx.state.DestFoldsCase;
+  const bool exact =
+      ctx.fs.NameCaseOf(sourceFolder) == platform::NameCase::Sensitive && !ctx.state.DestFoldsCase;
   return exact ? FileTable::NameMatch::Exact : FileTable::NameMatch::IgnoreCase;
 }
 

@@ -32,8 +32,7 @@ std::string_view NameOf(std::string_view relative) {
   return relative.substr(relative.rfind('/') + 1);
 }
 
-// Where a copy made onto dst ends up: in dst's folder under the source's name. That
-// differs from dst where the destination spells the counterpart's name otherwise.
+// Where a copy made onto dst ends up: in dst's folder under the source's name.
 std::string WithSourceName(const std::string& dst, std::string_view relative) {
   std::string path(dst, 0, dst.rfind('/') + 1);
   path.append(NameOf(relative));
@@ -100,8 +99,10 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   std::string src, dst;
   const bool plain = JoinEntryPath(src, state.SourceRoot, table.Path(j)) &&
                      JoinEntryPath(dst, state.DestRoot, CopyOntoPath(ctx, j));
-  // Onto a counterpart spelt otherwise, the copy then takes the source's name.
-  const std::string respelled = WithSourceName(dst, table.Path(j));
+  // Onto a counterpart whose name is spelt otherwise, the copy then takes the
+  // source's name: respelled is where it ends up, else empty.
+  const std::string respelled =
+      NameOf(dst) == NameOf(table.Path(j)) ? std::string() : WithSourceName(dst, table.Path(j));
   std::uint32_t scannedAttrs = table.Attributes(j);
   const auto appendEntry = [&] {
     AppendDestEntry(ctx, table.Path(j), table.Size(j), table.Time(j), scannedAttrs);
@@ -113,7 +114,8 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
 
   if (!realRun) {
     ShowProgress(ctx, "Kopiert würde", table.Path(j));
-    if (ctx.LogOn()) ctx.log.Add("Kopiert würde " + src + " auf " + respelled);
+    if (ctx.LogOn())
+      ctx.log.Add("Kopiert würde " + src + " auf " + (respelled.empty() ? dst : respelled));
     appendEntry();
     ctx.host.ProcessEvents();
     return RowColor::RowWouldCopy;
@@ -153,7 +155,7 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     ok = !ec;
   }
   std::error_code respelling;
-  if (ok && respelled != dst) {
+  if (ok && !respelled.empty()) {
     respelling = ctx.fs.RenameEntry(dst, NameOf(table.Path(j)));
     if (!respelling) dst = respelled;
   }

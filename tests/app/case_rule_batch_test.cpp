@@ -72,8 +72,8 @@ TEST(CaseRuleBatch, TwinsFailEveryRunAndACaseOnlyRenameIsFollowed) {
     EXPECT_EQ(listing[0], first);  // the same twin on every run
     ASSERT_TRUE(first == "Foto.jpg" || first == "foto.jpg") << first;
     const std::string second = first == "Foto.jpg" ? "foto.jpg" : "Foto.jpg";
-    EXPECT_NE(log.find("Kopiert wird " + t.Path("src/" + second) + " auf " + stick.Root() +
-                       second + "\r\nGelungen? Nein\r\n" +
+    EXPECT_NE(log.find("Kopiert wird " + t.Path("src/" + second) + " auf " + stick.Root() + second +
+                       "\r\nGelungen? Nein\r\n" +
                        "Name unterscheidet sich nur in der Groß-/Kleinschreibung von " +
                        t.Path("src/" + first) + "\r\n"),
               std::string::npos)

@@ -194,8 +194,8 @@ TEST(CaseRule, CaseTwinsOntoAStickAreNeverMerged) {
                                       " auf " + stick.Root() + second);
         ASSERT_LE(at + 3, lines.end()) << testing::PrintToString(lines);
         EXPECT_EQ(at[1], "Gelungen? Nein");
-        EXPECT_EQ(at[2], "Name unterscheidet sich nur in der Groß-/Kleinschreibung von " + src +
-                             first);
+        EXPECT_EQ(at[2],
+                  "Name unterscheidet sich nur in der Groß-/Kleinschreibung von " + src + first);
         EXPECT_EQ(ReadFile(src + second), second);
         EXPECT_EQ(ReadFile(src + first), mode.moving ? "<missing>" : first);
         if (mode.archive) {
@@ -234,9 +234,9 @@ TEST(CaseRule, DeletionPassesPairTwinsWithTheirOneCopy) {
     EXPECT_EQ(outcome.deleted, 0u) << testing::PrintToString(f.Lines());
     EXPECT_EQ(outcome.fehler, 2u);  // the second of each pair, every time
     EXPECT_TRUE(outcome.skippedDeletions.empty());
-    EXPECT_EQ(t.List(), (std::vector<std::string>{"src/", "src/NOTES.txt", "src/Notes.txt",
-                                                  "src/Sub/", "src/Sub/x.txt", "src/sub/",
-                                                  "src/sub/x.txt"}));
+    EXPECT_EQ(t.List(),
+              (std::vector<std::string>{"src/", "src/NOTES.txt", "src/Notes.txt", "src/Sub/",
+                                        "src/Sub/x.txt", "src/sub/", "src/sub/x.txt"}));
     EXPECT_EQ(Listing(stick.Root()).size(), 2u);
   }
 }

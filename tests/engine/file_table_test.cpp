@@ -111,16 +111,16 @@ TEST(FileTable, ExactMatchingKeepsCaseTwinsApart) {
 // left the first out.
 TEST(FileTable, ExactSpellingFirstAndEarlierSpellings) {
   FileTable t;
-  t.Append("Docs/A.TXT", 1, 1, 0);   // 0
-  t.Append("docs/a.txt", 2, 2, 0);   // 1
-  t.Append("DOCS/a.txt", 3, 3, 0);   // 2
-  t.Append("Docs/A.TXT", 4, 4, 0);   // 3: the first's spelling again (a second pattern)
-  t.Append("other.txt", 5, 5, 0);    // 4
-  t.Append("Other.txt", 6, 6, 0);    // 5
-  t.Append("x/Hidden", 7, 7, 0);     // 6
-  t.Append("X/hidden", 8, 8, 0);     // 7
-  t.Append("x/moved", 9, 9, 0);      // 8
-  t.Append("x/MOVED", 10, 10, 0);    // 9
+  t.Append("Docs/A.TXT", 1, 1, 0);  // 0
+  t.Append("docs/a.txt", 2, 2, 0);  // 1
+  t.Append("DOCS/a.txt", 3, 3, 0);  // 2
+  t.Append("Docs/A.TXT", 4, 4, 0);  // 3: the first's spelling again (a second pattern)
+  t.Append("other.txt", 5, 5, 0);   // 4
+  t.Append("Other.txt", 6, 6, 0);   // 5
+  t.Append("x/Hidden", 7, 7, 0);    // 6
+  t.Append("X/hidden", 8, 8, 0);    // 7
+  t.Append("x/moved", 9, 9, 0);     // 8
+  t.Append("x/MOVED", 10, 10, 0);   // 9
   t.SetMark(4, FileTable::Mark::Scan);
   t.SetMark(6, FileTable::Mark::Attribute);
   t.SetMark(8, FileTable::Mark::Move);
