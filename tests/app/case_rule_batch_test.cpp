@@ -1,18 +1,14 @@
 // An unattended run of the real program from a Linux folder onto an exFAT stick:
 // names that differ only in case are never merged there, and a case-only rename is
 // followed.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/exfat_mount.h"
+#include "support/plain_files.h"
 #include "support/temp_tree.h"
 #include "zwilling_process.h"
 
@@ -24,14 +20,6 @@ using test::TempTree;
 constexpr std::time_t kOld = 1'600'000'000;
 constexpr std::time_t kNew = 1'700'000'000;
 
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(CaseRuleBatch, TwinsFailEveryRunAndACaseOnlyRenameIsFollowed) {
   test::ExfatMount stick;
   if (!stick.Ready()) GTEST_SKIP() << stick.Why();
@@ -40,14 +28,7 @@ TEST(CaseRuleBatch, TwinsFailEveryRunAndACaseOnlyRenameIsFollowed) {
   t.Write("src/Foto.jpg", "upper", kNew);
   t.Write("src/foto.jpg", "lower", kNew);
   t.Write("src/a.txt", "renamed and changed", kNew);
-  {
-    std::FILE* f = std::fopen((stick.Root() + "A.TXT").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("old", f);
-    std::fclose(f);
-    const timespec times[2] = {{kOld, 0}, {kOld, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (stick.Root() + "A.TXT").c_str(), times, 0), 0);
-  }
+  ASSERT_TRUE(test::WriteFileAt(stick.Root() + "A.TXT", "old", kOld));
   // Newer files only, the orphans of the stick deleted.
   t.Write("job.zwjob",
           "[Check]\r\nWroteSuccesful=1\r\n\r\n[Optionen1]\r\nSektionVorhanden=1\r\n"
@@ -63,7 +44,7 @@ TEST(CaseRuleBatch, TwinsFailEveryRunAndACaseOnlyRenameIsFollowed) {
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
     const std::string log = t.Read("job.log");
-    std::vector<std::string> listing = Listing(stick.Root());
+    std::vector<std::string> listing = test::ListedNames(stick.Root());
     const auto renamed = std::find(listing.begin(), listing.end(), "a.txt");
     ASSERT_NE(renamed, listing.end()) << testing::PrintToString(listing);
     listing.erase(renamed);

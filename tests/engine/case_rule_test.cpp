@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "engine_fixture.h"
 #include "support/exfat_mount.h"
 #include "support/fault_injecting_file_system.h"
+#include "support/plain_files.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -70,15 +70,7 @@ TEST(CaseRule, ExfatDestinationKeepsTheOneFileOfTwoSpellings) {
   TempTree t;
   t.Write("src/bericht.doc", "new content", kNew);
   t.Write("src/sub/Foto.JPG", "jpg", kNew);
-  {
-    const std::string old = stick.Root() + "Bericht.DOC";
-    std::FILE* f = std::fopen(old.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("old", f);
-    std::fclose(f);
-    const timespec times[2] = {{kOld, 0}, {kOld, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
-  }
+  ASSERT_TRUE(test::WriteFileAt(stick.Root() + "Bericht.DOC", "old", kOld));
   test::EngineFixture f;
   NewerOnlyWithDestinationDeletion(f, t.Path("src"), stick.Root());
   f.settings.Archvbit = false;  // the source keeps its attributes; the stick has none
@@ -86,12 +78,7 @@ TEST(CaseRule, ExfatDestinationKeepsTheOneFileOfTwoSpellings) {
   EXPECT_EQ(outcome.end, RunEnd::Completed);
   EXPECT_EQ(outcome.fehler, 0u) << testing::PrintToString(f.Lines());
   EXPECT_EQ(outcome.deleted, 0u);
-  std::FILE* in = std::fopen((stick.Root() + "bericht.doc").c_str(), "r");
-  ASSERT_NE(in, nullptr);
-  char buffer[32] = {};
-  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, in);
-  std::fclose(in);
-  EXPECT_EQ(std::string(buffer, n), "new content");
+  EXPECT_EQ(test::ReadFileAt(stick.Root() + "bericht.doc"), "new content");
   // A second run finds everything in place: nothing copied, nothing deleted.
   test::EngineFixture again;
   NewerOnlyWithDestinationDeletion(again, t.Path("src"), stick.Root());
@@ -99,36 +86,6 @@ TEST(CaseRule, ExfatDestinationKeepsTheOneFileOfTwoSpellings) {
   const RunOutcome second = Kopierenbutclick(again.ctx);
   EXPECT_TRUE(second.Clean());
   EXPECT_EQ(second.deleted, 0u);
-}
-
-// The names a folder lists, as spelt there, sorted ("<missing>" without the folder).
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    names.push_back(entry.path().filename().string());
-  if (ec) return {"<missing>"};
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void WriteFile(const std::string& path, const std::string& content, std::time_t time) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr) << path;
-  std::fputs(content.c_str(), f);
-  std::fclose(f);
-  const timespec times[2] = {{time, 0}, {time, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return "<missing>";
-  char buffer[64] = {};
-  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
-  std::fclose(f);
-  return {buffer, n};
 }
 
 bool ArchiveBitSet(const std::string& path) {
@@ -161,8 +118,8 @@ TEST(CaseRule, CaseTwinsOntoAStickAreNeverMerged) {
     const std::string src = t.Path("src") + "/";
     const std::string twins[2][2] = {{"Foto.jpg", "foto.jpg"}, {"Fotos/a.jpg", "fotos/a.jpg"}};
     for (const auto& pair : twins)
-      for (const std::string& name : pair) WriteFile(src + name, name, kNew);
-    WriteFile(src + "fotos/b.jpg", "b", kNew);
+      for (const std::string& name : pair) ASSERT_TRUE(test::WriteFileAt(src + name, name, kNew));
+    ASSERT_TRUE(test::WriteFileAt(src + "fotos/b.jpg", "b", kNew));
 
     for (int run = 1; run <= (mode.moving ? 1 : 2); ++run) {
       SCOPED_TRACE("run " + std::to_string(run));
@@ -178,12 +135,13 @@ TEST(CaseRule, CaseTwinsOntoAStickAreNeverMerged) {
       EXPECT_EQ(outcome.end, RunEnd::Completed);
       EXPECT_EQ(outcome.fehler, 2u);
       EXPECT_EQ(RowsOf(f, RowColor::RowFailed), 2);
-      EXPECT_EQ(Listing(stick.Root()).size(), 2u);
-      EXPECT_EQ(Listing(stick.Root() + "Fotos"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+      EXPECT_EQ(test::ListedNames(stick.Root()).size(), 2u);
+      EXPECT_EQ(test::ListedNames(stick.Root() + "Fotos"),
+                (std::vector<std::string>{"a.jpg", "b.jpg"}));
       for (const auto& pair : twins) {
         // The stick holds the first of the pair; which one that is, is the listing order
         // of the source.
-        const std::string onStick = ReadFile(stick.Root() + pair[0]);
+        const std::string onStick = test::ReadFileAt(stick.Root() + pair[0]);
         const bool firstIsZero = onStick == pair[0];
         ASSERT_TRUE(firstIsZero || onStick == pair[1]) << onStick;
         const std::string& first = pair[firstIsZero ? 0 : 1];
@@ -196,8 +154,8 @@ TEST(CaseRule, CaseTwinsOntoAStickAreNeverMerged) {
         EXPECT_EQ(at[1], "Gelungen? Nein");
         EXPECT_EQ(at[2],
                   "Name unterscheidet sich nur in der Groß-/Kleinschreibung von " + src + first);
-        EXPECT_EQ(ReadFile(src + second), second);
-        EXPECT_EQ(ReadFile(src + first), mode.moving ? "<missing>" : first);
+        EXPECT_EQ(test::ReadFileAt(src + second), second);
+        EXPECT_EQ(test::ReadFileAt(src + first), mode.moving ? "<missing>" : first);
         if (mode.archive) {
           EXPECT_TRUE(ArchiveBitSet(src + second));
           EXPECT_FALSE(ArchiveBitSet(src + first));
@@ -237,7 +195,7 @@ TEST(CaseRule, DeletionPassesPairTwinsWithTheirOneCopy) {
     EXPECT_EQ(t.List(),
               (std::vector<std::string>{"src/", "src/NOTES.txt", "src/Notes.txt", "src/Sub/",
                                         "src/Sub/x.txt", "src/sub/", "src/sub/x.txt"}));
-    EXPECT_EQ(Listing(stick.Root()).size(), 2u);
+    EXPECT_EQ(test::ListedNames(stick.Root()).size(), 2u);
   }
 }
 
@@ -261,10 +219,10 @@ TEST(CaseRule, ACaseOnlyRenameIsFollowed) {
     const std::string linux = t.Path("linux") + "/";
     const std::string src = c.sourceOnStick ? stick.Root() : linux;
     const std::string dst = c.sourceOnStick ? linux : stick.Root();
-    WriteFile(dst + "Docs/A.TXT", "old", kOld);
-    WriteFile(dst + "Docs/Same.txt", "same", kOld);
-    WriteFile(src + "docs/a.txt", "new", kNew);
-    WriteFile(src + "docs/Same.txt", "same", kOld);
+    ASSERT_TRUE(test::WriteFileAt(dst + "Docs/A.TXT", "old", kOld));
+    ASSERT_TRUE(test::WriteFileAt(dst + "Docs/Same.txt", "same", kOld));
+    ASSERT_TRUE(test::WriteFileAt(src + "docs/a.txt", "new", kNew));
+    ASSERT_TRUE(test::WriteFileAt(src + "docs/Same.txt", "same", kOld));
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE("run " + std::to_string(run));
       test::EngineFixture f;
@@ -277,9 +235,9 @@ TEST(CaseRule, ACaseOnlyRenameIsFollowed) {
       EXPECT_TRUE(outcome.Clean()) << testing::PrintToString(f.Lines());
       EXPECT_EQ(outcome.deleted, 0u);
       EXPECT_EQ(outcome.copied, run == 1 ? 1u : 0u);
-      EXPECT_EQ(Listing(dst), (std::vector<std::string>{"Docs"}));
-      EXPECT_EQ(Listing(dst + "Docs"), (std::vector<std::string>{"Same.txt", "a.txt"}));
-      EXPECT_EQ(ReadFile(dst + "Docs/a.txt"), "new");
+      EXPECT_EQ(test::ListedNames(dst), (std::vector<std::string>{"Docs"}));
+      EXPECT_EQ(test::ListedNames(dst + "Docs"), (std::vector<std::string>{"Same.txt", "a.txt"}));
+      EXPECT_EQ(test::ReadFileAt(dst + "Docs/a.txt"), "new");
       if (run == 1) {
         EXPECT_TRUE(f.Logged("Kopiert wird " + src + "docs/a.txt auf " + dst + "Docs/a.txt") ||
                     f.Logged("Bewegt wird " + src + "docs/a.txt auf " + dst + "Docs/a.txt"))
@@ -287,7 +245,7 @@ TEST(CaseRule, ACaseOnlyRenameIsFollowed) {
       }
       if (c.moving) break;
     }
-    EXPECT_EQ(ReadFile(src + "docs/a.txt"), c.moving ? "<missing>" : "new");
+    EXPECT_EQ(test::ReadFileAt(src + "docs/a.txt"), c.moving ? "<missing>" : "new");
   }
 }
 

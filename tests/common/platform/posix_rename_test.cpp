@@ -2,14 +2,12 @@
 // case on a case-insensitive file system shows in the folder's listing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/platform/file_system.h"
 #include "support/exfat_mount.h"
+#include "support/plain_files.h"
 #include "support/temp_tree.h"
 
 namespace zw::platform {
@@ -17,30 +15,7 @@ namespace {
 
 using test::TempTree;
 
-// The names the folder lists, as spelt there, sorted.
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void WriteFile(const std::string& path, const char* content) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr) << path;
-  std::fputs(content, f);
-  std::fclose(f);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return "<missing>";
-  char buffer[64] = {};
-  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
-  std::fclose(f);
-  return {buffer, n};
-}
+constexpr std::time_t kTime = 1'700'000'000;
 
 TEST(RenameEntry, TakesAFreeNameAndNeverReplacesAnotherEntry) {
   const struct {
@@ -74,7 +49,7 @@ TEST(RenameEntry, TakesAFreeNameAndNeverReplacesAnotherEntry) {
     } else {
       EXPECT_EQ(ec, c.error) << ec.message();
     }
-    EXPECT_EQ(Listing(t.Root()), c.after);
+    EXPECT_EQ(test::ListedNames(t.Root()), c.after);
     EXPECT_EQ(t.Read("other.txt"), "o");
   }
 }
@@ -86,16 +61,16 @@ TEST(RenameEntry, ChangesTheCaseOfANameOnAnExfatStick) {
   test::ExfatMount stick;
   if (!stick.Ready()) GTEST_SKIP() << stick.Why();
   const std::string root = stick.Root();
-  WriteFile(root + "A.TXT", "a");
-  WriteFile(root + "other.txt", "o");
+  ASSERT_TRUE(test::WriteFileAt(root + "A.TXT", "a", kTime));
+  ASSERT_TRUE(test::WriteFileAt(root + "other.txt", "o", kTime));
   FileSystem& fs = RealFileSystem();
   EXPECT_FALSE(fs.RenameEntry(root + "A.TXT", "a.txt"));
-  EXPECT_EQ(Listing(root), (std::vector<std::string>{"a.txt", "other.txt"}));
-  EXPECT_EQ(ReadFile(root + "a.txt"), "a");
+  EXPECT_EQ(test::ListedNames(root), (std::vector<std::string>{"a.txt", "other.txt"}));
+  EXPECT_EQ(test::ReadFileAt(root + "a.txt"), "a");
   EXPECT_EQ(fs.RenameEntry(root + "a.txt", "OTHER.TXT"), std::errc::file_exists);
   EXPECT_EQ(fs.RenameEntry(root + "a.txt", "other.txt"), std::errc::file_exists);
-  EXPECT_EQ(Listing(root), (std::vector<std::string>{"a.txt", "other.txt"}));
-  EXPECT_EQ(ReadFile(root + "other.txt"), "o");
+  EXPECT_EQ(test::ListedNames(root), (std::vector<std::string>{"a.txt", "other.txt"}));
+  EXPECT_EQ(test::ReadFileAt(root + "other.txt"), "o");
 }
 
 }  // namespace
