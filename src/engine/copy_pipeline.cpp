@@ -306,7 +306,8 @@ CopyPipeline::Published CopyPipeline::TakePublished(std::size_t j, const std::st
 }
 
 std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const std::string& dst,
-                                   platform::IfReadOnly ifReadOnly) {
+                                   platform::IfReadOnly ifReadOnly,
+                                   platform::CopiedVersion& copied) {
   std::unique_ptr<platform::PreparedCopy> prepared;
   std::vector<Dropped> dropped;
   {
@@ -320,12 +321,13 @@ std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const 
     }
   }
   LetGo(dropped);
-  std::error_code ec = prepared ? ctx_.fs.CommitCopy(std::move(prepared), src, dst, ifReadOnly)
-                                : ctx_.fs.CopyFile(src, dst, ifReadOnly);
+  std::error_code ec =
+      prepared ? ctx_.fs.CommitCopyWithVersion(std::move(prepared), src, dst, ifReadOnly, copied)
+               : ctx_.fs.CopyFileWithVersion(src, dst, ifReadOnly, copied);
   // The space that copies written ahead hold must not fail a copy that a run copying
   // one file after another would make: they are dropped, the pass goes on without
   // copying ahead, and the copy is tried once more (a failed copy leaves no trace).
-  if (OutOfSpace(ec) && DropAll()) ec = ctx_.fs.CopyFile(src, dst, ifReadOnly);
+  if (OutOfSpace(ec) && DropAll()) ec = ctx_.fs.CopyFileWithVersion(src, dst, ifReadOnly, copied);
   return ec;
 }
 

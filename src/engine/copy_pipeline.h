@@ -57,9 +57,10 @@ class CopyPipeline {
   };
   Published TakePublished(std::size_t j, const std::string& src, const std::string& dst);
   // The copy of entry j from src to dst: commits what was prepared for exactly these
-  // paths, or copies; a read-only target is handled as ifReadOnly says.
+  // paths, or copies; a read-only target is handled as ifReadOnly says. copied
+  // receives the version of the source copied.
   std::error_code Copy(std::size_t j, const std::string& src, const std::string& dst,
-                       platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse);
+                       platform::IfReadOnly ifReadOnly, platform::CopiedVersion& copied);
   // The pass uses folder (ending in "/") for an entry of its own: the folder and its
   // ancestors are the pass's, never taken back with copies published ahead.
   void ClaimFolder(const std::string& folder);

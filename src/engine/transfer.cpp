@@ -131,6 +131,9 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   const CopyPipeline::Published ahead =
       plain && pipeline ? pipeline->TakePublished(j, src, dst) : CopyPipeline::Published{};
   const bool published = ahead.done;
+  // The version the copy read: the reset marks that one, so that a change landing
+  // between the copy and the reset keeps the bit set.
+  platform::CopiedVersion copied;
   if (plain) {
     // The scan lists the files of a folder together, so the last folder seen usually
     // is this one. A link on the way makes the creation and the copy fail: the run
@@ -149,9 +152,10 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     // A read-only target is replaced only with both boxes ticked.
     const platform::IfReadOnly ifReadOnly =
         ctx.settings.Overwritero ? ReadOnlyFiles(ctx) : platform::IfReadOnly::Refuse;
-    const std::error_code ec = moving     ? ctx.fs.MoveFile(src, dst, ifReadOnly)
-                               : pipeline ? pipeline->Copy(j, src, dst, ifReadOnly)
-                                          : ctx.fs.CopyFile(src, dst, ifReadOnly);
+    const std::error_code ec = moving ? ctx.fs.MoveFile(src, dst, ifReadOnly)
+                               : pipeline
+                                   ? pipeline->Copy(j, src, dst, ifReadOnly, copied)
+                                   : ctx.fs.CopyFileWithVersion(src, dst, ifReadOnly, copied);
     ok = !ec;
   }
   std::error_code respelling;
@@ -184,7 +188,7 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     if (ahead.archiveResetTried)
       ec = ahead.archiveReset;
     else if (!ec)
-      ec = ctx.fs.WriteAttributes(src, reset);
+      ec = ctx.fs.WriteCopiedSourceAttributes(src, reset, copied);
     if (!ec) {
       if (ctx.Verbose()) {
         ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " +

@@ -9,6 +9,9 @@
 
 namespace zw::test {
 
+// CopyFileWithVersion, CommitCopyWithVersion and WriteCopiedSourceAttributes are left
+// to their defaults, which call this object's CopyFile, CommitCopy and WriteAttributes,
+// so that a double changing those changes every copy and attribute write.
 class ForwardingFileSystem : public platform::FileSystem {
  public:
   explicit ForwardingFileSystem(platform::FileSystem& inner = platform::RealFileSystem())

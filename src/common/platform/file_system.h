@@ -66,6 +66,17 @@ struct PrepareResult {
   std::unique_ptr<PreparedCopy> prepared;  // null: nothing prepared, CommitCopy copies
 };
 
+// The version of a source file that a copy read, as fstat of the open source gave it.
+// Clearing the archive bit for it marks that version as backed up, not whatever the
+// path holds by the time the bit is written.
+struct CopiedVersion {
+  bool known = false;  // not for a link, nor from a file system that does not tell
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::timespec mtime{};
+  std::int64_t size = 0;
+};
+
 // One entry of a folder, as enumeration reports it (links are not followed: a
 // symbolic link is reported with its own size and time).
 struct DirEntry {
@@ -112,6 +123,21 @@ class FileSystem {
   // is handled as ifReadOnly says. A failure leaves an existing target untouched.
   virtual std::error_code CopyFile(const std::string& source, const std::string& target,
                                    IfReadOnly ifReadOnly = IfReadOnly::Refuse) = 0;
+  // CopyFile that also tells which version of the source it copied. By default
+  // CopyFile, the version unknown.
+  virtual std::error_code CopyFileWithVersion(const std::string& source, const std::string& target,
+                                              IfReadOnly ifReadOnly, CopiedVersion& copied) {
+    copied = {};
+    return CopyFile(source, target, ifReadOnly);
+  }
+  // WriteAttributes on the source of a copy: a cleared archive bit marks the version
+  // copied (where known) as backed up, and a source that is no longer that version
+  // keeps the bit set. By default WriteAttributes.
+  virtual std::error_code WriteCopiedSourceAttributes(const std::string& source,
+                                                      std::uint32_t attributes,
+                                                      const CopiedVersion& copied) {
+    return WriteAttributes(source, attributes);
+  }
   // Renames, replacing target; across file systems copies as above and deletes the
   // source only after a complete copy. A read-only target is handled as ifReadOnly says.
   // A copy in two steps, so that the content of later files can be written ahead on
@@ -133,6 +159,15 @@ class FileSystem {
                                      IfReadOnly ifReadOnly = IfReadOnly::Refuse) {
     return CopyFile(source, target, ifReadOnly);
   }
+  // CommitCopy that also tells which version of the source it copied (as
+  // CopyFileWithVersion).
+  virtual std::error_code CommitCopyWithVersion(std::unique_ptr<PreparedCopy> prepared,
+                                                const std::string& source,
+                                                const std::string& target, IfReadOnly ifReadOnly,
+                                                CopiedVersion& copied) {
+    copied = {};
+    return CommitCopy(std::move(prepared), source, target, ifReadOnly);
+  }
   // Makes a prepared copy visible before its turn, but only as a new file: nothing of
   // target's name exists (whether the source changed since is PublishedIsCurrent's
   // question, asked where the copy is taken). published tells whether it is
@@ -153,8 +188,8 @@ class FileSystem {
   // Whether the source of a published copy is still as it was copied (or as
   // WritePublishedSourceAttributes left it): a copy made now would be the same.
   virtual bool PublishedIsCurrent(PreparedCopy& prepared) { return false; }
-  // WriteAttributes on the source of a published copy, after which the source counts
-  // as it is then for PublishedIsCurrent.
+  // WriteCopiedSourceAttributes on the source of a published copy, with the version
+  // it copied, after which the source counts as it is then for PublishedIsCurrent.
   virtual std::error_code WritePublishedSourceAttributes(PreparedCopy& prepared,
                                                          const std::string& source,
                                                          std::uint32_t attributes) {

@@ -98,31 +98,42 @@ std::error_code CheckTargetReplaceable(const Place& target, IfReadOnly ifReadOnl
   return {};
 }
 
-// Whether linkat with AT_EMPTY_PATH was refused once (kernels before 6.10 want
-// privilege for it); the /proc way is taken from then on.
-std::atomic<bool> emptyPathLinkRefused{false};
+// Whether linkat takes AT_EMPTY_PATH (kernels before 6.10 want privilege for it and
+// answer ENOENT without; a filter may answer EPERM). Asked by linking the root
+// folder's handle as "/", which a kernel that would link refuses with EEXIST before
+// anything is made.
+bool EmptyPathLinkWorks() {
+  const Fd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return root.Valid() && ::linkat(root.Get(), "", AT_FDCWD, "/", AT_EMPTY_PATH) != 0 &&
+         errno == EEXIST;
+}
+
+CallState emptyPathLink{CallState::kUnknown};
 
 }  // namespace
 
-void posix::RefuseEmptyPathLink(bool refused) {
-  emptyPathLinkRefused.store(refused, std::memory_order_relaxed);
-}
+void posix::RefuseEmptyPathLink(bool refused) { emptyPathLink.Refuse(refused); }
+
+bool posix::EmptyPathLinkRefused() { return !emptyPathLink.Usable(EmptyPathLinkWorks); }
 
 namespace {
 
 // Gives the anonymous file fd (O_TMPFILE) the name name in folder dir; 0 or the errno
 // (EEXIST when the name is taken). AT_EMPTY_PATH names the file by its handle alone;
 // the /proc path, the way where that is refused, costs a walk through procfs per link.
+// A failure of one link (an immutable folder) leaves AT_EMPTY_PATH in use.
 int LinkAnonymous(int fd, int dir, const char* name) {
-  if (!emptyPathLinkRefused.load(std::memory_order_relaxed)) {
+  if (emptyPathLink.Usable(EmptyPathLinkWorks)) {
     if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
-    if (errno == EEXIST) return errno;
+    if (errno != ENOENT) return errno;
+    // ENOENT is also the answer of a kernel that does not take the flag after all.
   }
-  if (::linkat(AT_FDCWD, ProcFdPath(fd).c_str(), dir, name, AT_SYMLINK_FOLLOW) == 0) {
-    emptyPathLinkRefused.store(true, std::memory_order_relaxed);
-    return 0;
-  }
+  if (::linkat(AT_FDCWD, ProcFdPath(fd).c_str(), dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
   return errno;
+}
+
+CopiedVersion VersionOf(const struct stat& st) {
+  return {true, st.st_dev, st.st_ino, st.st_mtim, st.st_size};
 }
 
 bool SameVersion(const struct stat& a, const struct stat& b) {
@@ -339,7 +350,8 @@ int OpenAnonymousIn(const Place& place, mode_t mode) {
 
 std::error_code CopyRegular(int in, const struct stat& before, const std::string& source,
                             const Place& target, bool targetExists,
-                            const PosixFileSystem::CopyFaults* faults, bool deleteSource) {
+                            const PosixFileSystem::CopyFaults* faults, bool deleteSource,
+                            CopiedVersion* copied) {
   const int dir = target.Dir();
   std::string temp;
   Fd out;
@@ -369,6 +381,7 @@ std::error_code CopyRegular(int in, const struct stat& before, const std::string
     if (::renameat(dir, temp.c_str(), dir, target.Name()) != 0) return Errno();
     guard.Disarm();
   }
+  if (copied) *copied = VersionOf(after);
   return deleteSource ? DeleteMovedSource(source, after) : std::error_code();
 }
 
@@ -406,9 +419,11 @@ std::error_code CopyLink(const std::string& source, const Place& from, const str
 // O_NONBLOCK keeps a FIFO that took the file's place from hanging the open.
 constexpr int kSourceOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
+// copied, when given, receives the version of a regular file copied (a link's stays unknown).
 std::error_code Transfer(const std::string& source, const std::string& target,
                          IfReadOnly ifReadOnly, const PosixFileSystem::CopyFaults* faults,
-                         bool deleteSource) {
+                         bool deleteSource, CopiedVersion* copied = nullptr) {
+  if (copied) *copied = {};
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
   bool targetExists = false;
@@ -429,7 +444,7 @@ std::error_code Transfer(const std::string& source, const std::string& target,
   if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
   // FIFOs, sockets and devices: reading them would block or make no sense.
   if (!S_ISREG(st.st_mode)) return Errno(EOPNOTSUPP);
-  return CopyRegular(in.Get(), st, source, to, targetExists, faults, deleteSource);
+  return CopyRegular(in.Get(), st, source, to, targetExists, faults, deleteSource, copied);
 }
 
 // An open folder that preparations share: the copies prepared from it (each keeps
@@ -549,11 +564,29 @@ std::error_code PosixFileSystem::CopyFile(const std::string& source, const std::
   return Transfer(source, target, ifReadOnly, nullptr, false);
 }
 
+std::error_code PosixFileSystem::CopyFileWithVersion(const std::string& source,
+                                                     const std::string& target,
+                                                     IfReadOnly ifReadOnly, CopiedVersion& copied) {
+  return Transfer(source, target, ifReadOnly, nullptr, false, &copied);
+}
+
 std::error_code PosixFileSystem::CopyFileWithFaults(const std::string& source,
                                                     const std::string& target,
-                                                    const CopyFaults& faults,
-                                                    IfReadOnly ifReadOnly) {
-  return Transfer(source, target, ifReadOnly, &faults, false);
+                                                    const CopyFaults& faults, IfReadOnly ifReadOnly,
+                                                    CopiedVersion* copied) {
+  return Transfer(source, target, ifReadOnly, &faults, false, copied);
+}
+
+std::error_code PosixFileSystem::WriteCopiedSourceAttributes(const std::string& source,
+                                                             std::uint32_t attributes,
+                                                             const CopiedVersion& copied) {
+  if (!copied.known) return WriteAttributes(source, attributes);
+  struct stat version {};
+  version.st_dev = static_cast<dev_t>(copied.device);
+  version.st_ino = static_cast<ino_t>(copied.inode);
+  version.st_mtim = copied.mtime;
+  version.st_size = static_cast<off_t>(copied.size);
+  return WriteAttributesOf(source, attributes, &version);
 }
 
 std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::string& target,
@@ -623,10 +656,20 @@ PrepareResult PosixFileSystem::PrepareCopy(const std::string& source, const std:
 std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepared,
                                             const std::string& source, const std::string& target,
                                             IfReadOnly ifReadOnly) {
+  CopiedVersion copied;
+  return CommitCopyWithVersion(std::move(prepared), source, target, ifReadOnly, copied);
+}
+
+std::error_code PosixFileSystem::CommitCopyWithVersion(std::unique_ptr<PreparedCopy> prepared,
+                                                       const std::string& source,
+                                                       const std::string& target,
+                                                       IfReadOnly ifReadOnly,
+                                                       CopiedVersion& copied) {
   auto* copy = dynamic_cast<PosixPreparedCopy*>(prepared.get());
   // Whatever changed since the preparation, the commit does what CopyFile does now.
   if (!copy || !Unchanged(copy->FromDir(), copy->name.c_str(), copy->source))
-    return CopyFile(source, target, ifReadOnly);
+    return CopyFileWithVersion(source, target, ifReadOnly, copied);
+  copied = VersionOf(copy->source);
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
   // Linked in at once, the common case of a new target: the link fails on a name
@@ -643,7 +686,9 @@ std::error_code PosixFileSystem::CommitCopy(std::unique_ptr<PreparedCopy> prepar
   }
   // The anonymous file lies on another file system than the target's folder (a mount
   // point on the way), or the folder is gone.
-  if (ec == std::errc::cross_device_link) return CopyFile(source, target, ifReadOnly);
+  if (ec == std::errc::cross_device_link)
+    return CopyFileWithVersion(source, target, ifReadOnly, copied);
+  if (ec) copied = {};
   return ec;
 }
 
@@ -676,9 +721,9 @@ bool PosixFileSystem::PublishedIsCurrent(PreparedCopy& prepared) {
 std::error_code PosixFileSystem::WritePublishedSourceAttributes(PreparedCopy& prepared,
                                                                 const std::string& source,
                                                                 std::uint32_t attributes) {
-  const std::error_code ec = WriteAttributes(source, attributes);
   auto* copy = dynamic_cast<PosixPreparedCopy*>(&prepared);
-  if (!copy) return ec;
+  if (!copy) return WriteAttributes(source, attributes);
+  const std::error_code ec = WriteAttributesOf(source, attributes, &copy->source);
   // The write moved the change time; a change by anyone else in between shows in the
   // content or size, or the next one moves it again.
   struct stat now {};

@@ -4,8 +4,10 @@
 //  - system, archive: bits of user.DOSATTRIB ("0x" + hex digits, the form Samba and
 //    Windows compatibility layers use; Samba may append a NUL and a binary record).
 //    A file without that attribute reads archive set, as a new file does on Windows.
-//    When the archive bit is cleared, the file's mtime and size are stamped into
-//    user.zwilling.archive; if either has changed since, archive reads set again.
+//    When the archive bit is cleared, the file's stamp (file system, path digest,
+//    inode, mtime, size; see file_identity.h) goes into user.zwilling.archive; if any
+//    of them differs later (a write, a rename, a copy made with its xattrs), archive
+//    reads set again.
 // Read-only targets are refused by the program itself, so that the refusal holds
 // for root too, who passes every permission check of the kernel.
 #include <sys/syscall.h>
@@ -58,22 +60,34 @@ constexpr long kGetxattratCall =
 constexpr long kGetxattratCall = -1;
 #endif
 
-// Off once the kernel (before 6.13) or a seccomp filter has refused getxattrat.
-std::atomic<bool> getxattratRefused{kGetxattratCall < 0};
+struct XattrArgs {
+  std::uint64_t value;
+  std::uint32_t size;
+  std::uint32_t flags;
+};
+
+// Whether a call by path relative to a folder's handle can be made: ENOSYS (before
+// Linux 6.13) or EPERM (a seccomp filter) for a call with flags no kernel takes is
+// the answer for every call; EINVAL means the kernel has it. Asked without touching
+// anything, since an EPERM of a real call is one file's answer (an immutable file, a
+// user xattr on a FIFO), not the call's.
+bool XattratCallWorks(long call) {
+  XattrArgs args{0, 0, 0};
+  const long n = ::syscall(call, AT_FDCWD, "/", ~0u, kDosAttribXattr, &args, sizeof args);
+  return n < 0 && errno == EINVAL;
+}
+
+CallState getxattrat{kGetxattratCall < 0 ? CallState::kRefused : CallState::kUnknown};
 
 }  // namespace
 
 ssize_t EntryPath::GetXattr(const char* attribute, char* buffer, std::size_t size) const {
-  if (!getxattratRefused.load(std::memory_order_relaxed)) {
-    struct {
-      std::uint64_t value;
-      std::uint32_t size;
-      std::uint32_t flags;
-    } args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
+  if (getxattrat.Usable([] { return XattratCallWorks(kGetxattratCall); })) {
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
     const long n = ::syscall(kGetxattratCall, dirFd_, name_, AT_SYMLINK_NOFOLLOW, attribute, &args,
                              sizeof args);
-    if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return n;
-    getxattratRefused.store(true, std::memory_order_relaxed);
+    if (n >= 0 || errno != ENOSYS) return n;
+    getxattrat.Refuse(true);
   }
   return ::lgetxattr(Path(), attribute, buffer, size);
 }
@@ -83,9 +97,9 @@ const char* EntryPath::Path() const {
   return scratch_->c_str();
 }
 
-void RefuseGetxattrat(bool refused) {
-  getxattratRefused.store(refused || kGetxattratCall < 0, std::memory_order_relaxed);
-}
+void RefuseGetxattrat(bool refused) { getxattrat.Refuse(refused || kGetxattratCall < 0); }
+
+bool GetxattratRefused() { return !getxattrat.Usable([] { return XattratCallWorks(kGetxattratCall); }); }
 
 namespace {
 
@@ -103,18 +117,26 @@ StoredDos ReadStoredDos(const EntryPath& entry) {
   return stored;
 }
 
-std::string FormatStamp(const struct stat& st) {
-  const std::int64_t ns =
-      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return std::to_string(ns) + " " + std::to_string(static_cast<std::int64_t>(st.st_size));
+// The stamp of the entry name of the folder of base, with the identity and version of
+// st.
+std::string_view StampOf(const FolderStampBase& base, std::string_view name, const struct stat& st,
+                         StampBuffer& buffer) {
+  return FormatStampText(base.fileSystem, EntryPathHash(base, name), st.st_ino, MtimeNs(st),
+                         st.st_size, buffer);
 }
 
-// Whether the archive stamp of path still describes the file; an unreadable stamp does not.
-bool StampMatches(const EntryPath& entry, const struct stat& st) {
-  char value[64];
-  const ssize_t n = entry.GetXattr(kArchiveStampXattr, value, sizeof value);
+// Whether the archive stamp of the entry still describes it; an unreadable stamp, or
+// one of another form, does not.
+bool StampMatches(const EntryPath& entry, std::string_view name, const struct stat& st,
+                  FolderStamps& folder) {
+  StampBuffer value;
+  const ssize_t n = entry.GetXattr(kArchiveStampXattr, value.data(), value.size());
   if (n < 0) return errno == ENODATA;  // cleared by someone else (Samba): trust the bit
-  return std::string_view(value, static_cast<std::size_t>(n)) == FormatStamp(st);
+  const FolderStampBase* base = folder.Base();
+  if (!base) return false;
+  StampBuffer expected;
+  return std::string_view(value.data(), static_cast<std::size_t>(n)) ==
+         StampOf(*base, name, st, expected);
 }
 
 std::uint32_t DefaultDos(const struct stat& st) {
@@ -125,7 +147,7 @@ std::uint32_t DefaultDos(const struct stat& st) {
 
 // Common case: one xattr read, none when DOSATTRIB is absent.
 std::uint32_t AttributesOf(const EntryPath& entry, std::string_view name, const struct stat& st,
-                           XattrProbe& probe) {
+                           XattrProbe& probe, FolderStamps& folder) {
   std::uint32_t attributes = 0;
   if (S_ISDIR(st.st_mode)) attributes |= kDirectory;
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) attributes |= kReadOnly;
@@ -137,7 +159,8 @@ std::uint32_t AttributesOf(const EntryPath& entry, std::string_view name, const 
   if (stored.error != 0) return attributes | DefaultDos(st);
   std::uint32_t dos = stored.value & kDosBits;
   // A folder's mtime moves with its entries, which is not a change of the folder itself.
-  if (!(dos & kArchive) && !S_ISDIR(st.st_mode) && !StampMatches(entry, st)) dos |= kArchive;
+  if (!(dos & kArchive) && !S_ISDIR(st.st_mode) && !StampMatches(entry, name, st, folder))
+    dos |= kArchive;
   return attributes | dos;
 }
 
@@ -171,32 +194,27 @@ constexpr long kSetxattratCall = 463;
 constexpr long kSetxattratCall = -1;
 #endif
 
-// Off once the kernel (before 6.13) or a seccomp filter has refused setxattrat.
-std::atomic<bool> setxattratRefused{kSetxattratCall < 0};
+CallState setxattrat{kSetxattratCall < 0 ? CallState::kRefused : CallState::kUnknown};
 
 }  // namespace
 
-void RefuseSetxattrat(bool refused) {
-  setxattratRefused.store(refused || kSetxattratCall < 0, std::memory_order_relaxed);
-}
+void RefuseSetxattrat(bool refused) { setxattrat.Refuse(refused || kSetxattratCall < 0); }
+
+bool SetxattratRefused() { return !setxattrat.Usable([] { return XattratCallWorks(kSetxattratCall); }); }
 
 namespace {
 
 // Writes the xattr of the entry at place (not followed when a link): relative to its
 // open folder where the kernel has setxattrat, else through /proc, which walks procfs.
 std::error_code SetXattr(Place& place, const char* name, std::string_view value) {
-  if (!setxattratRefused.load(std::memory_order_relaxed)) {
-    struct {
-      std::uint64_t value;
-      std::uint32_t size;
-      std::uint32_t flags;
-    } args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()),
-           0};
+  if (setxattrat.Usable([] { return XattratCallWorks(kSetxattratCall); })) {
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(value.data()),
+                   static_cast<std::uint32_t>(value.size()), 0};
     if (::syscall(kSetxattratCall, place.Dir(), place.Name(), AT_SYMLINK_NOFOLLOW, name, &args,
                   sizeof args) == 0)
       return {};
-    if (errno != ENOSYS && errno != EPERM) return Errno();
-    setxattratRefused.store(true, std::memory_order_relaxed);
+    if (errno != ENOSYS) return Errno();
+    setxattrat.Refuse(true);
   }
   if (::lsetxattr(place.ProcPath().c_str(), name, value.data(), value.size(), 0) != 0)
     return Errno();
@@ -217,13 +235,19 @@ std::error_code PosixFileSystem::ReadAttributes(const std::string& path,
   if (::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
   XattrProbe probe;
   std::string scratch;
+  FolderStamps folder(place.Dir());
   attributes =
-      AttributesOf(EntryPath(place.Dir(), place.Name(), &scratch), NameOf(path), st, probe);
+      AttributesOf(EntryPath(place.Dir(), place.Name(), &scratch), NameOf(path), st, probe, folder);
   return {};
 }
 
 std::error_code PosixFileSystem::WriteAttributes(const std::string& path,
                                                  std::uint32_t attributes) {
+  return WriteAttributesOf(path, attributes, nullptr);
+}
+
+std::error_code posix::WriteAttributesOf(const std::string& path, std::uint32_t attributes,
+                                         const struct stat* copied) {
   Place place;
   if (std::error_code ec = Locate(path, place)) return ec;
   struct stat st {};
@@ -234,6 +258,10 @@ std::error_code PosixFileSystem::WriteAttributes(const std::string& path,
   // Linux keeps no permission bits of a link's own.
   if (isLink && wantReadOnly) return Errno(EOPNOTSUPP);
 
+  // Written since it was copied, or another file now: that version was not backed up.
+  if (copied && (copied->st_dev != st.st_dev || copied->st_ino != st.st_ino ||
+                 copied->st_size != st.st_size || MtimeNs(*copied) != MtimeNs(st)))
+    attributes |= kArchive;
   const std::uint32_t wantDos = attributes & kDosBits;
   std::string scratch;
   const StoredDos stored = ReadStoredDos(EntryPath(place.Dir(), place.Name(), &scratch));
@@ -251,6 +279,9 @@ std::error_code PosixFileSystem::WriteAttributes(const std::string& path,
   const bool writeStamp = !isDir && !(wantDos & kArchive);
   const bool removeStamp = !isDir && (wantDos & kArchive) && stored.error == 0;
   if ((writeDos || writeStamp) && stored.error == ENOTSUP) return Errno(ENOTSUP);
+  FolderStampBase base;
+  if (writeStamp && !StampBaseOf(place.Dir(), base)) return Errno();
+  StampBuffer stamp;
 
   if (!wantReadOnly && !isLink && !(st.st_mode & S_IWUSR)) {
     if (ChangeMode(place, (st.st_mode & 07777) | S_IWUSR) != 0) return Errno();
@@ -259,7 +290,9 @@ std::error_code PosixFileSystem::WriteAttributes(const std::string& path,
   std::error_code ec = WithOwnerWrite(place, st, [&]() -> std::error_code {
     // The stamp goes first: a DOSATTRIB with archive cleared must never lack it.
     if (writeStamp)
-      if (auto e = SetXattr(place, kArchiveStampXattr, FormatStamp(st))) return e;
+      if (auto e = SetXattr(place, kArchiveStampXattr,
+                            StampOf(base, place.Name(), copied ? *copied : st, stamp)))
+        return e;
     if (writeDos) {
       char text[16];
       const int n = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(newValue));

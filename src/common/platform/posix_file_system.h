@@ -17,8 +17,8 @@ namespace zw::platform {
 inline constexpr std::string_view kTempFilePrefix = ".zwilling-tmp-";
 // DOS attribute bits in the text form "0x" + hex digits.
 inline constexpr const char* kDosAttribXattr = "user.DOSATTRIB";
-// Modification time (ns) and size of a file when the program cleared its archive
-// bit; a later change of either makes the archive bit read as set again.
+// The stamp of a file (ArchiveStamp's text) when the program cleared its archive
+// bit; a later change of any part makes the archive bit read as set again.
 inline constexpr const char* kArchiveStampXattr = "user.zwilling.archive";
 
 class PosixFileSystem final : public FileSystem {
@@ -39,6 +39,10 @@ class PosixFileSystem final : public FileSystem {
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
   std::error_code CopyFile(const std::string& source, const std::string& target,
                            IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
+  std::error_code CopyFileWithVersion(const std::string& source, const std::string& target,
+                                      IfReadOnly ifReadOnly, CopiedVersion& copied) override;
+  std::error_code WriteCopiedSourceAttributes(const std::string& source, std::uint32_t attributes,
+                                              const CopiedVersion& copied) override;
   // The copy is written into an anonymous file (O_TMPFILE) near the target and linked
   // in under the target's name by the commit, which copies afresh when the source has
   // changed since in any way (content, size, mode, xattrs) or no anonymous file could
@@ -49,6 +53,9 @@ class PosixFileSystem final : public FileSystem {
   std::error_code CommitCopy(std::unique_ptr<PreparedCopy> prepared, const std::string& source,
                              const std::string& target,
                              IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
+  std::error_code CommitCopyWithVersion(std::unique_ptr<PreparedCopy> prepared,
+                                        const std::string& source, const std::string& target,
+                                        IfReadOnly ifReadOnly, CopiedVersion& copied) override;
   std::error_code PublishPrepared(PreparedCopy& prepared, const std::string& source,
                                   const std::string& target, bool& published) override;
   std::error_code WithdrawPublished(PreparedCopy& prepared, const std::string& target) override;
@@ -70,7 +77,8 @@ class PosixFileSystem final : public FileSystem {
   // CopyFile with test seams.
   std::error_code CopyFileWithFaults(const std::string& source, const std::string& target,
                                      const CopyFaults& faults,
-                                     IfReadOnly ifReadOnly = IfReadOnly::Refuse);
+                                     IfReadOnly ifReadOnly = IfReadOnly::Refuse,
+                                     CopiedVersion* copied = nullptr);
   // The move between file systems that MoveFile falls back to on EXDEV: a copy as
   // above, then the source is deleted once the copy is complete and the source is
   // unchanged. Public so that it can be exercised on a single file system.

@@ -54,6 +54,7 @@ std::error_code PosixFileSystem::ForEachEntry(const std::string& folder, DosBits
   std::vector<Slot> slots;
   std::error_code firstError;
   bool large = false;
+  FolderStamps stamps(dirFd);
   for (bool more = true; more;) {
     names.clear();
     slots.clear();
@@ -89,7 +90,7 @@ std::error_code PosixFileSystem::ForEachEntry(const std::string& folder, DosBits
         slot.entry.size = st.st_size;
         slot.entry.mtime = st.st_mtim;
         slot.entry.attributes = AttributesOf(EntryPath(dirFd, name, &scratch),
-                                             std::string_view(name, slot.nameLength), st, probe);
+                                             std::string_view(name, slot.nameLength), st, probe, stamps);
       }
     });
     for (Slot& slot : slots) {

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -139,6 +142,70 @@ struct XattrProbe {
   }
 };
 
+// ---- archive stamps (see file_identity.h) ----
+
+// What the archive stamps of one folder's entries share: the identity of its file
+// system and the digest state after the folder's path relative to that file system's
+// root.
+struct FolderStampBase {
+  std::string fileSystem;
+  std::uint64_t folderHash = 0;
+};
+// Fills base for the open folder dir (any handle, O_PATH too; AT_FDCWD for the
+// working folder); false when the kernel tells nothing of it.
+bool StampBaseOf(int dir, FolderStampBase& base);
+// The digest of the path of the entry name in the folder of base.
+std::uint64_t EntryPathHash(const FolderStampBase& base, std::string_view name);
+std::int64_t MtimeNs(const struct stat& st);
+
+// Longest identity kept in a stamp, and room for a stamp's text.
+inline constexpr std::size_t kMaxIdentity = 64;
+using StampBuffer = std::array<char, 160>;
+// The text form of ArchiveStamp, written into buffer.
+std::string_view FormatStampText(std::string_view fileSystem, std::uint64_t pathHash,
+                                 std::uint64_t inode, std::int64_t mtimeNs, std::int64_t size,
+                                 StampBuffer& buffer);
+
+// The stamp base of one open folder, worked out on first use from any thread: a
+// folder whose entries all read archive set needs none.
+class FolderStamps {
+ public:
+  explicit FolderStamps(int dir) : dir_(dir) {}
+  // Null when it cannot be had.
+  const FolderStampBase* Base();
+
+ private:
+  int dir_;
+  std::once_flag once_;
+  FolderStampBase base_;
+  bool valid_ = false;
+};
+
+// Whether a system call that older kernels or a seccomp filter refuse can be made:
+// found out once by a probe that touches nothing, or set by a test.
+class CallState {
+ public:
+  enum State : std::uint8_t { kUnknown, kUsable, kRefused };
+  constexpr explicit CallState(State state) : state_(state) {}
+  // probe() tells whether the call works; asked on first use.
+  template <typename Probe>
+  bool Usable(Probe probe) {
+    State now = state_.load(std::memory_order_relaxed);
+    if (now == kUnknown) {
+      now = probe() ? kUsable : kRefused;
+      state_.store(now, std::memory_order_relaxed);
+    }
+    return now == kUsable;
+  }
+  // Refused from now on, or (false) found out again on next use.
+  void Refuse(bool refused) {
+    state_.store(refused ? kRefused : kUnknown, std::memory_order_relaxed);
+  }
+
+ private:
+  std::atomic<State> state_;
+};
+
 // Whether getxattrat is taken as refused by the kernel, so that the fallback runs.
 void RefuseGetxattrat(bool refused);
 // Whether openat2 is taken as missing, so that the component walk runs.
@@ -147,10 +214,21 @@ void RefuseOpenat2(bool refused);
 // the ways through /proc run.
 void RefuseSetxattrat(bool refused);
 void RefuseEmptyPathLink(bool refused);
+// Whether each of them is taken as refused now (the probe made where still unknown).
+bool GetxattratRefused();
+bool SetxattratRefused();
+bool EmptyPathLinkRefused();
+
+// WriteAttributes of path; with copied (the source's fstat when a copy read it), the
+// archive bit of a file cleared for that version: its stamp is taken from copied, and
+// a file that is no longer that version keeps the bit set.
+std::error_code WriteAttributesOf(const std::string& path, std::uint32_t attributes,
+                                  const struct stat* copied);
 
 // Attributes of an entry (not followed when a link) named name, given its lstat.
 // Common case: one xattr read, none when DOSATTRIB is absent.
+// folder is the stamp base of the entry's folder, for an archive bit found cleared.
 std::uint32_t AttributesOf(const EntryPath& entry, std::string_view name, const struct stat& st,
-                           XattrProbe& probe);
+                           XattrProbe& probe, FolderStamps& folder);
 
 }  // namespace zw::platform::posix

@@ -2,11 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "common/platform/file_identity.h"
 #include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
+#include "common/platform/posix_internal.h"
+#include "support/child_process.h"
 #include "support/temp_tree.h"
 
 namespace zw::platform {
@@ -117,6 +122,139 @@ TEST(PosixAttributes, ClearedArchiveReadsSetAgainOnceTheFileChanges) {
   ASSERT_FALSE(RealFileSystem().WriteAttributes(path, kArchive));
   EXPECT_EQ(GetXattr(path, kArchiveStampXattr), "<none>");
   EXPECT_EQ(GetXattr(path, kDosAttribXattr), "0x20");
+}
+
+// The stamp holds the file's identity and path too: whatever makes another file of
+// it, or puts it elsewhere, reads archive set; what leaves it where and what it was
+// does not.
+TEST(PosixAttributes, ClearedArchiveReadsSetOnceTheFileIsRenamedOrDuplicated) {
+  struct Case {
+    const char* what;
+    std::function<void(TempTree& t)> act;
+    const char* path;  // where the file is read afterwards
+    std::uint32_t expected;
+  };
+  const auto run = [](std::vector<std::string> argv) {
+    const test::ProgramOutput out = test::RunProgram(argv, {"PATH=/usr/bin:/bin"});
+    ASSERT_EQ(out.status, 0) << out.output;
+  };
+  const auto rename = [](TempTree& t, const char* from, const char* to) {
+    ASSERT_EQ(std::rename(t.Path(from).c_str(), t.Path(to).c_str()), 0);
+  };
+  const Case cases[] = {
+      {"left alone", [](TempTree&) {}, "d/f.txt", 0},
+      {"renamed", [&](TempTree& t) { rename(t, "d/f.txt", "d/g.txt"); }, "d/g.txt", kArchive},
+      {"its folder renamed", [&](TempTree& t) { rename(t, "d", "e"); }, "e/f.txt", kArchive},
+      {"moved into another folder", [&](TempTree& t) { rename(t, "d/f.txt", "f.txt"); }, "f.txt",
+       kArchive},
+      {"renamed and renamed back",
+       [&](TempTree& t) {
+         rename(t, "d", "e");
+         rename(t, "e", "d");
+       },
+       "d/f.txt", 0},
+      {"its folder duplicated with its xattrs: the copy",
+       [&](TempTree& t) { run({"cp", "-a", "--preserve=all", t.Path("d"), t.Path("e")}); },
+       "e/f.txt", kArchive},
+      {"its folder duplicated with its xattrs: the original",
+       [&](TempTree& t) { run({"cp", "-a", "--preserve=all", t.Path("d"), t.Path("e")}); },
+       "d/f.txt", 0},
+      {"replaced by a copy of itself with its xattrs and time",
+       [&](TempTree& t) {
+         run({"cp", "-a", "--preserve=all", t.Path("d/f.txt"), t.Path("d/copy")});
+         rename(t, "d/copy", "d/f.txt");
+       },
+       "d/f.txt", kArchive},
+      {"linked under another name",
+       [](TempTree& t) {
+         ASSERT_EQ(::link(t.Path("d/f.txt").c_str(), t.Path("d/g.txt").c_str()), 0);
+       },
+       "d/g.txt", kArchive},
+      {"stamped in the earlier form (mtime and size only)",
+       [](TempTree& t) {
+         const struct stat st = Lstat(t.Path("d/f.txt"));
+         test::SetXattr(t.Path("d/f.txt"), kArchiveStampXattr,
+                        std::to_string(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec) +
+                            " " + std::to_string(st.st_size));
+       },
+       "d/f.txt", kArchive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    ZW_SKIP_WITHOUT_XATTRS(tree);
+    const std::string path = tree.Write("d/f.txt", "content", 1700000000, 5);
+    ASSERT_FALSE(RealFileSystem().WriteAttributes(path, kSystem));
+    ASSERT_EQ(Read(path), std::uint32_t{kSystem});
+    c.act(tree);
+    if (HasFailure()) return;
+    EXPECT_EQ(Read(tree.Path(c.path)), kSystem | c.expected);
+    // The scan reads the same as the single read.
+    std::uint32_t listed = 0xdead;
+    const std::string folder = tree.Path(c.path).substr(0, tree.Path(c.path).rfind('/'));
+    ASSERT_FALSE(RealFileSystem().ForEachEntry(folder, DosBits::Read, [&](const DirEntry& e) {
+      if (folder + "/" + std::string(e.name) == tree.Path(c.path)) listed = e.attributes;
+    }));
+    EXPECT_EQ(listed, kSystem | c.expected);
+  }
+}
+
+// The stamp's parts: one file system's identity for every folder on it, the path
+// digest telling two places apart, and the text form that the stamp stores.
+TEST(PosixAttributes, ArchiveStampNamesTheFileSystemInodePathAndVersion) {
+  TempTree tree;
+  const std::string a = tree.Write("a/f.txt", "12345", 1700000000, 7);
+  const std::string b = tree.Write("b/f.txt", "12345", 1700000000, 7);
+  std::string identityA, identityB;
+  ASSERT_FALSE(FileSystemIdentityOf(tree.Path("a"), identityA));
+  ASSERT_FALSE(FileSystemIdentityOf(tree.Path("b/"), identityB));
+  EXPECT_EQ(identityA, identityB);
+  EXPECT_TRUE(identityA.starts_with("uuid:") || identityA.starts_with("dev:")) << identityA;
+  ArchiveStamp stampA, stampB;
+  ASSERT_FALSE(ArchiveStampOf(a, stampA));
+  ASSERT_FALSE(ArchiveStampOf(b, stampB));
+  EXPECT_EQ(stampA.fileSystem, identityA);
+  EXPECT_EQ(stampA.inode, Lstat(a).st_ino);
+  EXPECT_EQ(stampA.mtimeNs, 1700000000LL * 1000000000 + 7);
+  EXPECT_EQ(stampA.size, 5);
+  EXPECT_NE(stampA.pathHash, stampB.pathHash);
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stampA.pathHash));
+  EXPECT_EQ(stampA.Text(), "2 " + identityA + " " + hash + " " + std::to_string(stampA.inode) +
+                               " 1700000000000000007 5");
+  // The same file reached through a link to its folder has the same stamp.
+  ASSERT_EQ(::symlink(tree.Path("a").c_str(), tree.Path("link").c_str()), 0);
+  ArchiveStamp throughLink;
+  ASSERT_FALSE(ArchiveStampOf(tree.Path("link/f.txt"), throughLink));
+  EXPECT_EQ(throughLink, stampA);
+  if (test::UserXattrsWork(tree.Root())) {
+    ASSERT_FALSE(RealFileSystem().WriteAttributes(a, 0));
+    EXPECT_EQ(GetXattr(a, kArchiveStampXattr), stampA.Text());
+    EXPECT_EQ(Read(tree.Path("link/f.txt")), 0u);
+  }
+  EXPECT_EQ(ArchiveStampOf(tree.Path("missing"), stampA), std::errc::no_such_file_or_directory);
+}
+
+// An EPERM is one file's answer (here: no user xattrs on a FIFO), not the kernel's
+// refusal of the call: the calls by folder handle stay in use.
+TEST(PosixAttributes, OneFilesRefusalLeavesTheCallsByFolderHandleInUse) {
+  TempTree tree;
+  ZW_SKIP_WITHOUT_XATTRS(tree);
+  posix::RefuseGetxattrat(false);
+  posix::RefuseSetxattrat(false);
+  if (posix::SetxattratRefused() || posix::GetxattratRefused())
+    GTEST_SKIP() << "the kernel has no getxattrat/setxattrat";
+  const std::string fifo = tree.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(RealFileSystem().WriteAttributes(fifo, kSystem), std::errc::operation_not_permitted);
+  EXPECT_EQ(Read(fifo), std::uint32_t{kArchive});
+  EXPECT_FALSE(posix::SetxattratRefused());
+  EXPECT_FALSE(posix::GetxattratRefused());
+  // And a file after it is written by handle as usual.
+  const std::string file = tree.Write("f.txt");
+  ASSERT_FALSE(RealFileSystem().WriteAttributes(file, kSystem));
+  EXPECT_EQ(Read(file), std::uint32_t{kSystem});
+  EXPECT_FALSE(posix::SetxattratRefused());
 }
 
 TEST(PosixAttributes, WritingKeepsForeignBitsAndWritesNothingForTheDefault) {

@@ -85,15 +85,19 @@ TEST(PosixCopy, CarriesContentTimeModeAndExtendedAttributes) {
   EXPECT_TRUE(TempLeftovers(tree.Path("dst")).empty());
 }
 
-TEST(PosixCopy, ACopiedClearedArchiveBitStaysClearOnTheTarget) {
+// The copy carries the DOS bits, but it is another file: its archive bit reads set,
+// the source's stays clear.
+TEST(PosixCopy, ACopyOfAFileWithItsArchiveBitClearedReadsSet) {
   TempTree tree;
   ZW_SKIP_WITHOUT_XATTRS(tree);
   const std::string source = tree.Write("a.txt", "content");
-  ASSERT_FALSE(RealFileSystem().WriteAttributes(source, 0));
+  ASSERT_FALSE(RealFileSystem().WriteAttributes(source, kSystem));
   ASSERT_FALSE(RealFileSystem().CopyFile(source, tree.Path("b.txt")));
   std::uint32_t attributes = 1;
   ASSERT_FALSE(RealFileSystem().ReadAttributes(tree.Path("b.txt"), attributes));
-  EXPECT_EQ(attributes, 0u);
+  EXPECT_EQ(attributes, kSystem | kArchive);
+  ASSERT_FALSE(RealFileSystem().ReadAttributes(source, attributes));
+  EXPECT_EQ(attributes, std::uint32_t{kSystem});
 }
 
 TEST(PosixCopy, ReplacesATargetByRenameAndUpdatesAHiddenOne) {
