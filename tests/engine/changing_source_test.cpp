@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
 #include "engine/run_driver.h"
 #include "engine_fixture.h"
@@ -29,6 +30,7 @@ class ChangingSourceFs : public platform::FileSystem {
  public:
   std::string changing;
   std::function<void()> change;
+  std::function<void()> beforeReset;  // between its copy and its archive reset
 
   std::error_code ForEachEntry(
       const std::string& folder, platform::DosBits dosBits,
@@ -45,6 +47,16 @@ class ChangingSourceFs : public platform::FileSystem {
       const std::string& source, const std::string& target,
       platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
     return real_.CopyFileWithFaults(source, target, Faults(source), ifReadOnly);
+  }
+  std::error_code CopyFileWithVersion(const std::string& source, const std::string& target,
+                                      platform::IfReadOnly ifReadOnly,
+                                      platform::CopiedVersion& copied) override {
+    return real_.CopyFileWithFaults(source, target, Faults(source), ifReadOnly, &copied);
+  }
+  std::error_code WriteCopiedSourceAttributes(const std::string& source, std::uint32_t attributes,
+                                              const platform::CopiedVersion& copied) override {
+    if (source == changing && beforeReset) beforeReset();
+    return real_.WriteCopiedSourceAttributes(source, attributes, copied);
   }
   std::error_code MoveFile(
       const std::string& source, const std::string& target,
@@ -188,6 +200,53 @@ TEST(ChangingSource, ChangeBeforeItsTurnIsCopiedAsItIsThen) {
   EXPECT_EQ(t.Read("dst/d/2.bin"), std::string(100000, 'a') + "grown");
   EXPECT_EQ(t.Read("dst/d/e/3.bin"), std::string(100000, 'c'));
   EXPECT_EQ(f.ctx.Fehler, 0u);
+}
+
+// A change between the copy and the archive reset: the bit stays set, since the
+// version now in the source was never copied, and the next archive-only run copies it.
+TEST(ChangingSource, ChangeBetweenTheCopyAndTheArchiveResetKeepsTheBitSet) {
+  test::TempTree t;
+  if (!test::UserXattrsWork(t.Root())) GTEST_SKIP() << "no user xattrs here";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"grows", [](const std::string& p) { Append(p, "+"); }, "version 1+"},
+      {"rewritten with as many bytes", [](const std::string& p) { Overwrite(p, "version 2"); },
+       "version 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempTree tree;
+    const std::string source = tree.Write("src/a.txt", "version 1", 1700000000);
+    tree.Write("src/b.txt", "steady", 1700000000);
+    tree.MakeFolder("dst");
+    const auto run = [&](bool changeIt) {
+      ChangingSourceFs fs;
+      test::EngineFixture f(fs);
+      f.host.selected[0] = tree.Path("src");
+      f.host.selected[1] = tree.Path("dst");
+      f.settings.Uebergeordneterorder = false;
+      f.main.Archivbit = f.settings.Archvbit = true;
+      fs.changing = source;
+      if (changeIt) fs.beforeReset = [&] { c.change(source); };
+      Kopierenbutclick(f.ctx);
+      EXPECT_EQ(f.ctx.Fehler, 0u);
+      return f.LinesStartingWith("Kopiert wird ");
+    };
+    EXPECT_EQ(run(true), 2);
+    std::uint32_t bits = 0;
+    ASSERT_FALSE(platform::RealFileSystem().ReadAttributes(source, bits));
+    EXPECT_EQ(bits & platform::kArchive, std::uint32_t{platform::kArchive});
+    ASSERT_FALSE(platform::RealFileSystem().ReadAttributes(tree.Path("src/b.txt"), bits));
+    EXPECT_EQ(bits & platform::kArchive, 0u);
+    EXPECT_EQ(tree.Read("dst/a.txt"), "version 1");
+    EXPECT_EQ(run(false), 1);
+    EXPECT_EQ(tree.Read("dst/a.txt"), c.after);
+    EXPECT_EQ(run(false), 0);
+  }
 }
 
 }  // namespace

@@ -301,3 +301,63 @@ TEST(PosixPreparedCopy, PublishedAheadOnlyAsANewFileAndTakenBackOnlyWhileItIsTha
 
 }  // namespace
 }  // namespace zw::platform
+
+namespace zw::platform {
+namespace {
+
+// The archive reset after a copy marks the version the copy read: a source written
+// in between keeps its bit set, whichever way the copy went (at once, committed, or
+// published ahead).
+TEST(PosixPreparedCopy, TheArchiveResetMarksTheVersionCopiedNotTheOneThereAtTheReset) {
+  using Copy = std::function<std::error_code(PosixFileSystem&, const std::string& source,
+                                             const std::string& target, CopiedVersion& copied,
+                                             std::unique_ptr<PreparedCopy>& held)>;
+  const std::pair<const char*, Copy> ways[] = {
+      {"copied at once",
+       [](PosixFileSystem& fs, const std::string& s, const std::string& t, CopiedVersion& v,
+          std::unique_ptr<PreparedCopy>&) { return fs.CopyFileWithVersion(s, t, v); }},
+      {"committed",
+       [](PosixFileSystem& fs, const std::string& s, const std::string& t, CopiedVersion& v,
+          std::unique_ptr<PreparedCopy>&) {
+         PrepareResult r = fs.PrepareCopy(s, t);
+         EXPECT_TRUE(r.prepared);
+         return fs.CommitCopyWithVersion(std::move(r.prepared), s, t, v);
+       }},
+      {"published ahead",
+       [](PosixFileSystem& fs, const std::string& s, const std::string& t, CopiedVersion&,
+          std::unique_ptr<PreparedCopy>& held) {
+         PrepareResult r = fs.PrepareCopy(s, t);
+         if (!r.prepared) return std::make_error_code(std::errc::not_supported);
+         bool published = false;
+         if (std::error_code ec = fs.PublishPrepared(*r.prepared, s, t, published)) return ec;
+         EXPECT_TRUE(published);
+         held = std::move(r.prepared);
+         return std::error_code();
+       }},
+  };
+  PosixFileSystem fs;
+  for (const auto& [what, copy] : ways) {
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << what << (changed ? ", changed" : ", unchanged"));
+      TempTree tree;
+      ZW_SKIP_WITHOUT_XATTRS(tree);
+      const std::string source = tree.Write("src/a.txt", "version 1", 1700000000);
+      tree.MakeFolder("dst");
+      CopiedVersion copied;
+      std::unique_ptr<PreparedCopy> held;
+      ASSERT_FALSE(copy(fs, source, tree.Path("dst/a.txt"), copied, held));
+      EXPECT_EQ(tree.Read("dst/a.txt"), "version 1");
+      if (changed) tree.Write("src/a.txt", "version 2", 1700000001);
+      const std::error_code reset = held
+                                        ? fs.WritePublishedSourceAttributes(*held, source, kSystem)
+                                        : fs.WriteCopiedSourceAttributes(source, kSystem, copied);
+      ASSERT_FALSE(reset);
+      std::uint32_t bits = 0;
+      ASSERT_FALSE(fs.ReadAttributes(source, bits));
+      EXPECT_EQ(bits, changed ? kSystem | kArchive : std::uint32_t{kSystem});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zw::platform
