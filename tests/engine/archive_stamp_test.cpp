@@ -73,9 +73,9 @@ TEST_F(ArchiveStampRuns, AFolderRenamedWithMvIsOfferedForCopyingAgain) {
 
 TEST_F(ArchiveStampRuns, AFolderDuplicatedWithItsXattrsReadsSet) {
   ArchiveRun(t, false);
-  const test::ProgramOutput cp = test::RunProgram(
-      {"cp", "-a", "--preserve=all", t.Path("src/Fotos"), t.Path("src/Kopie")},
-      {"PATH=/usr/bin:/bin"});
+  const test::ProgramOutput cp =
+      test::RunProgram({"cp", "-a", "--preserve=all", t.Path("src/Fotos"), t.Path("src/Kopie")},
+                       {"PATH=/usr/bin:/bin"});
   ASSERT_EQ(cp.status, 0) << cp.output;
   const std::vector<std::string> log = ArchiveRun(t, false);
   EXPECT_EQ(Count(log, "Kopiert wird " + t.Path("src/Kopie/")), 2);

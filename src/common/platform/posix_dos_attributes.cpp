@@ -99,7 +99,9 @@ const char* EntryPath::Path() const {
 
 void RefuseGetxattrat(bool refused) { getxattrat.Refuse(refused || kGetxattratCall < 0); }
 
-bool GetxattratRefused() { return !getxattrat.Usable([] { return XattratCallWorks(kGetxattratCall); }); }
+bool GetxattratRefused() {
+  return !getxattrat.Usable([] { return XattratCallWorks(kGetxattratCall); });
+}
 
 namespace {
 
@@ -200,7 +202,9 @@ CallState setxattrat{kSetxattratCall < 0 ? CallState::kRefused : CallState::kUnk
 
 void RefuseSetxattrat(bool refused) { setxattrat.Refuse(refused || kSetxattratCall < 0); }
 
-bool SetxattratRefused() { return !setxattrat.Usable([] { return XattratCallWorks(kSetxattratCall); }); }
+bool SetxattratRefused() {
+  return !setxattrat.Usable([] { return XattratCallWorks(kSetxattratCall); });
+}
 
 namespace {
 

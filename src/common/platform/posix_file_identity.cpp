@@ -47,9 +47,9 @@ struct Mount {
   std::uint64_t id = 0;
   unsigned major = 0;
   unsigned minor = 0;
-  std::string root;    // the folder of the file system mounted here ("/", or deeper for a bind mount)
-  std::string point;   // where it is mounted
-  std::string source;  // the device or whatever the file system names as its source
+  std::string root;  // the folder of the file system mounted here ("/", or deeper for a bind mount)
+  std::string point;     // where it is mounted
+  std::string source;    // the device or whatever the file system names as its source
   std::string identity;  // worked out on first use
 };
 
@@ -216,7 +216,8 @@ bool StampBaseOf(int dir, FolderStampBase& base) {
   std::string relative;
   {
     const std::lock_guard lock(mountsMutex);
-    if (!knownMounts) knownMounts = new std::vector<Mount>();  // NOLINT(cppcoreguidelines-owning-memory)
+    if (!knownMounts)
+      knownMounts = new std::vector<Mount>();  // NOLINT(cppcoreguidelines-owning-memory)
     const std::string_view where = named ? std::string_view(path) : std::string_view("/");
     Mount* mount = FindMount(hasId, stx.stx_mnt_id, stx.stx_dev_major, stx.stx_dev_minor, where);
     // A mount made since the table was read, or one that took the id of an earlier one.
@@ -249,17 +250,25 @@ std::uint64_t EntryPathHash(const FolderStampBase& base, std::string_view name) 
 std::string_view FormatStampText(std::string_view fileSystem, std::uint64_t pathHash,
                                  std::uint64_t inode, std::int64_t mtimeNs, std::int64_t size,
                                  StampBuffer& buffer) {
+  // to_chars rather than printf: the scan formats one stamp per file it compares.
   char* out = buffer.data();
   char* const end = buffer.data() + buffer.size();
   *out++ = '2';
   *out++ = ' ';
-  const std::size_t length = std::min(fileSystem.size(), static_cast<std::size_t>(kMaxIdentity));
-  out = std::copy_n(fileSystem.data(), length, out);
-  const int n = std::snprintf(out, static_cast<std::size_t>(end - out), " %016llx %llu %lld %lld",
-                              static_cast<unsigned long long>(pathHash),
-                              static_cast<unsigned long long>(inode),
-                              static_cast<long long>(mtimeNs), static_cast<long long>(size));
-  return {buffer.data(), static_cast<std::size_t>(out - buffer.data()) + static_cast<std::size_t>(n)};
+  out = std::copy_n(fileSystem.data(), std::min(fileSystem.size(), kMaxIdentity), out);
+  *out++ = ' ';
+  char hex[16];
+  const auto digits =
+      static_cast<std::size_t>(std::to_chars(hex, hex + 16, pathHash, 16).ptr - hex);
+  out = std::fill_n(out, 16 - digits, '0');
+  out = std::copy_n(hex, digits, out);
+  *out++ = ' ';
+  out = std::to_chars(out, end, inode).ptr;
+  *out++ = ' ';
+  out = std::to_chars(out, end, mtimeNs).ptr;
+  *out++ = ' ';
+  out = std::to_chars(out, end, size).ptr;
+  return {buffer.data(), static_cast<std::size_t>(out - buffer.data())};
 }
 
 std::int64_t MtimeNs(const struct stat& st) {

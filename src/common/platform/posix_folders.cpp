@@ -89,8 +89,9 @@ std::error_code PosixFileSystem::ForEachEntry(const std::string& folder, DosBits
         slot.entry.kind = KindOf(st.st_mode);
         slot.entry.size = st.st_size;
         slot.entry.mtime = st.st_mtim;
-        slot.entry.attributes = AttributesOf(EntryPath(dirFd, name, &scratch),
-                                             std::string_view(name, slot.nameLength), st, probe, stamps);
+        slot.entry.attributes =
+            AttributesOf(EntryPath(dirFd, name, &scratch), std::string_view(name, slot.nameLength),
+                         st, probe, stamps);
       }
     });
     for (Slot& slot : slots) {

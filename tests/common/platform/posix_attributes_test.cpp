@@ -134,7 +134,7 @@ TEST(PosixAttributes, ClearedArchiveReadsSetOnceTheFileIsRenamedOrDuplicated) {
     const char* path;  // where the file is read afterwards
     std::uint32_t expected;
   };
-  const auto run = [](std::vector<std::string> argv) {
+  const auto run = [](const std::vector<std::string>& argv) {
     const test::ProgramOutput out = test::RunProgram(argv, {"PATH=/usr/bin:/bin"});
     ASSERT_EQ(out.status, 0) << out.output;
   };
@@ -154,10 +154,14 @@ TEST(PosixAttributes, ClearedArchiveReadsSetOnceTheFileIsRenamedOrDuplicated) {
        },
        "d/f.txt", 0},
       {"its folder duplicated with its xattrs: the copy",
-       [&](TempTree& t) { run({"cp", "-a", "--preserve=all", t.Path("d"), t.Path("e")}); },
+       [&](TempTree& t) {
+         run({"cp", "-a", "--preserve=all", t.Path("d"), t.Path("e")});
+       },
        "e/f.txt", kArchive},
       {"its folder duplicated with its xattrs: the original",
-       [&](TempTree& t) { run({"cp", "-a", "--preserve=all", t.Path("d"), t.Path("e")}); },
+       [&](TempTree& t) {
+         run({"cp", "-a", "--preserve=all", t.Path("d"), t.Path("e")});
+       },
        "d/f.txt", 0},
       {"replaced by a copy of itself with its xattrs and time",
        [&](TempTree& t) {

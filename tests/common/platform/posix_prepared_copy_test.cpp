@@ -348,9 +348,8 @@ TEST(PosixPreparedCopy, TheArchiveResetMarksTheVersionCopiedNotTheOneThereAtTheR
       ASSERT_FALSE(copy(fs, source, tree.Path("dst/a.txt"), copied, held));
       EXPECT_EQ(tree.Read("dst/a.txt"), "version 1");
       if (changed) tree.Write("src/a.txt", "version 2", 1700000001);
-      const std::error_code reset = held
-                                        ? fs.WritePublishedSourceAttributes(*held, source, kSystem)
-                                        : fs.WriteCopiedSourceAttributes(source, kSystem, copied);
+      const std::error_code reset = held ? fs.WritePublishedSourceAttributes(*held, source, kSystem)
+                                         : fs.WriteCopiedSourceAttributes(source, kSystem, copied);
       ASSERT_FALSE(reset);
       std::uint32_t bits = 0;
       ASSERT_FALSE(fs.ReadAttributes(source, bits));
