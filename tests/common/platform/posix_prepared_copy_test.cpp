@@ -315,13 +315,15 @@ TEST(PosixPreparedCopy, TheArchiveResetMarksTheVersionCopiedNotTheOneThereAtTheR
   const std::pair<const char*, Copy> ways[] = {
       {"copied at once",
        [](PosixFileSystem& fs, const std::string& s, const std::string& t, CopiedVersion& v,
-          std::unique_ptr<PreparedCopy>&) { return fs.CopyFileWithVersion(s, t, v); }},
+          std::unique_ptr<PreparedCopy>&) {
+         return fs.CopyFileWithVersion(s, t, IfReadOnly::Refuse, v);
+       }},
       {"committed",
        [](PosixFileSystem& fs, const std::string& s, const std::string& t, CopiedVersion& v,
           std::unique_ptr<PreparedCopy>&) {
          PrepareResult r = fs.PrepareCopy(s, t);
          EXPECT_TRUE(r.prepared);
-         return fs.CommitCopyWithVersion(std::move(r.prepared), s, t, v);
+         return fs.CommitCopyWithVersion(std::move(r.prepared), s, t, IfReadOnly::Refuse, v);
        }},
       {"published ahead",
        [](PosixFileSystem& fs, const std::string& s, const std::string& t, CopiedVersion&,
