@@ -8,6 +8,7 @@
 #include <string>
 
 #include "persistence/command_line.h"
+#include "persistence/schedule_command.h"
 #if ZW_HAVE_GUI
 #include <QCoreApplication>
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   // process until its end, beside the file tables that the replay fills (a third
   // more memory at the peak of a million-file run).
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);  // NOLINT(concurrency-mt-unsafe): no thread yet
+  // Scheduling needs no display, whether or not one is there.
+  if (argc > 1 && argv[1] == zw::kScheduleOption) return zw::RunScheduleCommandLine(argc, argv);
 #if ZW_HAVE_GUI
   const zw::ui::DisplayProbe display = zw::ui::ProbeDisplay();
   // A script runs the same without a display, its messages on standard error; the

@@ -14,6 +14,7 @@
 #include "common/date_time.h"
 #include "common/format_settings.h"
 #include "common/platform/file_system.h"
+#include "common/platform/notifications.h"
 #include "engine/folder_trees.h"
 #include "engine/options.h"
 #include "engine/run_context.h"
@@ -48,6 +49,8 @@ struct Application {
   // The command-line arguments after the program name; any makes command-line mode.
   std::vector<std::string> arguments;
   platform::FileSystem& fs;
+  // Told the outcome at the end of command-line mode; none when null.
+  platform::Notifier* notifier = nullptr;
   std::function<DateTime()> now = CurrentDateTime;
   // The number of the script job whose run is in progress, 0 outside a batch.
   std::int32_t runningJob = 0;

@@ -22,7 +22,29 @@ class RunningJob {
   Application& app_;
 };
 
+void NoteProblem(BatchResult& result, const std::string& line) {
+  if (result.firstProblem.empty()) result.firstProblem = line;
+}
+
 }  // namespace
+
+platform::Notification BatchNotification(const std::string& script, const BatchResult& batch,
+                                         int status, const std::string& firstProblem) {
+  platform::Notification notification;
+  const auto slash = script.find_last_of('/');
+  notification.summary =
+      "Zwilling: " + (slash == std::string::npos ? script : script.substr(slash + 1));
+  notification.critical = status != 0;
+  const std::string& problem = batch.firstProblem.empty() ? firstProblem : batch.firstProblem;
+  if (notification.critical && !problem.empty()) {
+    notification.body = problem;
+  } else {
+    notification.body = std::to_string(batch.jobsRun) + (batch.jobsRun == 1 ? " Job, " : " Jobs, ") +
+                        std::to_string(batch.copied) + " kopiert, " +
+                        std::to_string(batch.failedOperations) + " Fehler";
+  }
+  return notification;
+}
 
 bool PowerOffComputer(platform::PowerControl& power) { return power.PowerOff(); }
 
@@ -50,15 +72,25 @@ BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host,
       RunningJob running(app, n);
       try {
         const RunOutcome outcome = Kopierenbutclick(ctx);
-        if (outcome.end == RunEnd::Refused) result.inputCheckFailures.push_back(n);
-        if (outcome.end == RunEnd::Aborted) result.abortedJobs.push_back(n);
+        if (outcome.end == RunEnd::Refused) {
+          result.inputCheckFailures.push_back(n);
+          NoteProblem(result, job + (outcome.refusal.empty() ? "nicht ausgeführt" : outcome.refusal));
+        }
+        if (outcome.end == RunEnd::Aborted) {
+          result.abortedJobs.push_back(n);
+          NoteProblem(result, job + "abgebrochen");
+        }
         result.failedOperations += outcome.fehler;
-        for (const std::string& line : outcome.ProblemLines())
+        result.copied += outcome.copied;
+        for (const std::string& line : outcome.ProblemLines()) {
+          NoteProblem(result, job + line);
           result.problems.push_back(job + line);
+        }
       } catch (const std::exception& e) {
         // The batch goes on with the next job; the fault is shown and counted.
         const std::string message = "Unerwarteter Fehler in " + job + e.what();
         host.ShowError(message);
+        NoteProblem(result, message);
         result.unexpectedErrors.push_back(message);
       }
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/notifications.h"
 #include "common/platform/power.h"
 #include "engine/run_host.h"
 #include "persistence/application.h"
@@ -30,6 +31,9 @@ struct BatchResult {
   // Jobs with options but without their settings section: not run.
   std::vector<std::int32_t> jobsWithoutSettings;
   std::uint64_t failedOperations = 0;  // Fehler summed over the jobs
+  std::uint64_t copied = 0;            // files copied, summed over the jobs
+  // The first failure of the batch in words ("Job 2: ..."); empty when none had any.
+  std::string firstProblem;
   // The power-off tick was set at the end: power-off was requested, and the main
   // window is to be closed, which ends the program.
   bool shutdownRequested = false;
@@ -44,6 +48,12 @@ struct BatchResult {
 // Scripdateiausfhren1Click: the jobs 1 to Nummer (taken once) of the current script.
 BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host,
                                      platform::PowerControl& power);
+
+// The desktop notification at the end of an unattended run of script that ended
+// with exit status: "Zwilling: " + the script's file name, and the counts or, after
+// a failure, its first problem (firstProblem when the batch had none of its own).
+platform::Notification BatchNotification(const std::string& script, const BatchResult& batch,
+                                         int status, const std::string& firstProblem);
 
 // Asks the system to power off; true when the request was accepted.
 bool PowerOffComputer(platform::PowerControl& power);

@@ -72,8 +72,10 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
   if (app.arguments.empty()) return kExitScriptUnreadable;
   const std::string scriptPath = ResolveScriptPath(app.arguments.front());
   int status = kExitClean;
+  std::string firstProblem;  // for the notification, when the batch had none
   if (auto problem = ScriptProblem(scriptPath)) {
     host.ShowError(*problem);
+    firstProblem = *problem;
     status = kExitScriptUnreadable;
   }
 
@@ -81,8 +83,9 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
   const bool noResultWindow = app.main.Keinergebnisfenster1;
   app.main.Keinergebnisfenster1 = true;
   bool closed = false;
+  BatchResult batch;
   if (status == kExitClean) {
-    const BatchResult batch = Scripdateiausfhren1Click(app, host, power);
+    batch = Scripdateiausfhren1Click(app, host, power);
     if (!batch.Clean()) status = kExitFailures;
     // Unattended, nobody sees the status bar or the log until later: each failure
     // that no message showed gets a line of its own.
@@ -99,9 +102,13 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
 
   const std::string logPath = LogPathFor(scriptPath);
   if (const auto error = app.log.SaveTo(logPath)) {
-    host.ShowError("Logfile kann nicht gespeichert werden (" + ReasonText(error) + "): " + logPath);
+    const std::string problem =
+        "Logfile kann nicht gespeichert werden (" + ReasonText(error) + "): " + logPath;
+    host.ShowError(problem);
+    if (firstProblem.empty()) firstProblem = problem;
     if (status == kExitClean) status = kExitFailures;
   }
+  if (app.notifier) app.notifier->Notify(BatchNotification(scriptPath, batch, status, firstProblem));
   if (!closed) closeMainWindow();
   return status;
 }
@@ -114,6 +121,7 @@ int RunHeadlessCommandLine(int argc, char** argv, CredentialStore* store) {
   }
   try {
     Application app(platform::RealFileSystem());
+    app.notifier = &platform::SessionBusNotifier();
     app.format = FormatSettings::FromCurrentLocale();
     for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
     app.paths = InitialSettingsPaths();

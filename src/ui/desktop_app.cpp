@@ -4,6 +4,7 @@
 
 #include "common/platform/file_system.h"
 #include "common/platform/network_drive.h"
+#include "common/platform/notifications.h"
 #include "common/platform/power.h"
 #include "persistence/application.h"
 #include "persistence/settings_paths.h"
@@ -23,6 +24,7 @@ int RunDesktop(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   Application app(platform::RealFileSystem());
+  app.notifier = &platform::SessionBusNotifier();
   app.paths = InitialSettingsPaths();
   app.format = FormatSettings::FromCurrentLocale();
   for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);

@@ -1,0 +1,17 @@
+#pragma once
+// Which mounted filesystem holds a path: the drive a destination lives on.
+#include <optional>
+#include <string>
+
+namespace zw::platform {
+
+// The mount point (no trailing "/" except for the root) of the filesystem holding
+// path, found from the nearest existing folder of it with links resolved; nullopt
+// when nothing of it exists or the mount table cannot be read.
+std::optional<std::string> MountPointHolding(const std::string& path);
+
+// A mount point field of /proc/self/mountinfo decoded (its octal escapes: "\040" is a
+// space).
+std::string DecodeMountInfoField(const std::string& field);
+
+}  // namespace zw::platform
