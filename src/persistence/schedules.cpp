@@ -319,13 +319,14 @@ ScheduleOutcome Schedules::Add(const ScheduleRequest& request) {
   return outcome;
 }
 
-ScheduleOutcome Schedules::Remove(const std::string& script) {
+ScheduleOutcome Schedules::Remove(const std::string& script, const std::string& onlyUnit) {
   ScheduleOutcome outcome;
   bool exists = false;
   const std::string absolute = AbsoluteScript(script, exists);
   std::vector<ScheduleEntry> mine;
   for (ScheduleEntry& entry : List())
-    if (entry.script == absolute) mine.push_back(std::move(entry));
+    if (entry.script == absolute && (onlyUnit.empty() || entry.unit == onlyUnit))
+      mine.push_back(std::move(entry));
   if (mine.empty()) {
     outcome.messages.push_back("Kein Zeitplan für " + absolute);
     return outcome;

@@ -48,8 +48,8 @@ class Schedules {
   // Writes and enables the units of the request, replacing the script's earlier ones
   // of the same kind.
   ScheduleOutcome Add(const ScheduleRequest& request);
-  // Disables and deletes every unit of the script.
-  ScheduleOutcome Remove(const std::string& script);
+  // Disables and deletes the units of the script: all, or only the one named.
+  ScheduleOutcome Remove(const std::string& script, const std::string& onlyUnit = {});
   // The schedules written, sorted by script, with their next run where known.
   std::vector<ScheduleEntry> List();
 

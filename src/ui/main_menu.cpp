@@ -78,14 +78,17 @@ const Menu kMenus[] = {
        &W::NeueDateienanfgen1Click},
       {"KopiedesQuellverzeichnisses1", "Kopie des Quellverzeichnisses", "",
        &M::KopiedesQuellverzeichnisses1, K::Command, &W::KopiedesQuellverzeichnisses1Click}}},
+    // Shown for "Zeitplan..."; its two older items, which do nothing the user could
+    // see, stay hidden.
     {"Skript1",
      "&Skript",
-     false,
-     {{"Editoraufrufen1", "&Editor aufrufen", "", &M::Editoraufrufen1, K::Command,
+     true,
+     {{"Editoraufrufen1", "&Editor aufrufen", "", &M::Editoraufrufen1, K::Hidden,
        &W::Editoraufrufen1Click},
       // "Skript aus Einstellungen" does nothing.
       {"SkriptausEinstellungen1", "Skript aus Einstellungen", "", &M::SkriptausEinstellungen1,
-       K::Command, nullptr}}},
+       K::Hidden, nullptr},
+      {"Zeitplan1", "&Zeitplan…", "", nullptr, K::Command, &W::Zeitplan1Click}}},
     {"Hilfe1",
      "&Hilfe",
      true,
@@ -107,7 +110,9 @@ MenuActions BuildMainMenu(QMenuBar* bar, Tanwendungsfenster& window) {
     m->menuAction()->setObjectName(Text(menu.name));
     m->menuAction()->setVisible(menu.visible);
     for (const MenuItem& item : menu.items) {
-      QAction* action = m->addAction(Text(item.caption));
+      // A hidden command is an action of the menu that the menu does not show.
+      QAction* action = item.kind == ItemKind::Hidden ? new QAction(Text(item.caption), m)
+                                                      : m->addAction(Text(item.caption));
       action->setObjectName(Text(item.name));
       if (*item.shortcut) action->setShortcut(QKeySequence(Text(item.shortcut)));
       action->setEnabled(item.kind != ItemKind::Unavailable);
@@ -131,7 +136,7 @@ void ShowMenuTicks(const MenuActions& actions, const MainWindowOptions& model) {
   for (const Menu& menu : kMenus) {
     for (const MenuItem& item : menu.items) {
       const auto it = actions.find(Text(item.name));
-      if (it == actions.end()) continue;
+      if (it == actions.end() || item.tick == nullptr) continue;
       QAction* action = it->second;
       const bool ticked = model.*item.tick;
       // A command item shows a tick only when a stored state gives it one.

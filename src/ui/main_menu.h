@@ -14,9 +14,10 @@ namespace zw::ui {
 
 class Tanwendungsfenster;
 
-// How a menu item behaves: a command, a tick the user toggles, or a command that is
-// not available in this version (shown disabled).
-enum class ItemKind { Command, Toggle, Unavailable };
+// How a menu item behaves: a command, a tick the user toggles, a command that is
+// not available in this version (shown disabled), or a command kept but not shown
+// (an action of the menu outside its list).
+enum class ItemKind { Command, Toggle, Unavailable, Hidden };
 
 using MenuHandler = void (Tanwendungsfenster::*)();
 
@@ -24,7 +25,7 @@ struct MenuItem {
   const char* name;      // design name
   const char* caption;   // with its accelerator
   const char* shortcut;  // portable text, "" for none
-  bool MainWindowOptions::*tick;
+  bool MainWindowOptions::*tick;  // nullptr: an item without a stored tick
   ItemKind kind;
   MenuHandler handler;  // a command's handler; nullptr for a tick or nothing to do
 };

@@ -36,6 +36,7 @@
 #include "ui/help_file.h"
 #include "ui/info_dialog.h"
 #include "ui/main_menu.h"
+#include "ui/schedule_dialog.h"
 #include "ui/path_shortening.h"
 #include "ui/profiles.h"
 #include "ui/result_window.h"
@@ -482,6 +483,8 @@ void Tanwendungsfenster::Fenstertauschenclick() {
 void Tanwendungsfenster::Verknpfungen1Click() { zw::ui::Verknpfungen1Click(this); }
 
 void Tanwendungsfenster::Info1Click() { zw::ui::Info1Click(this, app_.format); }
+
+void Tanwendungsfenster::Zeitplan1Click() { zw::ui::Zeitplan1Click(this, app_.script.Scriptname); }
 
 void Tanwendungsfenster::Neueversionholen1Click() {
   zw::ui::Neueversionholen1Click(this, app_.format);

@@ -105,6 +105,7 @@ class Tanwendungsfenster : public QMainWindow {
   // Extras: shortcuts dialog, info dialog, update check.
   void Verknpfungen1Click();
   void Info1Click();
+  void Zeitplan1Click();
   void Neueversionholen1Click();
 
   // A menu item by its design name ("Kopieren1", "Shutdownmnu", ...).

@@ -8,27 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_user_manager.h"
 #include "support/job_script.h"
 #include "support/temp_tree.h"
 
 namespace zw {
 namespace {
 
-class FakeUserManager final : public platform::UserManager {
- public:
-  platform::ManagerAnswer Systemctl(const std::vector<std::string>& arguments) override {
-    std::string call;
-    for (const std::string& a : arguments) call += (call.empty() ? "" : " ") + a;
-    if (call.starts_with("show")) return {answers ? 0 : 1, answers ? "Version=252\n" : ""};
-    calls.push_back(call);
-    if (call.starts_with("list-timers")) return {0, listTimers};
-    return {failing == call ? 1 : 0, ""};
-  }
-  bool answers = true;
-  std::string failing;  // a call that fails
-  std::string listTimers;
-  std::vector<std::string> calls;
-};
+using test::FakeUserManager;
 
 class SchedulesTest : public ::testing::Test {
  protected:

@@ -97,21 +97,26 @@ TEST_F(MainWindowTest, MenuHasEveryItemWithItsCaptionShortcutAndTick) {
       {"Profile", "KopiedesQuellverzeichnisses1", "Kopie des Quellverzeichnisses", "", false, true},
       {"&Skript", "Editoraufrufen1", "&Editor aufrufen", "", false, true},
       {"&Skript", "SkriptausEinstellungen1", "Skript aus Einstellungen", "", false, true},
+      {"&Skript", "Zeitplan1", "&Zeitplan…", "", false, true},
       {"&Hilfe", "Hilfe2", "&Hilfe", "F1", false, true},
       {"&Hilfe", "Info1", "&Info", "F2", false, true},
       {"&Hilfe", "Neueversionholen1", "Neue &Version holen", "", false, true},
   };
-  // Menus in order, the script menu hidden.
+  // Menus in order; the script menu shows only "Zeitplan…".
   QStringList titles;
   for (QAction* a : Main().menuBar()->actions())
     titles << a->text() + (a->isVisible() ? "" : " (hidden)");
   EXPECT_EQ(titles.join(" | ").toStdString(),
-            "&Datei | &Bearbeiten | &Einstellungen | Profile | &Skript (hidden) | &Hilfe");
+            "&Datei | &Bearbeiten | &Einstellungen | Profile | &Skript | &Hilfe");
+  // The script menu's two older items are actions outside the menu's list.
+  const QStringList hidden{"Editoraufrufen1", "SkriptausEinstellungen1"};
   QStringList order;
   for (QAction* m : Main().menuBar()->actions())
     for (QAction* a : m->menu()->actions()) order << m->text() + "/" + a->objectName();
   QStringList expectedOrder;
-  for (const Item& item : items) expectedOrder << QString::fromUtf8(item.menu) + "/" + item.name;
+  for (const Item& item : items)
+    if (!hidden.contains(QString::fromUtf8(item.name)))
+      expectedOrder << QString::fromUtf8(item.menu) + "/" + item.name;
   EXPECT_EQ(order, expectedOrder);
   for (const Item& item : items) {
     SCOPED_TRACE(item.name);
