@@ -119,8 +119,12 @@ void DesktopSession::CreateSettingsDialog() {
 }
 
 int DesktopSession::RunCommandLine() {
+  // A script opened from the file manager shows that it runs: the main window with
+  // its progress bar, hidden again at the end.
+  main_->show();
   const bool connected = ConnectNetworkDrive();
   int status = RunCommandLineMode(app_, *host_, power_, [this] { main_->Formclose(); });
+  main_->hide();
   if (!connected && status == kExitClean) status = kExitFailures;
   main_->LoadFromModel();
   settings_->LoadFromModel();

@@ -169,7 +169,7 @@ TEST_F(SessionTest, ABuiltScriptRunsItsJobsAndPowersOffWhenTicked) {
   EXPECT_EQ(Main().Dest->SelectedPath().toStdString(), ziel2) << "the last job's folders stay";
 }
 
-TEST_F(SessionTest, CommandLineModeRunsTheScriptWithoutShowingAWindow) {
+TEST_F(SessionTest, CommandLineModeShowsTheMainWindowOnlyWhileTheScriptRuns) {
   work.Write("quelle/a.txt", "a");
   work.MakeFolder("ziel");
   Start();
@@ -184,9 +184,12 @@ TEST_F(SessionTest, CommandLineModeRunsTheScriptWithoutShowingAWindow) {
   Stop();
 
   Start({work.Path("job.zwjob")});
+  bool shownWhileRunning = false;
+  DuringRun([&] { return shownWhileRunning = Main().isVisible(); });
   const int status = session->RunCommandLine();
   EXPECT_EQ(status, 1) << "an input check failed";
   EXPECT_EQ(work.Read("ziel/quelle/a.txt"), "a");
+  EXPECT_TRUE(shownWhileRunning) << "a script opened from the file manager shows that it runs";
   EXPECT_FALSE(Main().isVisible());
   EXPECT_FALSE(Results().isVisible());
   ASSERT_EQ(messages.size(), 1u) << "the input error is shown in a box";
