@@ -39,9 +39,9 @@ platform::Notification BatchNotification(const std::string& script, const BatchR
   if (notification.critical && !problem.empty()) {
     notification.body = problem;
   } else {
-    notification.body = std::to_string(batch.jobsRun) + (batch.jobsRun == 1 ? " Job, " : " Jobs, ") +
-                        std::to_string(batch.copied) + " kopiert, " +
-                        std::to_string(batch.failedOperations) + " Fehler";
+    notification.body = std::to_string(batch.jobsRun) +
+                        (batch.jobsRun == 1 ? " Job, " : " Jobs, ") + std::to_string(batch.copied) +
+                        " kopiert, " + std::to_string(batch.failedOperations) + " Fehler";
   }
   return notification;
 }
@@ -74,7 +74,8 @@ BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host,
         const RunOutcome outcome = Kopierenbutclick(ctx);
         if (outcome.end == RunEnd::Refused) {
           result.inputCheckFailures.push_back(n);
-          NoteProblem(result, job + (outcome.refusal.empty() ? "nicht ausgeführt" : outcome.refusal));
+          NoteProblem(result,
+                      job + (outcome.refusal.empty() ? "nicht ausgeführt" : outcome.refusal));
         }
         if (outcome.end == RunEnd::Aborted) {
           result.abortedJobs.push_back(n);

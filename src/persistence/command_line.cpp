@@ -108,7 +108,8 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
     if (firstProblem.empty()) firstProblem = problem;
     if (status == kExitClean) status = kExitFailures;
   }
-  if (app.notifier) app.notifier->Notify(BatchNotification(scriptPath, batch, status, firstProblem));
+  if (app.notifier)
+    app.notifier->Notify(BatchNotification(scriptPath, batch, status, firstProblem));
   if (!closed) closeMainWindow();
   return status;
 }

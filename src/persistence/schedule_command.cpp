@@ -64,8 +64,8 @@ int RunScheduleCommand(const std::vector<std::string>& words, Schedules& schedul
   if (kind == "daily" || kind == "weekly") {
     const bool weekly = kind == "weekly";
     if (words.size() != (weekly ? 4U : 3U))
-      return BadArguments(err, kind + " braucht " + (weekly ? "Wochentag, " : "") +
-                                   "Uhrzeit und Skriptdatei.");
+      return BadArguments(
+          err, kind + " braucht " + (weekly ? "Wochentag, " : "") + "Uhrzeit und Skriptdatei.");
     TimerPeriod period;
     period.weekly = weekly;
     if (weekly) {

@@ -35,12 +35,12 @@ struct Weekday {
   const char* adverb;
 };
 constexpr std::array<Weekday, 7> kWeekdays = {{{"Mo", "Montag", "montags"},
-                                              {"Di", "Dienstag", "dienstags"},
-                                              {"Mi", "Mittwoch", "mittwochs"},
-                                              {"Do", "Donnerstag", "donnerstags"},
-                                              {"Fr", "Freitag", "freitags"},
-                                              {"Sa", "Samstag", "samstags"},
-                                              {"So", "Sonntag", "sonntags"}}};
+                                               {"Di", "Dienstag", "dienstags"},
+                                               {"Mi", "Mittwoch", "mittwochs"},
+                                               {"Do", "Donnerstag", "donnerstags"},
+                                               {"Fr", "Freitag", "freitags"},
+                                               {"Sa", "Samstag", "samstags"},
+                                               {"So", "Sonntag", "sonntags"}}};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -129,7 +129,7 @@ std::string FailedCall(const std::vector<std::string>& arguments, int status) {
 
 std::string ScheduleUnitStem(const std::string& script, ScheduleKind kind) {
   const std::string prefix(kind == ScheduleKind::Timer ? kTimerPrefix : kDrivePrefix);
-  const std::string full = prefix + SystemdEscapePath(script);
+  std::string full = prefix + SystemdEscapePath(script);
   if (full.size() + kLongestSuffix <= kUnitNameMax) return full;
   // The file name, cut to fit, and the hash of the whole path.
   const std::string hash = "-" + PathHash(script);
@@ -286,8 +286,8 @@ ScheduleOutcome Schedules::Add(const ScheduleRequest& request) {
   }
   if (request.onDrive) {
     const std::string stem = ScheduleUnitStem(script, ScheduleKind::Drive);
-    const UnitTexts texts{"Zwilling: " + name + ", " + std::string(kOnDriveWords), program_,
-                          script, std::string(kOnDriveRecord)};
+    const UnitTexts texts{"Zwilling: " + name + ", " + std::string(kOnDriveWords), program_, script,
+                          std::string(kOnDriveRecord)};
     files.emplace_back(stem + ".service", DriveServiceUnit(texts, mountUnits));
     // Enabled without --now: the run follows the next connection, not the scheduling.
     enables.push_back({"enable", stem + ".service"});
@@ -357,8 +357,8 @@ ScheduleOutcome Schedules::Remove(const std::string& script, const std::string& 
         outcome.ok = false;
       }
     }
-    outcome.messages.push_back("Zeitplan entfernt: " + FileNameOf(absolute) + " " +
-                               entry.schedule + " (" + entry.unit + ")");
+    outcome.messages.push_back("Zeitplan entfernt: " + FileNameOf(absolute) + " " + entry.schedule +
+                               " (" + entry.unit + ")");
   }
   const platform::ManagerAnswer reload = manager_.Systemctl({"daemon-reload"});
   if (reload.status != 0) {
@@ -373,8 +373,7 @@ std::vector<ScheduleEntry> Schedules::List() {
   std::error_code error;
   for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
     const std::string unit = it->path().filename().string();
-    const bool timer =
-        unit.starts_with(kTimerPrefix) && unit.ends_with(".timer");
+    const bool timer = unit.starts_with(kTimerPrefix) && unit.ends_with(".timer");
     const bool drive = unit.starts_with(kDrivePrefix) && unit.ends_with(".service");
     if (!timer && !drive) continue;
     std::string text;

@@ -22,9 +22,9 @@ enum class ItemKind { Command, Toggle, Unavailable, Hidden };
 using MenuHandler = void (Tanwendungsfenster::*)();
 
 struct MenuItem {
-  const char* name;      // design name
-  const char* caption;   // with its accelerator
-  const char* shortcut;  // portable text, "" for none
+  const char* name;               // design name
+  const char* caption;            // with its accelerator
+  const char* shortcut;           // portable text, "" for none
   bool MainWindowOptions::*tick;  // nullptr: an item without a stored tick
   ItemKind kind;
   MenuHandler handler;  // a command's handler; nullptr for a tick or nothing to do

@@ -49,9 +49,10 @@ Tzeitplandialog::Tzeitplandialog(std::string script, Schedules& schedules, QWidg
   Periodebox = new QComboBox(group);
   Periodebox->addItems({QStringLiteral("täglich"), QStringLiteral("wöchentlich")});
   Tagbox = new QComboBox(group);
-  Tagbox->addItems({QStringLiteral("Montag"), QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"),
-                    QStringLiteral("Donnerstag"), QStringLiteral("Freitag"),
-                    QStringLiteral("Samstag"), QStringLiteral("Sonntag")});
+  Tagbox->addItems({QStringLiteral("Montag"), QStringLiteral("Dienstag"),
+                    QStringLiteral("Mittwoch"), QStringLiteral("Donnerstag"),
+                    QStringLiteral("Freitag"), QStringLiteral("Samstag"),
+                    QStringLiteral("Sonntag")});
   Zeitedit = new QTimeEdit(QTime(2, 30), group);
   Zeitedit->setDisplayFormat(QStringLiteral("HH:mm"));
   timeRow->addWidget(Zeitbox);
@@ -129,8 +130,8 @@ void Tzeitplandialog::EnableControls() {
 void Tzeitplandialog::Refresh() {
   Liste->clear();
   for (const ScheduleEntry& entry : schedules_.List()) {
-    auto* item = new QTreeWidgetItem(Liste, {Text(entry.script), Text(entry.schedule),
-                                             Text(entry.nextRun)});
+    auto* item =
+        new QTreeWidgetItem(Liste, {Text(entry.script), Text(entry.schedule), Text(entry.nextRun)});
     item->setData(0, kScriptRole, Text(entry.script));
     item->setData(0, kUnitRole, Text(entry.unit));
     item->setToolTip(0, Text(entry.unit));
@@ -177,10 +178,9 @@ platform::UserManager*& ScheduleManagerOverride() {
 
 void Zeitplan1Click(QWidget* owner, const std::string& script) {
   platform::UserManager* manager = ScheduleManagerOverride();
-  Schedules schedules(UserUnitFolder(ProcessEnvironment()),
-                      QCoreApplication::applicationFilePath().toStdString(),
-                      manager ? *manager : platform::SystemUserManager(),
-                      platform::MountPointHolding);
+  Schedules schedules(
+      UserUnitFolder(ProcessEnvironment()), QCoreApplication::applicationFilePath().toStdString(),
+      manager ? *manager : platform::SystemUserManager(), platform::MountPointHolding);
   Tzeitplandialog dialog(script, schedules, owner);
   dialog.exec();
 }

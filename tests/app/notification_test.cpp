@@ -14,8 +14,8 @@ namespace zw {
 namespace {
 
 bool Installed(const std::string& program) {
-  return test::RunProgram({"sh", "-c", "command -v \"$0\"", program}, {"PATH=/usr/bin:/bin"}).status ==
-         0;
+  return test::RunProgram({"sh", "-c", "command -v \"$0\"", program}, {"PATH=/usr/bin:/bin"})
+             .status == 0;
 }
 
 TEST(NotificationTest, CleanAndFailingRunsEachSendTheirOutcome) {
@@ -34,10 +34,10 @@ TEST(NotificationTest, CleanAndFailingRunsEachSendTheirOutcome) {
                                "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + tree.Path("no-system-bus")};
   for (const char* name : {"TMPDIR", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-  const auto session = test::RunProgram({"dbus-run-session", "--", ZW_NOTIFICATION_RECORDER,
-                                         tree.Path("notes"), "--", binary, clean, "--", binary,
-                                         failing},
-                                        env, 120);
+  const auto session =
+      test::RunProgram({"dbus-run-session", "--", ZW_NOTIFICATION_RECORDER, tree.Path("notes"),
+                        "--", binary, clean, "--", binary, failing},
+                       env, 120);
   ASSERT_EQ(session.status, 0) << session.output;
   const std::string notes = tree.Read("notes");
   EXPECT_EQ(notes.substr(0, notes.find("notify", 1)),

@@ -20,19 +20,24 @@ class ScheduleCommandTest : public ::testing::Test {
   ScheduleCommandTest() {
     home = tree.MakeFolder("home") + "/";
     tree.MakeFolder("src");
-    script = tree.Write("jobs/Nacht.zwjob", test::SingleJobScript(tree.Path("src/"), tree.Path("dst/")));
+    script =
+        tree.Write("jobs/Nacht.zwjob", test::SingleJobScript(tree.Path("src/"), tree.Path("dst/")));
     // Answers like a user manager (or, with "down" present, like none), records
     // every call and prints the next run of every timer asked about.
     const std::string stub = tree.Write(
         "bin/systemctl",
         "#!/bin/sh\n"
-        "[ -e '" + tree.Path("down") + "' ] && exit 1\n"
-        "echo \"$*\" >> '" + tree.Path("calls") + "'\n"
-        "case \"$*\" in\n"
-        "  *' show --property=Version') echo Version=252 ;;\n"
-        "  *' list-timers '*) for u in \"$@\"; do case \"$u\" in *.timer) "
-        "echo \"Sun 2026-12-27 02:30:00 UTC 23h left - - $u x.service\" ;; esac; done ;;\n"
-        "esac\n");
+        "[ -e '" +
+            tree.Path("down") +
+            "' ] && exit 1\n"
+            "echo \"$*\" >> '" +
+            tree.Path("calls") +
+            "'\n"
+            "case \"$*\" in\n"
+            "  *' show --property=Version') echo Version=252 ;;\n"
+            "  *' list-timers '*) for u in \"$@\"; do case \"$u\" in *.timer) "
+            "echo \"Sun 2026-12-27 02:30:00 UTC 23h left - - $u x.service\" ;; esac; done ;;\n"
+            "esac\n");
     ::chmod(stub.c_str(), 0755);
   }
 
@@ -63,14 +68,15 @@ TEST_F(ScheduleCommandTest, DailyListOff) {
   EXPECT_EQ(tree.Read("calls"),
             "--user --no-pager --no-ask-password show --property=Version\n"
             "--user --no-pager --no-ask-password daemon-reload\n"
-            "--user --no-pager --no-ask-password enable --now " + stem + ".timer\n");
+            "--user --no-pager --no-ask-password enable --now " +
+                stem + ".timer\n");
 
   if (test::RunProgram({"systemd-analyze", "--version"}, {"PATH=/usr/bin:/bin"}).status != 0) {
     std::printf("systemd-analyze is not installed: the units are not verified\n");
   } else {
     const auto verified = test::RunProgram(
-        {"systemd-analyze", "verify", "--user", "--man=no", "--generators=no", Units() + stem + ".timer",
-         Units() + stem + ".service"},
+        {"systemd-analyze", "verify", "--user", "--man=no", "--generators=no",
+         Units() + stem + ".timer", Units() + stem + ".service"},
         {"PATH=/usr/bin:/bin", "HOME=" + home, "XDG_RUNTIME_DIR=" + tree.MakeFolder("runtime")});
     EXPECT_EQ(verified.status, 0) << verified.output;
     EXPECT_EQ(verified.output, "");
@@ -91,12 +97,14 @@ TEST_F(ScheduleCommandTest, DailyListOff) {
 TEST_F(ScheduleCommandTest, ListNamesTheScriptAndItsNextRun) {
   ASSERT_EQ(Schedule({"weekly", "Mo", "02:30", script}).exitStatus, 0);
   // The list goes to standard output, which RunZwilling does not keep: a file does.
-  const auto listed = test::RunProgram(
-      {"sh", "-c", "\"$0\" --schedule list > '" + tree.Path("list") + "'", std::getenv("ZW_BINARY")},
-      {"PATH=" + tree.Path("bin") + ":/usr/bin:/bin", "HOME=" + home});
+  const auto listed =
+      test::RunProgram({"sh", "-c", "\"$0\" --schedule list > '" + tree.Path("list") + "'",
+                        std::getenv("ZW_BINARY")},
+                       {"PATH=" + tree.Path("bin") + ":/usr/bin:/bin", "HOME=" + home});
   EXPECT_EQ(listed.status, 0) << listed.output;
-  EXPECT_EQ(tree.Read("list"), script + ": montags um 02:30, nächster Lauf 27.12.2026 02:30 (zwilling-zeit-" +
-                                   SystemdEscapePath(script) + ".timer)\n");
+  EXPECT_EQ(tree.Read("list"),
+            script + ": montags um 02:30, nächster Lauf 27.12.2026 02:30 (zwilling-zeit-" +
+                SystemdEscapePath(script) + ".timer)\n");
 }
 
 TEST_F(ScheduleCommandTest, BadArgumentsAndNoManager) {

@@ -20,7 +20,8 @@ using test::FakeUserManager;
 class SchedulesTest : public ::testing::Test {
  protected:
   SchedulesTest()
-      : script(tree.Write("jobs/Nacht.zwjob", test::SingleJobScript("/quelle/", "/media/anna/USB STICK/ziel/"))),
+      : script(tree.Write("jobs/Nacht.zwjob",
+                          test::SingleJobScript("/quelle/", "/media/anna/USB STICK/ziel/"))),
         units(tree.Path("home/.config/systemd/user/")),
         schedules(units, "/usr/bin/zwilling", manager, [this](const std::string& dest) {
           askedFor = dest;
@@ -45,17 +46,21 @@ TEST_F(SchedulesTest, DailyWritesTimerAndServiceAndEnablesTheTimer) {
   ASSERT_TRUE(outcome.ok) << outcome.messages.front();
   const std::string stem = ScheduleUnitStem(script, ScheduleKind::Timer);
   EXPECT_EQ(stem, "zwilling-zeit-" + SystemdEscapePath(script));
-  EXPECT_EQ(tree.List(), (std::vector<std::string>{
-                             "home/", "home/.config/", "home/.config/systemd/",
-                             "home/.config/systemd/user/", "home/.config/systemd/user/" + stem + ".service",
-                             "home/.config/systemd/user/" + stem + ".timer", "jobs/", "jobs/Nacht.zwjob"}));
+  EXPECT_EQ(tree.List(),
+            (std::vector<std::string>{
+                "home/", "home/.config/", "home/.config/systemd/", "home/.config/systemd/user/",
+                "home/.config/systemd/user/" + stem + ".service",
+                "home/.config/systemd/user/" + stem + ".timer", "jobs/", "jobs/Nacht.zwjob"}));
   EXPECT_NE(Unit(stem + ".timer").find("OnCalendar=*-*-* 02:30:00\nPersistent=true\n"),
             std::string::npos);
-  EXPECT_NE(Unit(stem + ".service").find("ExecStart=\"/usr/bin/zwilling\" " + QuoteUnitWord(script)),
-            std::string::npos);
-  EXPECT_EQ(manager.calls, (std::vector<std::string>{"daemon-reload", "enable --now " + stem + ".timer"}));
+  EXPECT_NE(
+      Unit(stem + ".service").find("ExecStart=\"/usr/bin/zwilling\" " + QuoteUnitWord(script)),
+      std::string::npos);
+  EXPECT_EQ(manager.calls,
+            (std::vector<std::string>{"daemon-reload", "enable --now " + stem + ".timer"}));
   EXPECT_EQ(outcome.messages,
-            std::vector<std::string>{"Zeitplan eingerichtet: Nacht.zwjob täglich um 02:30 (" + stem + ".timer)"});
+            std::vector<std::string>{"Zeitplan eingerichtet: Nacht.zwjob täglich um 02:30 (" +
+                                     stem + ".timer)"});
 }
 
 TEST_F(SchedulesTest, OnDriveIsWantedByTheDestinationsMountUnit) {
@@ -90,7 +95,8 @@ TEST_F(SchedulesTest, RefusesWithoutWritingAnything) {
     const ScheduleOutcome outcome = schedules.Add({c.script, TimerPeriod{}, true});
     EXPECT_FALSE(outcome.ok) << c.what;
     ASSERT_EQ(outcome.messages.size(), 1U) << c.what;
-    EXPECT_NE(outcome.messages[0].find(c.message), std::string::npos) << c.what << ": " << outcome.messages[0];
+    EXPECT_NE(outcome.messages[0].find(c.message), std::string::npos)
+        << c.what << ": " << outcome.messages[0];
     EXPECT_FALSE(tree.Exists("home/.config")) << c.what;
     EXPECT_TRUE(manager.calls.empty()) << c.what;
   }
@@ -120,8 +126,8 @@ TEST_F(SchedulesTest, ListsWithNextRunAndRemovesEverythingOfTheScript) {
   const ScheduleOutcome removed = schedules.Remove(script);
   EXPECT_TRUE(removed.ok);
   EXPECT_EQ(manager.calls, (std::vector<std::string>{"list-timers --all --no-legend " + timer,
-                                                     "disable --now " + drive, "disable --now " + timer,
-                                                     "daemon-reload"}));
+                                                     "disable --now " + drive,
+                                                     "disable --now " + timer, "daemon-reload"}));
   EXPECT_EQ(tree.List().size(), 7U);  // the folders, the script and the foreign timer
   EXPECT_TRUE(tree.Exists("home/.config/systemd/user/backup.timer"));
   EXPECT_TRUE(schedules.List().empty());
@@ -133,8 +139,8 @@ TEST_F(SchedulesTest, AFailedEnableIsReported) {
   manager.failing = "enable --now " + timer;
   const ScheduleOutcome outcome = schedules.Add({script, TimerPeriod{}, false});
   EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.messages,
-            std::vector<std::string>{"systemctl --user enable --now " + timer + " ist fehlgeschlagen (Status 1)"});
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{"systemctl --user enable --now " + timer +
+                                                       " ist fehlgeschlagen (Status 1)"});
 }
 
 TEST(ScheduleNamesTest, LongPathsGetShortStableNames) {

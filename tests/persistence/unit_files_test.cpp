@@ -31,7 +31,8 @@ const std::vector<EscapeCase> kEscapeCases = {
     {"/.punkt", "-.punkt", "\\x2epunkt"},
     {"//media//disk/", "--media--disk-", "media-disk"},
     {"/", "-", "-"},
-    {"/Größe:_%$\\", "-Gr\\xc3\\xb6\\xc3\\x9fe:_\\x25\\x24\\x5c", "Gr\\xc3\\xb6\\xc3\\x9fe:_\\x25\\x24\\x5c"},
+    {"/Größe:_%$\\", "-Gr\\xc3\\xb6\\xc3\\x9fe:_\\x25\\x24\\x5c",
+     "Gr\\xc3\\xb6\\xc3\\x9fe:_\\x25\\x24\\x5c"},
 };
 
 TEST(UnitFilesTest, EscapesNamesAsSystemdEscapeDoes) {
@@ -54,9 +55,8 @@ TEST(UnitFilesTest, EscapesNamesAsSystemdEscapeDoes) {
 
 TEST(UnitFilesTest, QuotedWordsComeBackUnchanged) {
   EXPECT_EQ(QuoteUnitWord("/a b/\"x\"\\%h$HOME"), "\"/a b/\\\"x\\\"\\\\%%h$$HOME\"");
-  for (const std::string text :
-       {"", "plain", "with space", "quote\"s", "back\\slash\\", "%n%%", "$VAR ${X} $$", "tab\tline\nend",
-        "Ümläute €", ";", "\x7f"}) {
+  for (const std::string text : {"", "plain", "with space", "quote\"s", "back\\slash\\", "%n%%",
+                                 "$VAR ${X} $$", "tab\tline\nend", "Ümläute €", ";", "\x7f"}) {
     std::string back;
     ASSERT_TRUE(UnquoteUnitWord(QuoteUnitWord(text), back)) << text;
     EXPECT_EQ(back, text);

@@ -19,8 +19,8 @@ class FakeUserManager final : public platform::UserManager {
     return {failing == call ? 1 : 0, ""};
   }
 
-  bool answers = true;   // false: no user manager answers
-  std::string failing;   // a call that fails
+  bool answers = true;     // false: no user manager answers
+  std::string failing;     // a call that fails
   std::string listTimers;  // what list-timers prints
   std::vector<std::string> calls;
 };

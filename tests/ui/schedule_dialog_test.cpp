@@ -91,12 +91,10 @@ TEST_F(ScheduleDialogTest, SchedulesTheCurrentScriptListsAndRemovesIt) {
     QTest::mouseClick(d.Entfernenbut, Qt::LeftButton);
     EXPECT_EQ(d.Liste->topLevelItemCount(), 0);
   });
-  EXPECT_EQ(manager.calls,
-            (std::vector<std::string>{"daemon-reload",
-                                      "enable --now " + timer,
-                                      "list-timers --all --no-legend " + timer,
-                                      "list-timers --all --no-legend " + timer,
-                                      "disable --now " + timer, "daemon-reload"}));
+  EXPECT_EQ(manager.calls, (std::vector<std::string>{"daemon-reload", "enable --now " + timer,
+                                                     "list-timers --all --no-legend " + timer,
+                                                     "list-timers --all --no-legend " + timer,
+                                                     "disable --now " + timer, "daemon-reload"}));
   EXPECT_FALSE(home.Exists(".config/systemd/user/" + timer));
 }
 
@@ -105,7 +103,8 @@ TEST_F(ScheduleDialogTest, WithoutAUserManagerItSaysSoAndWritesNothing) {
   app->script.Scriptname = work.Write("Nacht.zwjob", zw::test::SingleJobScript("/a/", "/b/"));
   manager.answers = false;
   Open([&](Tzeitplandialog& d) {
-    EXPECT_TRUE(d.Meldung->text().startsWith(QStringLiteral("Kein systemd-Benutzerdienst erreichbar")));
+    EXPECT_TRUE(
+        d.Meldung->text().startsWith(QStringLiteral("Kein systemd-Benutzerdienst erreichbar")));
     EXPECT_FALSE(d.Einrichtenbut->isEnabled());
     EXPECT_FALSE(d.Laufwerkbox->isEnabled());
     Screenshot(d, "schedule-dialog-no-manager");

@@ -27,10 +27,10 @@ class SessionBusNotifierImpl final : public Notifier {
                                                 "/org/freedesktop/Notifications",
                                                 "org.freedesktop.Notifications", "Notify");
     if (result >= 0)
-      result = sd_bus_message_append(
-          call, "susssasa{sv}i", "Zwilling", 0U, "zwilling", notification.summary.c_str(),
-          notification.body.c_str(), 0, 2, "urgency", "y", urgency, "desktop-entry", "s",
-          "haselwerk-zwilling", -1);
+      result = sd_bus_message_append(call, "susssasa{sv}i", "Zwilling", 0U, "zwilling",
+                                     notification.summary.c_str(), notification.body.c_str(), 0, 2,
+                                     "urgency", "y", urgency, "desktop-entry", "s",
+                                     "haselwerk-zwilling", -1);
     if (result >= 0) result = sd_bus_call(bus, call, kCallTimeoutMicroseconds, &error, &reply);
     sd_bus_message_unref(reply);
     sd_bus_message_unref(call);
