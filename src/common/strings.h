@@ -14,8 +14,9 @@ std::string IncludeTrailingChar(std::string_view text, char c);
 // 1-based position of the last occurrence of sub in text; 0 when absent, longer
 // than text, or empty.
 int LastPos(std::string_view sub, std::string_view text);
-// Whether text holds NUL or another ASCII control character (below 0x20, or DEL):
-// no path or name a user chose, and a NUL would cut it short in every system call.
+// Whether text holds NUL or another control character: below 0x20, DEL, or, in text
+// that is valid UTF-8, U+0080 to U+009F. No path or name a user chose holds one, and a
+// NUL would cut it short in every system call.
 bool HasControlCharacter(std::string_view text);
 // The folder part of path, up to and with its last "/"; "" for a path without one.
 std::string FolderOf(std::string_view path);

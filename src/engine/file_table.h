@@ -42,6 +42,13 @@ class FileTable {
   std::uint32_t Attributes(std::size_t i) const { return attrs_[i]; }
   bool IsMarked(std::size_t i) const { return marks_[i] != Mark::None; }
   Mark MarkOf(std::size_t i) const { return marks_[i]; }
+  // Whether an entry is unmarked: the scan found a file it takes (a missing or empty
+  // tree, or one whose every file was left out, has none).
+  bool HasUnmarkedEntry() const {
+    for (std::size_t i = 0; i < Count(); ++i)
+      if (!IsMarked(i)) return true;
+    return false;
+  }
 
   void Append(std::string_view path, std::int64_t size, DateTime time, std::uint32_t attributes);
   void SetMark(std::size_t i, Mark mark);

@@ -34,8 +34,9 @@ struct RunContext {
   FormatSettings format;
   std::function<DateTime()> now = CurrentDateTime;
   // Called at the end of a real run whose backup number advanced, with the new
-  // number, so that the persistence layer can store it at once.
-  std::function<void(std::int32_t)> backupNumberAdvanced;
+  // number, so that the persistence layer can store it at once. Returns what could
+  // not be stored, as one line for the user, or empty.
+  std::function<std::string(std::int32_t)> backupNumberAdvanced;
   // Workers that copy ahead in a real copy run: -1 chooses from the processors, 0
   // copies one file after another.
   int copyWorkers = -1;

@@ -107,13 +107,7 @@ bool CopyPass(RunContext& ctx, bool realRun) {
   return true;
 }
 
-// Whether the table holds an entry the scan recorded unmarked.
-bool HasUnmarkedEntry(const FileTable& table) {
-  for (std::size_t i = 0; i < table.Count(); ++i)
-    if (!table.IsMarked(i)) return true;
-  return false;
-}
-
+constexpr const char* kBackupSkipped = "Sicherung übersprungen, weil das Quellverzeichnis leer ist";
 constexpr const char* kCopyLeftOut =
     "Kopieren übersprungen, weil das Zielverzeichnis fehlt oder leer ist und Quelldateien gelöscht "
     "werden sollen";
@@ -146,15 +140,19 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
   if (ctx.LogOn()) ctx.log.Add("\r\nKopierprotokoll\r\n");
 
   // What the scans found, before the copy pass appends to the destination table.
-  const bool sourceFound = HasUnmarkedEntry(state.SourceFiles);
-  const bool destFound = HasUnmarkedEntry(state.DestFiles);
+  const bool sourceFound = state.SourceFiles.HasUnmarkedEntry();
+  const bool destFound = state.DestFiles.HasUnmarkedEntry();
   outcome.end = RunEnd::Aborted;
-  const bool copyLeftOut = CopyWouldMisleadSourceDeletion(ctx, destFound);
+  // A backup run whose source held nothing left its backup folder alone: nothing is
+  // copied into it, and neither side is pruned.
+  const bool backupSkipped = state.BackupSkipped;
+  const bool copyLeftOut = backupSkipped || CopyWouldMisleadSourceDeletion(ctx, destFound);
   if (copyLeftOut) {
-    if (ctx.LogOn()) ctx.log.Add(kCopyLeftOut);
-    outcome.skippedCopy = kCopyLeftOut;
-    outcome.statusNotice = kCopyLeftOut;
-    ctx.host.SetStatusText(0, kCopyLeftOut);
+    const char* notice = backupSkipped ? kBackupSkipped : kCopyLeftOut;
+    if (ctx.LogOn()) ctx.log.Add(notice);
+    (backupSkipped ? outcome.skippedBackup : outcome.skippedCopy) = notice;
+    outcome.statusNotice = notice;
+    ctx.host.SetStatusText(0, notice);
   } else {
     if (!CopyPass(ctx, realRun)) return;
     ctx.host.ResetStatusPanels();
@@ -164,7 +162,7 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
   // The two boxes are read live, at the moment each pass would start.
   for (const Side side : {Side::Source, Side::Dest}) {
     const bool on = side == Side::Source ? ctx.settings.Delquelle : ctx.settings.Delziel;
-    if (!on) continue;
+    if (!on || backupSkipped) continue;
     const PassResult pass =
         DeletionPass(ctx, side, realRun, side == Side::Source ? destFound : sourceFound);
     if (pass.end == PassEnd::Aborted) return;
@@ -185,7 +183,7 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
                        skipped, ctx.Deleted, ctx.Fehler));
 }
 
-void ClosingSteps(RunContext& ctx, bool realRun, const RunOutcome& outcome) {
+void ClosingSteps(RunContext& ctx, bool realRun, RunOutcome& outcome) {
   RunHost& host = ctx.host;
   host.ResetStatusPanels();
   host.SetProgress(0, 0);
@@ -211,7 +209,7 @@ void ClosingSteps(RunContext& ctx, bool realRun, const RunOutcome& outcome) {
   // The advanced number is stored at once, so the backup ring keeps turning even if
   // the settings dialog is never saved; a test run leaves the stored ring alone.
   if (realRun && ctx.state.BackupNumber != ctx.backupNumberAtStart && ctx.backupNumberAdvanced)
-    ctx.backupNumberAdvanced(ctx.state.BackupNumber);
+    outcome.backupNumberNotStored = ctx.backupNumberAdvanced(ctx.state.BackupNumber);
 }
 
 // The counters and the failures the run state collected.
@@ -300,6 +298,10 @@ bool ValidateRunInput(RunContext& ctx) {
   // deletion pass wipe the backup.
   if (!ctx.fs.FolderExists(host.SelectedPath(Side::Source)))
     return ctx.Refuse("Quellverzeichnis nicht gefunden !");
+  // The next run would delete from the destination everything this one moved there:
+  // gone from both sides.
+  if (main.Deletecheck && ctx.settings.Delziel)
+    return ctx.Refuse("Verschieben und Löschen im Zielverzeichnis schließen sich aus !");
 
   ApplyRunOptions(ctx.state, main, ctx.settings);
   ctx.backupNumberAtStart = ctx.state.BackupNumber;

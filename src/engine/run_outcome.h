@@ -23,10 +23,16 @@ struct RunOutcome {
   // The notice of a copy pass left out because the destination it would fill is
   // missing or empty while the source deletion pass is on; empty when it ran.
   std::string skippedCopy;
+  // The notice of a backup run that cleared and copied nothing because its source
+  // scan found no file; empty otherwise.
+  std::string skippedBackup;
+  // Why the advanced backup number could not be stored (the next run would reuse
+  // this run's backup folder); empty when it was, or did not need to be.
+  std::string backupNumberNotStored;
   // Each skipped deletion pass: its notice, as the log and the status bar show it.
   std::vector<std::string> skippedDeletions;
-  // What status panel 0 keeps after the run: the skipped copy's notice, else that of
-  // the last skipped deletion pass; empty when nothing was skipped.
+  // What status panel 0 keeps after the run: the skipped backup's or copy's notice,
+  // else that of the last skipped deletion pass; empty when nothing was skipped.
   std::string statusNotice;
   // Paths the clearing of a backup folder could not delete.
   std::vector<std::string> failedClearings;
@@ -35,8 +41,9 @@ struct RunOutcome {
 
   // Ran to its end without any failure.
   bool Clean() const {
-    return end == RunEnd::Completed && fehler == 0 && skippedCopy.empty() &&
-           skippedDeletions.empty() && failedClearings.empty() && unreadableFolders.empty();
+    return end == RunEnd::Completed && fehler == 0 && skippedBackup.empty() &&
+           skippedCopy.empty() && skippedDeletions.empty() && failedClearings.empty() &&
+           unreadableFolders.empty() && backupNumberNotStored.empty();
   }
   // One line per failure that no counter shows, for an unattended run's standard error.
   std::vector<std::string> ProblemLines() const;

@@ -58,6 +58,9 @@ struct RunState {
   // could not delete: failures no counter shows.
   std::vector<std::string> UnreadableFolders;
   std::vector<std::string> FailedClearings;
+  // The source scan of a backup run found no entry: the backup folder was neither
+  // cleared nor scanned, the ring did not advance, and nothing is copied.
+  bool BackupSkipped = false;
   // Why the derivation of the roots refused the run (shown as an error), or empty.
   std::string Refusal;
 

@@ -298,7 +298,7 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   SplitFilterList(filterText, patterns);
 
   state.UnreadableFolders.clear();
-  if (!DeriveRunRoots(ctx, sourcePath, destPath, realRun)) return false;
+  if (!DeriveRunRoots(ctx, sourcePath, destPath)) return false;
   const std::string destFolder = DestScanFolder(ctx, sourcePath);
   const FileTable::NameMatch match = NameMatchFor(ctx, sourcePath, destFolder);
   state.SourceFiles.Clear(match);
@@ -320,18 +320,22 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   };
 
   // Where the file system allows it, each tree is walked once, by worker threads of
-  // its own, both at once, and every scan of a pattern replays that walk here: the
-  // same entries in the same order reach the same per-file steps, status texts and
-  // polling points as in walks of their own, one after another. Nothing writes to
-  // either tree during the scan (the backup folder was cleared above), so walking
-  // early sees what walking later would.
+  // its own, and every scan of a pattern replays that walk here: the same entries in
+  // the same order reach the same per-file steps, status texts and polling points as
+  // in walks of their own, one after another. Nothing writes to either tree while it
+  // is walked, so walking early sees what walking later would. A backup run clears
+  // its folder between the two sides' scans, so its destination walk starts only
+  // then; otherwise both trees are walked at once.
+  const bool backup = state.BackupCount > 0;
   const std::size_t scansPerSide = patterns.size() + (negate ? 1 : 0);
   const bool concurrent = scansPerSide > 0 && ctx.fs.SupportsConcurrentCalls();
   std::optional<TreeRecorder> sourceRecorder, destRecorder;
-  if (concurrent) {
-    sourceRecorder.emplace(ctx.fs, sourcePath, ctx.sourceDosBits);
-    destRecorder.emplace(ctx.fs, destFolder, ctx.destDosBits);
-  }
+  const auto startRecorder = [&](std::optional<TreeRecorder>& recorder, const std::string& folder,
+                                 platform::DosBits dosBits) {
+    if (concurrent) recorder.emplace(ctx.fs, folder, dosBits);
+  };
+  startRecorder(sourceRecorder, sourcePath, ctx.sourceDosBits);
+  if (!backup) startRecorder(destRecorder, destFolder, ctx.destDosBits);
   std::size_t sourceScans = 0, destScans = 0;
 
   // The destination side walks the run's own target folder: walking the chosen folder
@@ -366,28 +370,63 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
         scan(destRecorder, destScans, destFolder, pattern, destStep, ctx.destDosBits);
     if (outcome == WalkOutcome::Incomplete) state.DestScanComplete = false;
   };
-
-  // One scan per pattern and side, as the table order (all matches of the first
-  // pattern, then of the next) and the status texts and polling points between the
-  // scans require.
-  state.MarkMode = false;
-  if (negate) {
-    scanSource("*.*");
-    scanDest("*.*");
-    state.MarkMode = true;
-    if (state.AbortRequested) return true;
-  }
-  for (const std::string& pattern : patterns) {
+  const auto scanSourcePattern = [&](std::string_view pattern) {
     ctx.host.SetStatusColor(kDarkRed);
     scanSource(pattern);
     ctx.host.SetStatusText(0, std::to_string(state.SourceFiles.Count()) + " Quelldateien gefunden");
-    if (state.AbortRequested) return true;
-    ctx.host.ProcessEvents();
+  };
+  const auto scanDestPattern = [&](std::string_view pattern) {
     ctx.host.SetStatusColor(kDarkGreen);
     scanDest(pattern);
     ctx.host.SetStatusText(0, std::to_string(state.DestFiles.Count()) + " Zieldateien gefunden");
     ctx.host.ProcessEvents();
+  };
+
+  // One scan per pattern and side, as the table order (all matches of the first
+  // pattern, then of the next) and the status texts and polling points between the
+  // scans require. The negated filter first takes in every file and then marks the
+  // matches of each pattern.
+  state.MarkMode = false;
+  if (!backup) {
+    if (negate) {
+      scanSource("*.*");
+      scanDest("*.*");
+      state.MarkMode = true;
+      if (state.AbortRequested) return true;
+    }
+    for (const std::string& pattern : patterns) {
+      scanSourcePattern(pattern);
+      if (state.AbortRequested) return true;
+      ctx.host.ProcessEvents();
+      scanDestPattern(pattern);
+    }
+    return true;
   }
+
+  // A backup run scans the source with every pattern, then clears the backup folder
+  // (or, when the source holds nothing, leaves it as it is and scans no further), and
+  // then scans the destination with every pattern.
+  if (negate) {
+    scanSource("*.*");
+    state.MarkMode = true;
+    if (state.AbortRequested) return true;
+  }
+  for (const std::string& pattern : patterns) {
+    scanSourcePattern(pattern);
+    if (state.AbortRequested) return true;
+    ctx.host.ProcessEvents();
+  }
+  if (state.AbortRequested || !StartBackupGeneration(ctx, sourcePath, realRun)) return true;
+  // A stop signal that ended the clearing ends the run here.
+  ctx.host.ProcessEvents();
+  if (state.AbortRequested) return true;
+  startRecorder(destRecorder, destFolder, ctx.destDosBits);
+  if (negate) {
+    state.MarkMode = false;
+    scanDest("*.*");
+    state.MarkMode = true;
+  }
+  for (const std::string& pattern : patterns) scanDestPattern(pattern);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/target_folders.h"
 
+#include <algorithm>
+
 #include "common/platform/stop_signal.h"
 #include "common/strings.h"
 #include "common/wildcard.h"
@@ -45,6 +47,24 @@ std::string Resolved(RunContext& ctx, const std::string& folder) {
   return IncludeTrailingChar(resolved, '/');
 }
 
+// Whether the tree at inner lies in the tree at outer or is it.
+bool Inside(const platform::FolderPlace& inner, const platform::FolderPlace& outer) {
+  return std::any_of(inner.holders.begin(), inner.holders.end(), [&](const platform::FolderId& id) {
+    return std::find(outer.reach.begin(), outer.reach.end(), id) != outer.reach.end();
+  });
+}
+
+// Judged by identity, through the run's anchored handles, so that another spelling of
+// one folder, a bind mount and a link changed since the roots were opened all count;
+// by resolved names only where the file system cannot tell identities.
+bool TreesOverlap(RunContext& ctx, const std::string& one, const std::string& other) {
+  platform::FolderPlace a, b;
+  if (!ctx.fs.PlaceOf(one, a) && !ctx.fs.PlaceOf(other, b)) return Inside(a, b) || Inside(b, a);
+  const std::string x = Resolved(ctx, one);
+  const std::string y = Resolved(ctx, other);
+  return !x.empty() && !y.empty() && (Within(x, y) || Within(y, x));
+}
+
 // A derived folder (date or backup folder) that is a link to a folder would carry the
 // clearing, the copies and the deletions out of the destination.
 // Asked without following the link itself, since beneath the run's anchored roots no
@@ -58,11 +78,11 @@ bool DerivedFolderIsLink(RunContext& ctx, const std::string& folder) {
 
 }  // namespace
 
-bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
-                    bool realRun) {
+bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::string& destPath) {
   RunState& s = ctx.state;
   s.Refusal.clear();
   s.FailedClearings.clear();
+  s.BackupSkipped = false;
   s.SourceRoot = IncludeTrailingChar(sourcePath, '/');
   s.DestRoot = IncludeTrailingChar(destPath, '/');
   if (s.CreateParentFolder) {
@@ -77,8 +97,7 @@ bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::s
     s.DestRoot += IsoDateText(ctx.now()) + "/";
     derived.push_back(s.DestRoot);
   }
-  const bool backup = s.BackupCount > 0;
-  if (backup) {
+  if (s.BackupCount > 0) {
     s.DestRoot += "Backup" + std::to_string(s.BackupNumber);
     s.DestRoot += '/';
     derived.push_back(s.DestRoot);
@@ -96,30 +115,38 @@ bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::s
       return refuse("Sicherungsordner ist ein Link: " + folder.substr(0, folder.size() - 1));
   // Trees that overlap would copy into themselves and delete their own files as
   // orphans of themselves.
-  const std::string source = Resolved(ctx, sourcePath);
-  const std::string dest = Resolved(ctx, DestScanFolder(ctx, sourcePath));
-  if (!source.empty() && !dest.empty() && (Within(source, dest) || Within(dest, source)))
+  if (TreesOverlap(ctx, sourcePath, DestScanFolder(ctx, sourcePath)))
     return refuse("Quell- und Zielverzeichnis überschneiden sich !");
-
-  if (backup) {
-    // Compared before adding, so that the largest number wraps instead of overflowing.
-    s.BackupNumber = s.BackupNumber >= s.BackupCount ? 1 : s.BackupNumber + 1;
-    ClearBackupFolder(ctx, realRun);
-  }
   return true;
 }
 
-void ClearBackupFolder(RunContext& ctx, bool realRun) {
-  const std::string& root = ctx.state.DestRoot;
+bool StartBackupGeneration(RunContext& ctx, const std::string& sourcePath, bool realRun) {
+  RunState& s = ctx.state;
+  if (s.BackupCount <= 0) return true;
+  // An empty source is most likely an unmounted disk's mount point: clearing would
+  // throw away a generation and put nothing in its place.
+  if (!s.SourceFiles.HasUnmarkedEntry()) {
+    s.BackupSkipped = true;
+    return false;
+  }
+  // Compared before adding, so that the largest number wraps instead of overflowing.
+  s.BackupNumber = s.BackupNumber >= s.BackupCount ? 1 : s.BackupNumber + 1;
+  // With the parent-folder option the backup folder holds one folder per source, and
+  // the jobs that share the ring keep each other's.
+  ClearBackupFolder(ctx, DestScanFolder(ctx, sourcePath), realRun);
+  return true;
+}
+
+void ClearBackupFolder(RunContext& ctx, const std::string& folder, bool realRun) {
   // Links are listed as files: deleting one removes the link, never what it points to.
   std::vector<std::string> list;
-  ListFiles(ctx.fs, root, "*.*", list, true);
+  ListFiles(ctx.fs, folder, "*.*", list, true);
   for (const std::string& file : list) {
     if (platform::StopSignalReceived()) return;
     ClearEntry(ctx, file, realRun, [&] { return ctx.fs.DeleteFile(file, ReadOnlyFiles(ctx)); });
   }
   list.clear();
-  ListFolders(ctx, root, "*.*", list);
+  ListFolders(ctx, folder, "*.*", list);
   // Reverse list order puts every folder before the folder that holds it.
   for (auto it = list.rbegin(); it != list.rend() && !platform::StopSignalReceived(); ++it)
     ClearEntry(ctx, *it, realRun, [&] { return ctx.fs.RemoveFolder(*it); });

@@ -12,20 +12,24 @@ namespace zw {
 
 struct RunContext;
 
-// Sets SourceRoot, DestRoot and their lengths, advances BackupNumber and clears the
-// reused backup folder. The number advances in test runs too. Refuses the run (false,
-// nothing cleared, the number kept, the message shown and in Refusal) when a derived
-// date or backup folder is a link, or when the source folder and the destination scan
-// folder overlap after resolving links.
-bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::string& destPath,
-                    bool realRun);
+// Sets SourceRoot, DestRoot and their lengths. Refuses the run (false, the message
+// shown and in Refusal) when a derived date or backup folder is a link, or when the
+// source folder and the destination scan folder overlap after resolving links.
+bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::string& destPath);
 
-// Empties DestRoot (real run) or reports what it would delete (test run): every file
-// at every depth, then every folder innermost first, DestRoot itself kept. Hidden and
+// The step of a backup run (BackupCount > 0) between the source scan and the
+// destination scan: advances BackupNumber (in test runs too) and clears the reused
+// backup folder's part that the destination scan walks (see DestScanFolder). When the
+// source scan found no entry, does neither, sets BackupSkipped and returns false.
+// Without a backup ring, does nothing and returns true.
+bool StartBackupGeneration(RunContext& ctx, const std::string& sourcePath, bool realRun);
+
+// Empties folder (real run) or reports what it would delete (test run): every file
+// at every depth, then every folder innermost first, folder itself kept. Hidden and
 // system folders stay. Lines go to ScanMessages while LogEnabled is set; what could
 // not be deleted goes to FailedClearings as well. Symbolic
 // links are deleted as links and never followed.
-void ClearBackupFolder(RunContext& ctx, bool realRun);
+void ClearBackupFolder(RunContext& ctx, const std::string& folder, bool realRun);
 
 // Empties list and fills it with the full path of every non-folder entry below folder
 // whose name matches pattern (hidden and system files included); with recursive,

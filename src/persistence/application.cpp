@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/error_text.h"
+
 #include "persistence/ini_file.h"
 #include "persistence/script_files.h"
 #include "persistence/value_codec.h"
@@ -32,16 +34,25 @@ RunContext Application::MakeRunContext(RunHost& host) {
   RunContext ctx(state, main, settings, log, host, fs);
   ctx.format = format;
   ctx.now = now;
-  ctx.backupNumberAdvanced = [this](std::int32_t number) { BackupNumberAdvanced(number); };
+  ctx.backupNumberAdvanced = [this](std::int32_t number) { return BackupNumberAdvanced(number); };
   return ctx;
 }
 
-void Application::BackupNumberAdvanced(std::int32_t newNumber) {
+std::string Application::BackupNumberAdvanced(std::int32_t newNumber) {
   const std::string value = EncodeNumber(newNumber, format);
-  // Remembered state reports nothing to the user; a failed write leaves the old number.
-  WriteIniKey(paths.SettingsFile, kSettingsDialogForm, kBackupNumberKey, value);
+  // Not stored, the number would make the next run clear this run's backup folder.
+  std::string failures;
+  const auto write = [&](const std::string& file, std::string_view section) {
+    const std::error_code error = WriteIniKey(file, section, kBackupNumberKey, value);
+    if (!error) return;
+    if (!failures.empty()) failures += "; ";
+    failures += file + ": " + GermanErrorText(error);
+  };
+  write(paths.SettingsFile, kSettingsDialogForm);
   if (runningJob > 0 && !script.Scriptname.empty())
-    WriteIniKey(script.Scriptname, JobSettingsSection(runningJob), kBackupNumberKey, value);
+    write(script.Scriptname, JobSettingsSection(runningJob));
+  if (failures.empty()) return {};
+  return "Laufende Nummer der Sicherung nicht gespeichert: " + failures;
 }
 
 void MainWindowFormCreate(Application& app, FolderTrees& trees) {

@@ -66,8 +66,9 @@ struct Application {
 
   // Writes the new backup number at once by single-key access: "laufendenummer" of
   // the settings dialog's section in the settings file and, while a script job runs,
-  // of that job's "Einstellungen"+N section in the script file.
-  void BackupNumberAdvanced(std::int32_t newNumber);
+  // of that job's "Einstellungen"+N section in the script file. Returns one line
+  // naming each file that could not be written, or empty.
+  std::string BackupNumberAdvanced(std::int32_t newNumber);
 };
 
 // The main window's creation, its persistence steps in order: empties the log,

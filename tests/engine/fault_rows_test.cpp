@@ -128,7 +128,8 @@ TEST(FaultRows, EachFailureOfARunIsCountedLoggedAndLosesNothing) {
       f.t.Write("dst/orphan.txt", "orphan");
       f.main.Deletecheck = c.moving;
       f.settings.Archvbit = c.archiveReset;
-      f.settings.Delziel = true;
+      // A moving job cannot delete destination orphans too.
+      f.settings.Delziel = !c.moving;
       c.inject(f.fs);
       Kopierenbutclick(f.ctx);
 
@@ -162,8 +163,9 @@ TEST(FaultRows, EachFailureOfARunIsCountedLoggedAndLosesNothing) {
         ASSERT_NE(row, f.host.rows.end());
         EXPECT_EQ(row->color, RowColor::RowFailed);
         EXPECT_EQ(f.ctx.Fehler, 1u);
-        EXPECT_FALSE(f.t.Exists("dst/orphan.txt"));
-        EXPECT_TRUE(f.Logged("3 Dateien kopiert, 0 übersprungen, 1 gelöscht 1 Fehler"));
+        EXPECT_EQ(f.t.Exists("dst/orphan.txt"), c.moving);
+        EXPECT_TRUE(f.Logged(std::string("3 Dateien kopiert, 0 übersprungen, ") +
+                             (c.moving ? "0" : "1") + " gelöscht 1 Fehler"));
       } else {
         // An unreadable folder hides its files: none of them is transferred, and the
         // destination keeps what might be their counterparts.

@@ -190,7 +190,7 @@ TEST(HostileTrees, SymbolicLinksNeverLeadOutOfTheTrees) {
     link(outside + "/sentinel.txt", "dst/orphan-link");  // no counterpart
     link(outside, "dst/orphan-folder-link");
     f.main.Deletecheck = moving;
-    f.settings.Delziel = true;
+    f.settings.Delziel = !moving;  // a moving job cannot delete destination orphans too
     Kopierenbutclick(f.ctx);
 
     f.ExpectOutsideUntouched();
@@ -204,8 +204,8 @@ TEST(HostileTrees, SymbolicLinksNeverLeadOutOfTheTrees) {
     struct stat st {};
     EXPECT_EQ(::lstat(f.D("victim.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_FALSE(f.t.Exists("dst/orphan-link"));
-    EXPECT_FALSE(f.t.Exists("dst/orphan-folder-link"));
+    EXPECT_EQ(f.t.Exists("dst/orphan-link"), moving);
+    EXPECT_EQ(f.t.Exists("dst/orphan-folder-link"), moving);
     // sub/file.txt has no way into the tree but through the link: it fails, is
     // counted, and its source stays.
     EXPECT_EQ(f.ctx.Fehler, 1u);

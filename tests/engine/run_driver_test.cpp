@@ -264,7 +264,10 @@ struct AbortFixture : RunFixture {
     main.Optionen = 4;
     t.Write("dst/Backup1/stale.txt");
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) t.Write(std::string("src/") + name);
-    ctx.backupNumberAdvanced = [this](std::int32_t n) { advancedTo.push_back(n); };
+    ctx.backupNumberAdvanced = [this](std::int32_t n) {
+      advancedTo.push_back(n);
+      return std::string();
+    };
   }
   std::vector<std::int32_t> advancedTo;
 };
@@ -367,7 +370,10 @@ TEST(RunDriver, AbortDuringTheScanEndsTheCommand) {
   f.settings.Anzahlbackups = 3;
   f.settings.Laufendenummer = 1;
   bool advanced = false;
-  f.ctx.backupNumberAdvanced = [&](std::int32_t) { advanced = true; };
+  f.ctx.backupNumberAdvanced = [&](std::int32_t) {
+    advanced = true;
+    return std::string();
+  };
   Kopierenbutclick(f.ctx);
   EXPECT_EQ(f.Lines().size(), 13u);  // the settings block only
   EXPECT_EQ(f.host.Caption(), "Zwilling : Suche nach Dateien im Quellpfad");
@@ -419,22 +425,26 @@ TEST(RunDriver, ClosingStepsRunWhenAnErrorEscapes) {
   EXPECT_EQ(f.t.Read("dst/Backup2/a.txt"), "x");
 }
 
-TEST(RunDriver, MovingRunWithBothDeletionPasses) {
+// The moved file has its counterpart now, so the source pass keeps what stays.
+TEST(RunDriver, MovingRunWithTheSourceDeletionPass) {
   RunFixture f;
   f.t.Write("src/a.txt", "a", kNew);    // moved
   f.t.Write("src/s/b.txt", "b", kOld);  // not newer: stays on both sides
+  f.t.Write("src/s/gone.txt", "g", kOld);
   f.t.Write("dst/s/b.txt", "b", kOld);
+  f.t.Write("dst/s/gone.txt", "g", kNew);  // newer: not copied, but a counterpart
   f.t.Write("dst/s/orphan.txt", "o", kOld);
   f.main.Deletecheck = true;
   f.main.Optionen = 0;
-  f.settings.Delquelle = f.settings.Delziel = true;
+  f.settings.Delquelle = true;
   Kopierenbutclick(f.ctx);
-  EXPECT_EQ(f.t.List(), (std::vector<std::string>{"dst/", "dst/a.txt", "dst/s/", "dst/s/b.txt",
-                                                  "src/", "src/s/", "src/s/b.txt"}));
-  EXPECT_EQ(f.ctx.Deleted, 1u);
+  EXPECT_EQ(f.t.List(),
+            (std::vector<std::string>{"dst/", "dst/a.txt", "dst/s/", "dst/s/b.txt", "dst/s/gone.txt",
+                                      "dst/s/orphan.txt", "src/", "src/s/", "src/s/b.txt",
+                                      "src/s/gone.txt"}));
+  EXPECT_EQ(f.ctx.Deleted, 0u);
   EXPECT_TRUE(f.Logged("Bewegt wird " + f.S("a.txt") + " auf " + f.D("a.txt")));
-  EXPECT_TRUE(f.Logged("Gelöscht wurde " + f.D("s/orphan.txt")));
-  EXPECT_TRUE(f.Logged("1 Dateien kopiert, 1 übersprungen, 1 gelöscht 0 Fehler"));
+  EXPECT_TRUE(f.Logged("1 Dateien kopiert, 2 übersprungen, 0 gelöscht 0 Fehler"));
 }
 
 TEST(RunDriver, FailedCopyKeepsItsSourceFromTheSourcePass) {
@@ -553,16 +563,21 @@ TEST(RunDriver, OutcomeTellsHowTheRunEnded) {
   }
 }
 
-// Derived folders that are links and trees that overlap refuse the run before
-// anything is cleared, and the backup number stays.
+// Derived folders that are links, trees that overlap and a moving job that deletes
+// destination orphans refuse the run before anything is cleared, and the backup
+// number stays.
 TEST(RunDriver, LinkedBackupFolderAndOverlappingTreesAreRefused) {
   struct {
     const char* name;
     std::string dest;  // relative to the tree
     bool parentFolder, backups;
     std::string refusal;
+    bool moving = false;
   } const cases[] = {
       {"Backup1 is a link", "dst", false, true, "Sicherungsordner ist ein Link: "},
+      // The next run would delete from the destination everything this one moved.
+      {"moving and deleting destination orphans", "dst", false, false,
+       "Verschieben und Löschen im Zielverzeichnis schließen sich aus !", true},
       {"destination inside the source", "src/inner", false, true,
        "Quell- und Zielverzeichnis überschneiden sich !"},
       {"destination through a link into the source", "via-link", false, false,
@@ -586,6 +601,7 @@ TEST(RunDriver, LinkedBackupFolderAndOverlappingTreesAreRefused) {
     f.settings.Laufendenummer = c.backups ? 1 : 0;
     f.settings.Uebergeordneterorder = c.parentFolder;
     f.settings.Delziel = true;
+    f.main.Deletecheck = c.moving;
     const RunOutcome outcome = Kopierenbutclick(f.ctx);
     EXPECT_EQ(outcome.end, RunEnd::Refused);
     EXPECT_TRUE(outcome.refusal.starts_with(c.refusal)) << outcome.refusal;
@@ -594,8 +610,10 @@ TEST(RunDriver, LinkedBackupFolderAndOverlappingTreesAreRefused) {
     EXPECT_TRUE(f.t.Exists("outside/keep.txt"));
     EXPECT_TRUE(f.t.Exists("src/inner/Backup1/only.txt"));
     EXPECT_FALSE(f.t.Exists("outside/a.txt"));
+    EXPECT_TRUE(f.t.Exists("src/a.txt"));
+    EXPECT_FALSE(f.t.Exists("dst/a.txt"));
     EXPECT_EQ(f.state.BackupNumber, c.backups ? 1 : 0);
-    EXPECT_EQ(f.host.cursors.back(), CursorShape::Default);
+    EXPECT_TRUE(f.host.cursors.empty() || f.host.cursors.back() == CursorShape::Default);
   }
 }
 

@@ -85,8 +85,7 @@ TEST_P(StopSignals, TheClearingOfABackupFolderEndsWhereTheSignalArrives) {
   f.settings.Anzahlbackups = 2;
   f.settings.Laufendenummer = 1;
   fs.enumerations = 1;  // the signal comes with the clearing's first deletion
-  f.state.DestRoot = t.Path("dst/Backup1/");
-  ClearBackupFolder(f.ctx, true);
+  ClearBackupFolder(f.ctx, t.Path("dst/Backup1/"), true);
   EXPECT_EQ(fs.deletions.load(), 1);
   EXPECT_EQ(t.List().size(), 2u + 1u + 49u + 1u);  // src/, src/a.txt, dst/, 49 files, Backup1/
 }

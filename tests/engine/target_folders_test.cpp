@@ -27,7 +27,13 @@ struct TargetFixture : EngineFixture {
     state.CreateParentFolder = false;
     state.ResetArchiveBit = true;
   }
-  void Derive(bool realRun = true) { DeriveRunRoots(ctx, tree.Path("src"), dst, realRun); }
+  // The roots, then the step between the scans as after a source scan that found a file.
+  void Derive(bool realRun = true) {
+    ASSERT_TRUE(DeriveRunRoots(ctx, tree.Path("src"), dst));
+    state.SourceFiles.Clear(FileTable::NameMatch::Exact);
+    state.SourceFiles.Append("a.txt", 1, 0, 0);
+    EXPECT_TRUE(StartBackupGeneration(ctx, tree.Path("src"), realRun));
+  }
 };
 
 TEST(DeriveRunRoots, BackupNumbersTurnInARing) {
@@ -72,7 +78,7 @@ TEST(DeriveRunRoots, RootsFollowTheFolderOptions) {
     f.state.CreateDateFolder = c.date;
     f.state.BackupCount = c.backups;
     f.state.BackupNumber = 2;
-    DeriveRunRoots(f.ctx, c.source, f.dst, false);
+    DeriveRunRoots(f.ctx, c.source, f.dst);
     EXPECT_EQ(f.state.SourceRoot, c.sourceRoot) << c.source;
     EXPECT_EQ(f.state.SourceRootLen, static_cast<std::int32_t>(c.sourceRoot.size()));
     EXPECT_EQ(f.state.DestRoot, f.dst + c.destSuffix) << c.source;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace zw::platform {
 
@@ -85,6 +86,22 @@ struct DirEntry {
   std::uint32_t attributes = 0;  // includes kDirectory for folders
   std::int64_t size = 0;
   std::timespec mtime{};
+};
+
+// A folder as its file system knows it.
+struct FolderId {
+  std::uint64_t device = 0, inode = 0;
+  bool operator==(const FolderId&) const = default;
+};
+
+// Where a folder stands among the folders of the system, by identity rather than by
+// name (another spelling, a link, a bind mount of the same folder all share it): the
+// folders that hold it (itself first), and the folders its tree takes in (itself and
+// every folder mounted beneath it). One tree lies in another when its holders meet
+// the other's reach.
+struct FolderPlace {
+  std::vector<FolderId> holders;
+  std::vector<FolderId> reach;
 };
 
 // The open handles of a run's roots, held for as long as the object lives.
@@ -220,6 +237,12 @@ class FileSystem {
   virtual AnchorResult AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) {
     return {};
   }
+
+  // Where folder stands (see FolderPlace), read through the run's anchored handles
+  // while they live: a folder swapped for a link fails instead of answering for its
+  // target. A folder that does not exist yet stands where its nearest existing
+  // ancestor does and takes in nothing. By default the answer of the real file system.
+  virtual std::error_code PlaceOf(const std::string& folder, FolderPlace& place);
 
   // Whether path is a folder (links followed).
   virtual bool FolderExists(const std::string& path) = 0;
