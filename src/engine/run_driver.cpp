@@ -237,6 +237,24 @@ platform::AnchorResult AnchorRunRoots(RunContext& ctx) {
   return anchored;
 }
 
+// Whether the copy pass will run and has something to copy, so that a missing
+// destination is about to be made.
+bool WillCopy(const RunContext& ctx) {
+  const RunState& state = ctx.state;
+  return !state.BackupSkipped && state.SourceFiles.HasUnmarkedEntry() &&
+         !CopyWouldMisleadSourceDeletion(ctx, state.DestFiles.HasUnmarkedEntry());
+}
+
+// A destination that did not exist when the run began is made now and locked, before
+// the first copy: until then the run held the lock of its nearest existing ancestor,
+// which a second run that found the folder made would not have asked for.
+bool HoldDestination(RunContext& ctx, platform::RootAnchors& anchors) {
+  const std::error_code error = anchors.HoldDestination();
+  if (error != std::errc::resource_unavailable_try_again) return true;  // else the copies fail
+  ctx.host.SetCursor(CursorShape::Default);
+  return ctx.Refuse("Zielverzeichnis wird von einem anderen Lauf benutzt !");
+}
+
 // Clears the run-in-progress flag however the run ends.
 class RunningScope {
  public:
@@ -275,6 +293,8 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
     return outcome;
   };
   if (ctx.state.AbortRequested) return aborted();
+  if (realRun && anchored.anchors && WillCopy(ctx) && !HoldDestination(ctx, *anchored.anchors))
+    return refused();
   CompleteDosBitsForDump(ctx);
   DumpFileTables(ctx);
   ctx.host.SetStatusColor(realRun ? kDarkRed : kNavy);

@@ -65,6 +65,7 @@ struct Case {
   std::vector<std::string> gone;        // files that must not
   std::string logged;                   // a text the log must hold
   std::vector<std::pair<std::string, std::string>> contents = {};  // file, content
+  std::function<void(const TempTree&)> check = {};                  // further checks
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -100,6 +101,7 @@ TEST_P(UnattendedSafetyTest, NothingIsLostAndEveryFailureShows) {
   if (!c.logged.empty()) {
     EXPECT_NE(t.Read("job.log").find(c.logged), std::string::npos) << c.logged;
   }
+  if (c.check) c.check(t);
 }
 
 void SourceFiles(const TempTree& t) {
@@ -116,6 +118,20 @@ const std::string kCopyLeftOut =
     "Kopieren übersprungen, weil das Zielverzeichnis fehlt oder leer ist und Quelldateien gelöscht "
     "werden "
     "sollen";
+
+const std::string kBackupSkipped = "Sicherung übersprungen, weil das Quellverzeichnis leer ist";
+const std::string kRing = "anzahlbackups=2\r\nlaufendenummer=1\r\n";
+// A ring of one generation, every file copied each time (no archive reset).
+const std::string kSharedRing =
+    "uebergeordneterorder=1\r\narchvbit=0\r\nanzahlbackups=1\r\nlaufendenummer=1\r\n";
+const std::string kSettingsFile = "home/.config/Haselwerk/zwilling/Zwilling/zwilling.ini";
+
+// The backup number job 1 of the script holds.
+std::string ScriptNumber(const TempTree& t) {
+  const std::string text = t.Read("job.zwjob");
+  const std::size_t at = text.find("laufendenummer=");
+  return at == std::string::npos ? "" : text.substr(at + 15, text.find('\r', at) - at - 15);
+}
 
 const Case kCases[] = {
     {"unmounted destination disk",
@@ -290,6 +306,95 @@ const Case kCases[] = {
      1,
      {"Job 1: Löschen von {root}dst/Backup1/stuck.txt scheiterte"},
      {"dst/Backup1/a.txt", "dst/Backup1/stuck.txt"},
+     {},
+     ""},
+    {"empty source in a backup ring (an unmounted source disk)",
+     [](const TempTree& t) {
+       t.MakeFolder("src");
+       t.Write("dst/Backup1/generation.txt");
+       t.Write("dst/Backup2/generation.txt");
+     },
+     {{"src", "dst", "", kRing + "delziel=1\r\n"}},
+     nullptr,
+     1,
+     {"Job 1: " + kBackupSkipped},
+     {"dst/Backup1/generation.txt", "dst/Backup2/generation.txt"},
+     {},
+     kBackupSkipped,
+     {},
+     [](const TempTree& t) { EXPECT_EQ(ScriptNumber(t), "1"); }},
+    {"two parent-folder jobs share a backup ring",
+     [](const TempTree& t) {
+       t.Write("Fotos/bild.jpg");
+       t.Write("Dokumente/brief.txt");
+       t.MakeFolder("backup");
+     },
+     {{"Fotos", "backup", "", kSharedRing}, {"Dokumente", "backup", "", kSharedRing}},
+     [](const TempTree& t) { t.Write("backup/Backup1/Fotos/stale.jpg"); },
+     0,
+     {},
+     {"backup/Backup1/Fotos/bild.jpg", "backup/Backup1/Dokumente/brief.txt"},
+     {"backup/Backup1/Fotos/stale.jpg"},
+     ""},
+    {"moving job that deletes destination orphans",
+     [](const TempTree& t) {
+       t.Write("src/a.txt");
+       t.Write("dst/orphan.txt");
+     },
+     {{"src", "dst", "deletecheck=1\r\n", "delziel=1\r\n"}},
+     nullptr,
+     1,
+     {"Verschieben und Löschen im Zielverzeichnis schließen sich aus !"},
+     {"src/a.txt", "dst/orphan.txt"},
+     {"dst/a.txt"},
+     ""},
+    {"C1 control character in the source path",
+     [](const TempTree& t) {
+       t.Write("src\xC2\x85x/a.txt");
+       t.MakeFolder("dst");
+     },
+     {{"src\xC2\x85x", "dst", "", ""}},
+     nullptr,
+     1,
+     {"Quellverzeichnis ungültig !"},
+     {"src\xC2\x85x/a.txt"},
+     {"dst/a.txt"},
+     ""},
+    {"C1 control character in the destination path",
+     [](const TempTree& t) {
+       t.Write("src/a.txt");
+       t.MakeFolder("dst\xC2\x9B");
+     },
+     {{"src", "dst\xC2\x9B", "", ""}},
+     nullptr,
+     1,
+     {"Zielverzeichnis ungültig !"},
+     {"src/a.txt"},
+     {"dst\xC2\x9B/a.txt"},
+     ""},
+    {"letters whose UTF-8 bytes lie in the C1 range",
+     [](const TempTree& t) {
+       t.Write("Gr\xC3\xBC\xC3\x9F" "e/a.txt");
+       t.MakeFolder("\xE2\x82\xAC");
+     },
+     {{"Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC", "", ""}},
+     nullptr,
+     0,
+     {},
+     {"\xE2\x82\xAC/a.txt"},
+     {},
+     ""},
+    // The next run would take the same backup folder again.
+    {"advanced backup number that cannot be stored",
+     [](const TempTree& t) {
+       t.Write("src/a.txt");
+       t.MakeFolder(kSettingsFile);  // a folder where the settings file belongs
+     },
+     {{"src", "dst", "", kRing}},
+     nullptr,
+     1,
+     {"Job 1: Laufende Nummer der Sicherung nicht gespeichert: {root}" + kSettingsFile},
+     {"dst/Backup1/a.txt"},
      {},
      ""},
     {"numbers of a de_DE script read under the C locale",

@@ -108,6 +108,10 @@ struct FolderPlace {
 class RootAnchors {
  public:
   virtual ~RootAnchors() = default;
+  // Creates the destination folder where it does not exist yet and moves the lock
+  // from its nearest existing ancestor onto it; resource_unavailable_try_again when
+  // another run holds it. By default nothing.
+  virtual std::error_code HoldDestination() { return {}; }
 };
 
 struct AnchorResult {

@@ -161,21 +161,80 @@ class PosixRootAnchors final : public RootAnchors {
   // Locks the folder of fd (flock needs a handle opened for reading). A file system
   // that keeps no locks (some FUSE mounts) runs unlocked rather than not at all.
   std::error_code Lock(int fd) {
-    lock_.Reset(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!lock_.Valid()) return Errno();
-    while (::flock(lock_.Get(), LOCK_EX | LOCK_NB) != 0) {
+    Fd lock(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!lock.Valid()) return Errno();
+    while (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
       if (errno == EWOULDBLOCK)
         return std::make_error_code(std::errc::resource_unavailable_try_again);
-      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return {};
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) break;
       return Errno();
     }
+    // The lock held before (an ancestor's) is released only now.
+    lock_.Reset(lock.Release());
+    return {};
+  }
+
+  // Anchors and locks the destination folder, or, while it does not exist, its nearest
+  // existing ancestor. A run that finds the folder missing and one that creates it
+  // (HoldDestination) both hold that ancestor's lock in between, so once the ancestor
+  // is locked, a destination that exists now was made by a run that holds its lock,
+  // or by someone else: either way its own lock decides.
+  std::error_code AddDestination(const std::string& folder) {
+    for (int attempt = 0;; ++attempt) {
+      int fd = -1;
+      if (std::error_code ec = Add(folder, fd)) return ec;
+      if (std::error_code ec = Lock(fd)) return ec;
+      const Anchor& anchor = *own_.back();
+      const std::string named(WithoutTrailingSlashes(folder));
+      if (anchor.prefix.size() >= named.size() || attempt == 8) {
+        destAnchor_ = fd;
+        missing_ = named.substr(std::min(named.size(), anchor.prefix.size()));
+        return {};
+      }
+      const Fd now(::open(named.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!now.Valid()) {
+        destAnchor_ = fd;
+        missing_ = named.substr(anchor.prefix.size());
+        return {};
+      }
+      // Made since it was found missing: anchored afresh, on the folder itself.
+      Drop(anchor);
+    }
+  }
+
+  std::error_code HoldDestination() override {
+    if (missing_.empty()) return {};
+    // Made beneath the locked ancestor, component by component, no link followed.
+    Fd current(::fcntl(destAnchor_, F_DUPFD_CLOEXEC, 0));
+    std::string_view rest = missing_;
+    while (!rest.empty() && current.Valid()) {
+      const std::size_t slash = rest.find('/');
+      const std::string name(rest.substr(0, slash));
+      rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+      if (name.empty()) continue;
+      if (::mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) return Errno();
+      current.Reset(::openat(current.Get(), name.c_str(),
+                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (!current.Valid()) return Errno();
+    if (std::error_code ec = Lock(current.Get())) return ec;
+    missing_.clear();
     return {};
   }
 
  private:
+  void Drop(const Anchor& anchor) {
+    std::unique_lock lock(anchorsMutex);
+    std::erase(anchors, &anchor);
+    own_.pop_back();
+    lock_.Reset();
+  }
+
   std::vector<std::unique_ptr<Anchor>> own_;
-  Fd lock_;  // closing it releases the lock
+  Fd lock_;              // closing it releases the lock
+  int destAnchor_ = -1;  // the destination's anchor (owned by own_)
+  std::string missing_;  // the destination's part below it that does not exist yet
 };
 
 }  // namespace
@@ -254,10 +313,8 @@ AnchorResult PosixFileSystem::AnchorRoots(const std::string& sourceFolder,
                                           const std::string& destFolder) {
   auto result = std::make_unique<posix::PosixRootAnchors>();
   int sourceFd = -1;
-  int destFd = -1;
   if (std::error_code ec = result->Add(sourceFolder, sourceFd)) return {ec, true, nullptr};
-  if (std::error_code ec = result->Add(destFolder, destFd)) return {ec, false, nullptr};
-  if (std::error_code ec = result->Lock(destFd)) return {ec, false, nullptr};
+  if (std::error_code ec = result->AddDestination(destFolder)) return {ec, false, nullptr};
   return {{}, false, std::move(result)};
 }
 
