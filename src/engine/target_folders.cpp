@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/case_fold.h"
 #include "common/platform/stop_signal.h"
 #include "common/strings.h"
 #include "common/wildcard.h"
@@ -35,9 +36,12 @@ void ClearEntry(RunContext& ctx, const std::string& path, bool realRun,
                                       : "Gelöscht wurde " + path);
 }
 
-// Whether folder (ending in "/") lies in other or is other, after resolving links.
-bool Within(const std::string& folder, const std::string& other) {
-  return folder.compare(0, other.size(), other) == 0;
+// Whether folder (ending in "/") lies in other or is other, after resolving links;
+// with ignoreCase as a case-insensitive file system compares names.
+bool Within(const std::string& folder, const std::string& other, bool ignoreCase) {
+  if (folder.size() < other.size()) return false;
+  const std::string_view head = std::string_view(folder).substr(0, other.size());
+  return ignoreCase ? EqualSimpleFold(head, other) : head == other;
 }
 
 // The resolved folder, ending in "/", or empty when it cannot be resolved.
@@ -54,15 +58,20 @@ bool Inside(const platform::FolderPlace& inner, const platform::FolderPlace& out
   });
 }
 
-// Judged by identity, through the run's anchored handles, so that another spelling of
-// one folder, a bind mount and a link changed since the roots were opened all count;
-// by resolved names only where the file system cannot tell identities.
+// Judged by identity, through the run's anchored handles, so that a bind mount, a
+// link changed since the roots were opened and another spelling of one folder all
+// count; and by resolved names, compared as the file system compares them, since a
+// FUSE file system may give each spelling an inode of its own.
 bool TreesOverlap(RunContext& ctx, const std::string& one, const std::string& other) {
   platform::FolderPlace a, b;
-  if (!ctx.fs.PlaceOf(one, a) && !ctx.fs.PlaceOf(other, b)) return Inside(a, b) || Inside(b, a);
+  if (!ctx.fs.PlaceOf(one, a) && !ctx.fs.PlaceOf(other, b) && (Inside(a, b) || Inside(b, a)))
+    return true;
   const std::string x = Resolved(ctx, one);
   const std::string y = Resolved(ctx, other);
-  return !x.empty() && !y.empty() && (Within(x, y) || Within(y, x));
+  if (x.empty() || y.empty()) return false;
+  const bool ignoreCase = ctx.fs.NameCaseOf(x) == platform::NameCase::Insensitive &&
+                          ctx.fs.NameCaseOf(y) == platform::NameCase::Insensitive;
+  return Within(x, y, ignoreCase) || Within(y, x, ignoreCase);
 }
 
 // A derived folder (date or backup folder) that is a link to a folder would carry the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/platform/file_system.h"
+#include "support/bind_mount.h"
 #include "support/temp_tree.h"
 #include "zwilling_process.h"
 
@@ -415,6 +416,27 @@ const Case kCases[] = {
      "",
      {{"dst2/near.txt", "same-size"}}},
 };
+
+// The source bound into the destination: the destination's deletion pass would take
+// the source's files for orphans of the destination.
+TEST(UnattendedOverlap, ABindMountOfTheSourceInTheDestinationIsRefused) {
+  TempTree t;
+  const std::string home = t.MakeFolder("home") + "/";
+  t.Write("src/a.txt", "a");
+  t.Write("dst/orphan.txt");
+  t.MakeFolder("dst/mirror");
+  const test::BindMount bind(t.Path("src"), t.Path("dst/mirror"));
+  if (!bind.Ready()) GTEST_SKIP() << bind.Why();
+  t.Write("job.zwjob", ScriptText(t, {{"src", "dst", "", "delziel=1\r\n"}}));
+  const auto result = RunZwilling({t.Path("job.zwjob")}, home, t.Root());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.errorOutput.find("Quell- und Zielverzeichnis überschneiden sich !"),
+            std::string::npos)
+      << result.errorOutput;
+  EXPECT_EQ(t.Read("src/a.txt"), "a");
+  EXPECT_TRUE(t.Exists("dst/orphan.txt"));
+  EXPECT_FALSE(t.Exists("dst/a.txt"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnattendedSafetyTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) {

@@ -104,6 +104,57 @@ TEST(AnchoredRuns, ARunIsRefusedWhileAnotherHoldsItsDestination) {
   EXPECT_EQ(f.t.Read("dst/Backup1/a.txt"), "a");
 }
 
+// A destination that does not exist yet: the run holds its nearest existing
+// ancestor's lock, then, about to copy, makes the folder and moves the lock onto it.
+// Another run is refused at every moment, also one that finds the folder made.
+TEST(AnchoredRuns, ADestinationTheRunCreatesIsHeldFromTheStart) {
+  AnchoredFixture f;
+  for (int i = 0; i < 25; ++i) f.t.Write("src/f" + std::to_string(i) + ".txt", "x");
+  f.host.selected[1] = f.t.Path("dst/new/deeper");
+  const auto anotherRunIsRefused = [&](const std::string& dest) {
+    const platform::AnchorResult other =
+        platform::RealFileSystem().AnchorRoots(f.t.Path("elsewhere"), f.t.Path(dest));
+    return other.error == std::errc::resource_unavailable_try_again;
+  };
+  int checks = 0;
+  f.host.onProcessEvents = [&] {
+    EXPECT_TRUE(anotherRunIsRefused("dst/new/deeper")) << f.ctx.Copied;
+    // Once the folder is made and locked, runs on folders beside it may go ahead.
+    if (f.t.Exists("dst/new/deeper")) {
+      EXPECT_FALSE(anotherRunIsRefused("dst/beside")) << f.ctx.Copied;
+      ++checks;
+    }
+  };
+  const RunOutcome outcome = Kopierenbutclick(f.ctx);
+  EXPECT_TRUE(outcome.Clean()) << outcome.refusal;
+  EXPECT_EQ(f.t.Read("dst/new/deeper/f24.txt"), "x");
+  EXPECT_GT(checks, 0);
+
+  // The other way round: a run that found the folder missing holds its ancestor;
+  // made by that run, the folder is locked before the ancestor is let go.
+  f.t.MakeFolder("dst2");
+  platform::AnchorResult first =
+      platform::RealFileSystem().AnchorRoots(f.t.Path("elsewhere"), f.t.Path("dst2/new"));
+  ASSERT_FALSE(first.error);
+  ASSERT_TRUE(first.anchors);
+  EXPECT_TRUE(anotherRunIsRefused("dst2/new"));
+  ASSERT_FALSE(first.anchors->HoldDestination());
+  EXPECT_TRUE(f.t.Exists("dst2/new"));
+  EXPECT_TRUE(anotherRunIsRefused("dst2/new"));
+  EXPECT_FALSE(anotherRunIsRefused("dst2"));  // the ancestor is free again
+  first.anchors.reset();
+  EXPECT_FALSE(anotherRunIsRefused("dst2/new"));
+}
+
+// A test run makes nothing: it keeps the ancestor's lock to the end.
+TEST(AnchoredRuns, ATestRunCreatesNoDestination) {
+  AnchoredFixture f;
+  f.t.Write("src/a.txt", "x");
+  f.host.selected[1] = f.t.Path("dst/new");
+  Testbutclick(f.ctx);
+  EXPECT_FALSE(f.t.Exists("dst/new"));
+}
+
 // The chosen folders may be links (a backup disk mounted under another name): they
 // are followed, once; the trees below them are walked without following links.
 TEST(AnchoredRuns, ChosenFoldersThatAreLinksAreFollowed) {

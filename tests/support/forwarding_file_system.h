@@ -82,6 +82,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::error_code ResolvePath(const std::string& p, std::string& r) override {
     return inner_.ResolvePath(p, r);
   }
+  std::error_code PlaceOf(const std::string& f, platform::FolderPlace& p) override {
+    return inner_.PlaceOf(f, p);
+  }
 
  protected:
   platform::FileSystem& inner_;
