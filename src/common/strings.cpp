@@ -38,7 +38,8 @@ bool HasControlCharacter(std::string_view text) {
   const std::size_t at = text.find('\xC2');
   if (at == std::string_view::npos || !IsValidUtf8(text)) return false;
   for (std::size_t i = at; i + 1 < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+    if (static_cast<unsigned char>(text[i]) == 0xC2 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F)
       return true;
   return false;
 }

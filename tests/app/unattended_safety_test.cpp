@@ -66,7 +66,7 @@ struct Case {
   std::vector<std::string> gone;        // files that must not
   std::string logged;                   // a text the log must hold
   std::vector<std::pair<std::string, std::string>> contents = {};  // file, content
-  std::function<void(const TempTree&)> check = {};                  // further checks
+  std::function<void(const TempTree&)> check = {};                 // further checks
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -375,10 +375,10 @@ const Case kCases[] = {
      ""},
     {"letters whose UTF-8 bytes lie in the C1 range",
      [](const TempTree& t) {
-       t.Write("Gr\xC3\xBC\xC3\x9F" "e/a.txt");
+       t.Write("Gr\303\274\303\237e/a.txt");
        t.MakeFolder("\xE2\x82\xAC");
      },
-     {{"Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC", "", ""}},
+     {{"Gr\303\274\303\237e", "\xE2\x82\xAC", "", ""}},
      nullptr,
      0,
      {},

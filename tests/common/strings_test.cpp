@@ -73,11 +73,11 @@ TEST(Strings, HasControlCharacter) {
       {"/a\x7f"
        "b",
        true},
-      {"/a\xC2\x80z", true},                // U+0080
-      {"/a\xC2\x85z", true},                // U+0085, next line
-      {"/a\xC2\x9Fz", true},                // U+009F
-      {"/a\xC2\xA0z", false},               // U+00A0, no-break space
-      {"/Gr\xC3\xBC\xC3\x9F" "e", false},  // "Grüße": 9F as a continuation byte
+      {"/a\xC2\x80z", true},                  // U+0080
+      {"/a\xC2\x85z", true},                  // U+0085, next line
+      {"/a\xC2\x9Fz", true},                  // U+009F
+      {"/a\xC2\xA0z", false},                 // U+00A0, no-break space
+      {"/Gr\303\274\303\237e", false},        // "Grüße": 9F as a continuation byte
       {"/\xE2\x82\xAC/\xC3\x84rger", false},  // "€", "Ä": 82, 84 as continuation bytes
       {"/\xF0\x9F\x93\x81", false},           // a folder emoji: 9F and 93 continue it
       {"/Preis \x80 \x85", false},            // Windows-1252 "€" and "…"

@@ -151,9 +151,9 @@ TEST(BackupGeneration, TheClearingLiesBetweenTheSourceScanAndTheDestinationScan)
                  events.begin();
         };
         const auto last = [&](const std::string& prefix) {
-          return events.rend() - std::find_if(events.rbegin(), events.rend(), [&](const std::string& e) {
-                                   return e.starts_with(prefix);
-                                 });
+          return events.rend() -
+                 std::find_if(events.rbegin(), events.rend(),
+                              [&](const std::string& e) { return e.starts_with(prefix); });
         };
         const std::string backup = f.t.Path("dst/Backup1");
         ASSERT_LT(first("delete "), std::ssize(events));

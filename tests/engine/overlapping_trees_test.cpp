@@ -86,8 +86,8 @@ TEST(OverlappingTrees, AnotherSpellingOnACaseInsensitiveFileSystem) {
     std::fputs("a", file);
     std::fclose(file);
   }
-  for (const auto& [source, dest] : {std::pair{"Data", "DATA"}, std::pair{"Data", "DATA/sub"},
-                                     std::pair{"data/sub", "DATA"}}) {
+  for (const auto& [source, dest] :
+       {std::pair{"Data", "DATA"}, std::pair{"Data", "DATA/sub"}, std::pair{"data/sub", "DATA"}}) {
     SCOPED_TRACE(std::string(source) + " into " + dest);
     OverlapFixture f;
     const RunOutcome outcome = f.Run(stick.Root() + source, stick.Root() + dest);

@@ -438,10 +438,9 @@ TEST(RunDriver, MovingRunWithTheSourceDeletionPass) {
   f.main.Optionen = 0;
   f.settings.Delquelle = true;
   Kopierenbutclick(f.ctx);
-  EXPECT_EQ(f.t.List(),
-            (std::vector<std::string>{"dst/", "dst/a.txt", "dst/s/", "dst/s/b.txt", "dst/s/gone.txt",
-                                      "dst/s/orphan.txt", "src/", "src/s/", "src/s/b.txt",
-                                      "src/s/gone.txt"}));
+  EXPECT_EQ(f.t.List(), (std::vector<std::string>{"dst/", "dst/a.txt", "dst/s/", "dst/s/b.txt",
+                                                  "dst/s/gone.txt", "dst/s/orphan.txt", "src/",
+                                                  "src/s/", "src/s/b.txt", "src/s/gone.txt"}));
   EXPECT_EQ(f.ctx.Deleted, 0u);
   EXPECT_TRUE(f.Logged("Bewegt wird " + f.S("a.txt") + " auf " + f.D("a.txt")));
   EXPECT_TRUE(f.Logged("1 Dateien kopiert, 2 übersprungen, 0 gelöscht 0 Fehler"));

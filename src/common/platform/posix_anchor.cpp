@@ -214,8 +214,8 @@ class PosixRootAnchors final : public RootAnchors {
       rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
       if (name.empty()) continue;
       if (::mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) return Errno();
-      current.Reset(::openat(current.Get(), name.c_str(),
-                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      current.Reset(
+          ::openat(current.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     if (!current.Valid()) return Errno();
     if (std::error_code ec = Lock(current.Get())) return ec;
