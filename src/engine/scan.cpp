@@ -385,29 +385,13 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   // One scan per pattern and side, as the table order (all matches of the first
   // pattern, then of the next) and the status texts and polling points between the
   // scans require. The negated filter first takes in every file and then marks the
-  // matches of each pattern.
+  // matches of each pattern. A backup run scans the source with every pattern, then
+  // clears the backup folder (or, when the source holds nothing, leaves it as it is
+  // and scans no further), and then scans the destination with every pattern.
   state.MarkMode = false;
-  if (!backup) {
-    if (negate) {
-      scanSource("*.*");
-      scanDest("*.*");
-      state.MarkMode = true;
-      if (state.AbortRequested) return true;
-    }
-    for (const std::string& pattern : patterns) {
-      scanSourcePattern(pattern);
-      if (state.AbortRequested) return true;
-      ctx.host.ProcessEvents();
-      scanDestPattern(pattern);
-    }
-    return true;
-  }
-
-  // A backup run scans the source with every pattern, then clears the backup folder
-  // (or, when the source holds nothing, leaves it as it is and scans no further), and
-  // then scans the destination with every pattern.
   if (negate) {
     scanSource("*.*");
+    if (!backup) scanDest("*.*");
     state.MarkMode = true;
     if (state.AbortRequested) return true;
   }
@@ -415,8 +399,10 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
     scanSourcePattern(pattern);
     if (state.AbortRequested) return true;
     ctx.host.ProcessEvents();
+    if (!backup) scanDestPattern(pattern);
   }
-  if (state.AbortRequested || !StartBackupGeneration(ctx, sourcePath, realRun)) return true;
+  if (!backup || state.AbortRequested || !StartBackupGeneration(ctx, sourcePath, realRun))
+    return true;
   // A stop signal that ended the clearing ends the run here.
   ctx.host.ProcessEvents();
   if (state.AbortRequested) return true;
