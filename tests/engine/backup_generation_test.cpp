@@ -31,9 +31,9 @@ class EventFileSystem : public test::ForwardingFileSystem {
     Note("list " + f);
     return ForwardingFileSystem::ForEachEntry(f, d, v);
   }
-  std::error_code DeleteFile(const std::string& p) override {
+  std::error_code DeleteFile(const std::string& p, platform::IfReadOnly ifReadOnly) override {
     Note("delete " + p);
-    return ForwardingFileSystem::DeleteFile(p);
+    return ForwardingFileSystem::DeleteFile(p, ifReadOnly);
   }
   bool SupportsConcurrentCalls() const override { return concurrent_; }
 
