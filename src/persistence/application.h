@@ -23,6 +23,7 @@
 #include "log/run_log.h"
 #include "persistence/form_state.h"
 #include "persistence/network_options.h"
+#include "persistence/script_runs.h"
 #include "persistence/settings_paths.h"
 
 namespace zw {
@@ -51,6 +52,8 @@ struct Application {
   platform::FileSystem& fs;
   // Told the outcome at the end of command-line mode; none when null.
   platform::Notifier* notifier = nullptr;
+  // Keeps the end and outcome of each command-line run; none when null.
+  ScriptRunStore* scriptRuns = nullptr;
   std::function<DateTime()> now = CurrentDateTime;
   // The number of the script job whose run is in progress, 0 outside a batch.
   std::int32_t runningJob = 0;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <optional>
 
@@ -108,6 +109,8 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
     if (firstProblem.empty()) firstProblem = problem;
     if (status == kExitClean) status = kExitFailures;
   }
+  if (app.scriptRuns)
+    app.scriptRuns->RecordRun({scriptPath, std::time(nullptr), status == kExitClean});
   if (app.notifier)
     app.notifier->Notify(BatchNotification(scriptPath, batch, status, firstProblem));
   if (!closed) closeMainWindow();

@@ -1,5 +1,7 @@
 #include "persistence/schedules.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "common/file_io.h"
@@ -368,10 +371,11 @@ ScheduleOutcome Schedules::Remove(const std::string& script, const std::string& 
   return outcome;
 }
 
-std::vector<ScheduleEntry> Schedules::List() {
+std::vector<ScheduleEntry> WrittenSchedules(const std::string& unitFolder) {
   std::vector<ScheduleEntry> entries;
   std::error_code error;
-  for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it(unitFolder, error), end; !error && it != end;
+       it.increment(error)) {
     const std::string unit = it->path().filename().string();
     const bool timer = unit.starts_with(kTimerPrefix) && unit.ends_with(".timer");
     const bool drive = unit.starts_with(kDrivePrefix) && unit.ends_with(".service");
@@ -390,11 +394,18 @@ std::vector<ScheduleEntry> Schedules::List() {
       if (record != kOnDriveRecord) continue;
       entry.schedule = std::string(kOnDriveWords);
     }
+    struct stat st {};
+    if (::stat(it->path().c_str(), &st) == 0) entry.since = st.st_mtim.tv_sec;
     entries.push_back(std::move(entry));
   }
   std::sort(entries.begin(), entries.end(), [](const ScheduleEntry& a, const ScheduleEntry& b) {
     return std::tie(a.script, a.unit) < std::tie(b.script, b.unit);
   });
+  return entries;
+}
+
+std::vector<ScheduleEntry> Schedules::List() {
+  std::vector<ScheduleEntry> entries = WrittenSchedules(folder_);
   std::vector<std::string> timers{"list-timers", "--all", "--no-legend"};
   for (const ScheduleEntry& entry : entries)
     if (entry.period) timers.push_back(entry.unit);

@@ -25,7 +25,8 @@ struct ScheduleEntry {
   std::string unit;      // the timer, or the service of the drive
   std::string schedule;  // in words: "täglich um 02:30"
   std::optional<TimerPeriod> period;
-  std::string nextRun;  // "27.12.2026 02:30", where the user manager tells; else ""
+  std::string nextRun;     // "27.12.2026 02:30", where the user manager tells; else ""
+  std::int64_t since = 0;  // when the unit file was written, seconds since the epoch
 };
 
 struct ScheduleOutcome {
@@ -61,6 +62,10 @@ class Schedules {
   platform::UserManager& manager_;
   MountLookup mountOf_;
 };
+
+// The schedules whose units are in unitFolder, sorted by script, read from the files
+// alone (no next run: the user manager is not asked).
+std::vector<ScheduleEntry> WrittenSchedules(const std::string& unitFolder);
 
 // The unit names of a script: "zwilling-zeit-" (timer and its service) or
 // "zwilling-laufwerk-" (the drive's service) + the escaped path, without suffix;

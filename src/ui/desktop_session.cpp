@@ -4,19 +4,25 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "persistence/application.h"
 #include "persistence/command_line.h"
 #include "persistence/form_state.h"
 #include "persistence/ini_file.h"
 #include "persistence/network_connection.h"
+#include "persistence/schedules.h"
+#include "persistence/script_runs.h"
+#include "persistence/settings_paths.h"
 #include "persistence/value_codec.h"
 #include "ui/gui_run_host.h"
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"
 #include "ui/result_window.h"
 #include "ui/settings_dialog.h"
+#include "ui/ui_hooks.h"
 
 namespace zw::ui {
 
@@ -134,6 +140,17 @@ int DesktopSession::RunCommandLine() {
 void DesktopSession::Show() {
   main_->show();
   ConnectNetworkDrive();
+  WarnAboutStaleSchedules();
+}
+
+void DesktopSession::WarnAboutStaleSchedules() {
+  if (!app_.scriptRuns) return;
+  const std::vector<std::string> warnings = StaleScheduleWarnings(
+      WrittenSchedules(UserUnitFolder(ProcessEnvironment())), *app_.scriptRuns, std::time(nullptr));
+  if (warnings.empty()) return;
+  QStringList lines;
+  for (const std::string& line : warnings) lines << QString::fromStdString(line);
+  ShowMessage(main_.get(), MessageKind::Error, lines.join(u'\n'));
 }
 
 }  // namespace zw::ui

@@ -52,6 +52,8 @@ class DesktopSession {
   void CreateNetworkDialog();
   // Step 5 of the network dialog's creation, the message in a box; false when it failed.
   bool ConnectNetworkDrive();
+  // Tells which scheduled scripts have not run successfully for too long.
+  void WarnAboutStaleSchedules();
   void CreateSettingsDialog();
   void SaveResultWindow();
 

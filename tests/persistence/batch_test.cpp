@@ -13,6 +13,7 @@
 #include "persistence/ini_file.h"
 #include "persistence/script_files.h"
 #include "support/fake_power.h"
+#include "support/fake_script_runs.h"
 #include "support/forwarding_file_system.h"
 #include "support/recording_host.h"
 #include "support/temp_tree.h"
@@ -131,6 +132,43 @@ TEST_F(BatchTest, RunsTheJobsThatExistAndSkipsTheOthersSilently) {
   // The main window shows the last job loaded, and its close saved exactly that.
   EXPECT_EQ(app.main.Filter, "*.*");
   EXPECT_EQ(ReadIniKey(app.paths.SettingsFile, "Lastval", "Source"), tree.Path("four/src"));
+}
+
+class RecordingNotifier final : public platform::Notifier {
+ public:
+  bool Notify(const platform::Notification& notification) override {
+    sent.push_back(notification);
+    return true;
+  }
+  std::vector<platform::Notification> sent;
+};
+
+TEST_F(BatchTest, CommandLineModeRecordsEachRunAndNotifiesItsOutcome) {
+  RecordingNotifier notifier;
+  test::FakeScriptRuns runs;
+  app.notifier = &notifier;
+  app.scriptRuns = &runs;
+  WriteJob(1, Job("one"));
+  WriteJob(2, Job("two"));
+  SetCount("2");
+  EXPECT_EQ(RunCommandLine(), kExitClean);
+  fs.unreadable = "two/src";
+  EXPECT_EQ(RunCommandLine(), kExitFailures);
+
+  ASSERT_EQ(notifier.sent.size(), 2u);
+  EXPECT_EQ(notifier.sent[0].summary, "Zwilling: Nacht.zwjob");
+  EXPECT_EQ(notifier.sent[0].body, "2 Jobs, 2 kopiert, 0 Fehler");
+  EXPECT_FALSE(notifier.sent[0].critical);
+  EXPECT_EQ(notifier.sent[1].summary, "Zwilling: Nacht.zwjob");
+  EXPECT_TRUE(notifier.sent[1].body.starts_with("Job 2: ")) << notifier.sent[1].body;
+  EXPECT_NE(notifier.sent[1].body.find(tree.Path("two/src")), std::string::npos)
+      << notifier.sent[1].body;
+  EXPECT_TRUE(notifier.sent[1].critical);
+  ASSERT_EQ(runs.runs.size(), 2u);
+  EXPECT_EQ(runs.runs[0].script, script);
+  EXPECT_TRUE(runs.runs[0].succeeded);
+  EXPECT_FALSE(runs.runs[1].succeeded);
+  EXPECT_GE(runs.runs[1].endedAt, runs.runs[0].endedAt);
 }
 
 TEST_F(BatchTest, JobWithoutSettingsLeavesItsOptionsShown) {

@@ -14,6 +14,8 @@
 #include <filesystem>
 
 #include "persistence/ini_file.h"
+#include "persistence/unit_files.h"
+#include "support/fake_script_runs.h"
 #include "ui/desktop_fixture.h"
 #include "ui/main_window.h"
 #include "ui/result_window.h"
@@ -197,6 +199,20 @@ TEST_F(SessionTest, CommandLineModeShowsTheMainWindowOnlyWhileTheScriptRuns) {
   EXPECT_EQ(messages[0].text, "Quellverzeichnis nicht gefunden !");
   EXPECT_TRUE(work.Exists("job.log"));
   EXPECT_EQ(power.calls, 0) << "no power-off unless the job asks for it";
+}
+
+TEST_F(SessionTest, StartWarnsAboutAScheduleWhoseLastGoodRunIsOld) {
+  Start();
+  zw::test::FakeScriptRuns runs;
+  const std::string script = work.Write("Nacht.zwjob", "[Allgemein]\r\nAnzahl=0\r\n");
+  runs.lastSuccess[script] = std::time(nullptr) - 9 * 24 * 60 * 60 - 60;
+  home.Write(".config/systemd/user/zwilling-zeit-x.timer",
+             TimerUnit({"Zwilling", "/usr/bin/zwilling", script, "daily 02:30"}, {}));
+  app->scriptRuns = &runs;
+  session->Show();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(messages[0].text, "Letzte erfolgreiche Sicherung mit Nacht.zwjob vor 9 Tagen.");
 }
 
 }  // namespace
