@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/error_text.h"
 #include "engine/result_rows.h"
 #include "engine/run_context.h"
 #include "engine/target_folders.h"
@@ -16,6 +17,9 @@ constexpr const char* kIncompleteScan =
 constexpr const char* kDestMissingOrEmpty =
     "Löschen übersprungen, weil das Zielverzeichnis fehlt oder leer ist";
 constexpr const char* kSourceEmpty = "Löschen übersprungen, weil das Quellverzeichnis leer ist";
+constexpr const char* kDestNotDurable =
+    "Löschen übersprungen, weil das Zielverzeichnis nicht auf den Datenträger geschrieben werden "
+    "konnte";
 
 // The tables of one pass: the side it deletes on and the side whose scan decides.
 struct PassTables {
@@ -57,6 +61,19 @@ PassResult Skip(RunContext& ctx, Side side, const char* notice) {
   return {PassEnd::Skipped, notice};
 }
 
+// The source deletion pass deletes what the destination holds, the run's copies
+// among them: one sync of the destination's file system puts them on disk before the
+// first deletion. A failed sync is reported and counted, and the pass deletes nothing.
+bool DestinationDurable(RunContext& ctx) {
+  const std::error_code ec = ctx.fs.SyncFileSystemOf(ctx.state.DestRoot);
+  if (!ec) return true;
+  ctx.Log(kDestNotDurable);
+  ctx.Log("Fehler: " + GermanErrorText(ec));
+  ctx.host.SetStatusText(0, kDestNotDurable);
+  ++ctx.Fehler;
+  return false;
+}
+
 }  // namespace
 
 const char* DeletionTitle(Side side) {
@@ -94,6 +111,7 @@ PassResult DeletionPass(RunContext& ctx, Side side, bool realRun, bool otherSide
 
   if (ctx.LogOn()) ctx.log.Add(DeletionTitle(side));
   const std::size_t m = t.own.Count();
+  bool durable = side == Side::Dest || !realRun;
   for (std::size_t i = 0; i < m; ++i) {
     if (state.AbortRequested) {
       ctx.host.ResetStatusPanels();
@@ -102,6 +120,10 @@ PassResult DeletionPass(RunContext& ctx, Side side, bool realRun, bool otherSide
       return {PassEnd::Aborted, {}};
     }
     if (!IsOrphan(side, t, i)) continue;
+    if (!durable) {
+      if (!DestinationDurable(ctx)) return {PassEnd::Skipped, kDestNotDurable};
+      durable = true;
+    }
     const RowColor color = DeleteEntry(ctx, side, i, realRun);
     if (!ctx.main.Keinergebnisfenster1) {
       if (side == Side::Source)

@@ -17,7 +17,8 @@ enum class PassEnd : std::uint8_t {
   Aborted,
   // Nothing deleted: the other side's scan could not read every folder, or found no
   // file at all (a missing or empty destination, an empty source) while this pass had
-  // files to delete.
+  // files to delete; or the source pass could not sync the destination's copies to
+  // its disk (counted as a failure).
   Skipped,
 };
 

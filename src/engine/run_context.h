@@ -3,6 +3,7 @@
 // the host, the file system, the locale formats and the clock, plus the main
 // window's run fields (counters and inputs). The engine's routines take it by
 // reference; tests build as many as they like.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +19,8 @@
 #include "log/run_log.h"
 
 namespace zw {
+
+class MoveBatch;
 
 struct RunContext {
   RunContext(RunState& s, MainWindowOptions& m, SettingsOptions& o, Logfile& l, RunHost& h,
@@ -67,6 +70,12 @@ struct RunContext {
   // The target folder the transfer step last found or created, so that the files of
   // one folder cost one existence test; emptied at the start of every run.
   std::string knownTargetFolder;
+  // Where the copy pass collects the sources of moves across file systems, to be
+  // removed after a sync (see MoveBatch); null outside the pass.
+  MoveBatch* moveBatch = nullptr;
+  // The files and bytes after which a batch of moves has its sources removed.
+  std::size_t moveBatchFiles = 2000;
+  std::int64_t moveBatchBytes = std::int64_t{1} << 30;
 
   // Refuses the run: shows message as an error and keeps it as the refusal's reason.
   // Returns false, so that a check can end with "return ctx.Refuse(...)".

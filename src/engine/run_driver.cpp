@@ -8,6 +8,7 @@
 #include "engine/copy_pipeline.h"
 #include "engine/deletion.h"
 #include "engine/file_table.h"
+#include "engine/move_batch.h"
 #include "engine/result_rows.h"
 #include "engine/scan.h"
 #include "engine/selection_rules.h"
@@ -88,9 +89,13 @@ bool CopyPass(RunContext& ctx, bool realRun) {
   // the pipeline drops what was not taken.
   std::optional<CopyPipeline> pipeline;
   if (CopyPipeline::Applies(ctx, realRun)) pipeline.emplace(ctx, CopyPipeline::WorkerCount(ctx));
+  // The sources of moves across file systems go after their copies, batch by batch,
+  // and those moved so far also when the pass ends by abort.
+  MoveBatch moves(ctx);
   for (std::size_t j = 0; j < m; ++j) {
     if (pipeline) pipeline->Advance(j);
     if (state.AbortRequested) {
+      moves.CarryOut();
       ctx.host.ResetStatusPanels();
       ctx.host.SetStatusText(0, "Kopieren abgebrochen");
       return false;
@@ -103,7 +108,9 @@ bool CopyPass(RunContext& ctx, bool realRun) {
     if (state.SourceFiles.IsMarked(j)) continue;
     ++ctx.Total;
     HandleSourceEntry(ctx, j, realRun, pipeline ? &*pipeline : nullptr);
+    moves.CarryOutIfFull();
   }
+  moves.CarryOut();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/transfer.h"
 
 #include "engine/copy_pipeline.h"
+#include "engine/move_batch.h"
 #include "engine/run_context.h"
 #include "engine/selection_rules.h"
 #include "engine/target_folders.h"
@@ -134,6 +135,8 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   // The version the copy read: the reset marks that one, so that a change landing
   // between the copy and the reset keeps the bit set.
   platform::CopiedVersion copied;
+  // In the copy pass a move's source is removed with its batch, after a sync.
+  platform::MovedSource moved;
   if (plain) {
     // The scan lists the files of a folder together, so the last folder seen usually
     // is this one. A link on the way makes the creation and the copy fail: the run
@@ -152,10 +155,10 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     // A read-only target is replaced only with both boxes ticked.
     const platform::IfReadOnly ifReadOnly =
         ctx.settings.Overwritero ? ReadOnlyFiles(ctx) : platform::IfReadOnly::Refuse;
-    const std::error_code ec = moving ? ctx.fs.MoveFile(src, dst, ifReadOnly)
-                               : pipeline
-                                   ? pipeline->Copy(j, src, dst, ifReadOnly, copied)
-                                   : ctx.fs.CopyFileWithVersion(src, dst, ifReadOnly, copied);
+    const std::error_code ec =
+        moving     ? ctx.fs.MoveFile(src, dst, ifReadOnly, ctx.moveBatch ? &moved : nullptr)
+        : pipeline ? pipeline->Copy(j, src, dst, ifReadOnly, copied)
+                   : ctx.fs.CopyFileWithVersion(src, dst, ifReadOnly, copied);
     ok = !ec;
   }
   std::error_code respelling;
@@ -168,6 +171,10 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   if (ctx.LogOn()) {
     ctx.log.Add((moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst);
     ctx.log.Add(std::string("Gelungen? ") + YesNoText(ok));
+  }
+  if (ok && moved.Pending()) {
+    moved.target = dst;  // respelt, perhaps
+    ctx.moveBatch->Add(std::move(moved), j, table.Size(j));
   }
   RowColor color = ok ? RowColor::RowCopied : RowColor::RowFailed;
   if (respelling) {

@@ -58,11 +58,17 @@ class ChangingSourceFs : public platform::FileSystem {
     if (source == changing && beforeReset) beforeReset();
     return real_.WriteCopiedSourceAttributes(source, attributes, copied);
   }
-  std::error_code MoveFile(
-      const std::string& source, const std::string& target,
-      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
+  std::error_code MoveFile(const std::string& source, const std::string& target,
+                           platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse,
+                           platform::MovedSource* deferred = nullptr) override {
     const PosixFileSystem::CopyFaults faults = Faults(source);
-    return real_.MoveByCopy(source, target, &faults, ifReadOnly);
+    return real_.MoveByCopy(source, target, &faults, ifReadOnly, deferred);
+  }
+  std::error_code RemoveMovedSource(const platform::MovedSource& moved) override {
+    return real_.RemoveMovedSource(moved);
+  }
+  std::error_code SyncFileSystemOf(const std::string& path) override {
+    return real_.SyncFileSystemOf(path);
   }
   std::error_code DeleteFile(const std::string& path, platform::IfReadOnly ifReadOnly =
                                                           platform::IfReadOnly::Refuse) override {

@@ -366,7 +366,8 @@ class DeepChain : public platform::FileSystem {
     return Unsupported();
   }
   std::error_code MoveFile(const std::string&, const std::string&,
-                           platform::IfReadOnly /*ifReadOnly*/) override {
+                           platform::IfReadOnly /*ifReadOnly*/,
+                           platform::MovedSource* /*deferred*/) override {
     return Unsupported();
   }
   std::error_code DeleteFile(const std::string&, platform::IfReadOnly /*ifReadOnly*/) override {

@@ -42,18 +42,47 @@ void FaultInjectingFileSystem::ClearFaults() {
 
 int FaultInjectingFileSystem::ChangingCalls() const {
   return Calls(FsOp::WriteAttributes) + Calls(FsOp::Copy) + Calls(FsOp::Move) +
-         Calls(FsOp::Delete) + Calls(FsOp::RemoveFolder) + Calls(FsOp::CreateFolders);
+         Calls(FsOp::Delete) + Calls(FsOp::RemoveMovedSource) + Calls(FsOp::RemoveFolder) +
+         Calls(FsOp::CreateFolders);
+}
+
+std::vector<FaultInjectingFileSystem::Call> FaultInjectingFileSystem::RecordedCalls() const {
+  const std::lock_guard lock(mutex_);
+  return recorded_;
 }
 
 void FaultInjectingFileSystem::ResetCounts() {
   for (auto& count : calls_) count = 0;
   injected_ = 0;
+  const std::lock_guard lock(mutex_);
+  recorded_.clear();
 }
+
+namespace {
+
+bool RecordsOrder(FsOp op) {
+  switch (op) {
+    case FsOp::WriteAttributes:
+    case FsOp::Copy:
+    case FsOp::Move:
+    case FsOp::Delete:
+    case FsOp::RemoveFolder:
+    case FsOp::CreateFolders:
+    case FsOp::Sync:
+    case FsOp::RemoveMovedSource:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 std::error_code FaultInjectingFileSystem::Check(FsOp op, const std::string& path,
                                                 const std::string* other) {
   ++calls_[static_cast<std::size_t>(op)];
   const std::lock_guard lock(mutex_);
+  if (recordOrder_ && RecordsOrder(op)) recorded_.push_back({op, path});
   for (Rule& rule : rules_) {
     if (rule.op != op || !(rule.match(path) || (other && rule.match(*other)))) continue;
     ++rule.seen;
@@ -76,12 +105,17 @@ const FaultInjectingFileSystem::CopyBudget* FaultInjectingFileSystem::BudgetFor(
 
 std::error_code FaultInjectingFileSystem::Transfer(const std::string& source,
                                                    const std::string& target, bool move,
-                                                   platform::IfReadOnly ifReadOnly) {
+                                                   platform::IfReadOnly ifReadOnly,
+                                                   platform::MovedSource* deferred) {
   const CopyBudget* budget = BudgetFor(source, target);
-  if (!budget)
-    return move ? inner_.MoveFile(source, target, ifReadOnly)
-                : inner_.CopyFile(source, target, ifReadOnly);
   auto* posix = dynamic_cast<platform::PosixFileSystem*>(&inner_);
+  if (!budget && move && moveAcross_) {
+    if (!posix) return std::make_error_code(std::errc::cross_device_link);
+    return posix->MoveByCopy(source, target, nullptr, ifReadOnly, deferred);
+  }
+  if (!budget)
+    return move ? inner_.MoveFile(source, target, ifReadOnly, deferred)
+                : inner_.CopyFile(source, target, ifReadOnly);
   std::error_code ec;
   if (!posix) {
     ec = budget->error;
@@ -89,7 +123,7 @@ std::error_code FaultInjectingFileSystem::Transfer(const std::string& source,
     platform::PosixFileSystem::CopyFaults faults;
     faults.byteBudget = budget->bytes;
     faults.budgetError = budget->error;
-    ec = move ? posix->MoveByCopy(source, target, &faults, ifReadOnly)
+    ec = move ? posix->MoveByCopy(source, target, &faults, ifReadOnly, deferred)
               : posix->CopyFileWithFaults(source, target, faults, ifReadOnly);
   }
   if (ec == budget->error) ++injected_;
@@ -152,9 +186,21 @@ std::error_code FaultInjectingFileSystem::CommitCopy(
 
 std::error_code FaultInjectingFileSystem::MoveFile(const std::string& source,
                                                    const std::string& target,
-                                                   platform::IfReadOnly ifReadOnly) {
+                                                   platform::IfReadOnly ifReadOnly,
+                                                   platform::MovedSource* deferred) {
+  if (deferred) *deferred = {};
   if (std::error_code ec = Check(FsOp::Move, source, &target)) return ec;
-  return Transfer(source, target, true, ifReadOnly);
+  return Transfer(source, target, true, ifReadOnly, deferred);
+}
+
+std::error_code FaultInjectingFileSystem::RemoveMovedSource(const platform::MovedSource& moved) {
+  if (std::error_code ec = Check(FsOp::RemoveMovedSource, moved.source, &moved.target)) return ec;
+  return inner_.RemoveMovedSource(moved);
+}
+
+std::error_code FaultInjectingFileSystem::SyncFileSystemOf(const std::string& path) {
+  if (std::error_code ec = Check(FsOp::Sync, path)) return ec;
+  return inner_.SyncFileSystemOf(path);
 }
 
 std::error_code FaultInjectingFileSystem::DeleteFile(const std::string& path,

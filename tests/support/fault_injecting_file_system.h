@@ -37,8 +37,10 @@ enum class FsOp : std::uint8_t {
   Delete,
   RemoveFolder,
   CreateFolders,
-  FolderExists,  // a fault makes it answer false
-  FileExists,    // a fault makes it answer false
+  Sync,               // SyncFileSystemOf
+  RemoveMovedSource,  // the removal of a deferred move's source
+  FolderExists,       // a fault makes it answer false
+  FileExists,         // a fault makes it answer false
 };
 inline constexpr std::size_t kFsOpCount = static_cast<std::size_t>(FsOp::FileExists) + 1;
 
@@ -64,6 +66,18 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   void FailCopyAfter(std::int64_t bytes, PathMatch match = AnyPath(),
                      std::error_code error = std::make_error_code(std::errc::no_space_on_device));
   void ClearFaults();
+  // Makes every move one across file systems (PosixFileSystem::MoveByCopy), as
+  // between two mounts, though the test's trees lie on one; needs the real file
+  // system below.
+  void MoveAcrossFileSystems(bool across) { moveAcross_ = across; }
+  // Keeps the changing calls (ChangingCalls) and the syncs in the order they arrive,
+  // each with its path (a move's: the source).
+  void RecordOrder(bool record) { recordOrder_ = record; }
+  struct Call {
+    FsOp op;
+    std::string path;
+  };
+  std::vector<Call> RecordedCalls() const;
   // Makes NameCaseOf answer nameCase for every path, as a case-insensitive stick or
   // share would; nullopt passes the question on.
   void AnswerNameCase(std::optional<platform::NameCase> nameCase) { nameCase_ = nameCase; }
@@ -77,7 +91,7 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
 
   int Calls(FsOp op) const { return calls_[static_cast<std::size_t>(op)].load(); }
   // Calls that may change something on disk: attribute writes, copies, moves,
-  // deletions, folder removals and creations.
+  // deletions (a moved source's removal among them), folder removals and creations.
   int ChangingCalls() const;
   // Calls that failed by injection.
   int InjectedFailures() const { return injected_.load(); }
@@ -100,7 +114,10 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
       const std::string& target,
       platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
   std::error_code MoveFile(const std::string& source, const std::string& target,
-                           platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
+                           platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse,
+                           platform::MovedSource* deferred = nullptr) override;
+  std::error_code RemoveMovedSource(const platform::MovedSource& moved) override;
+  std::error_code SyncFileSystemOf(const std::string& path) override;
   std::error_code DeleteFile(const std::string& path, platform::IfReadOnly ifReadOnly =
                                                           platform::IfReadOnly::Refuse) override;
   std::error_code RemoveFolder(const std::string& path) override;
@@ -130,16 +147,20 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   std::error_code Check(FsOp op, const std::string& path, const std::string* other = nullptr);
   const CopyBudget* BudgetFor(const std::string& source, const std::string& target) const;
   std::error_code Transfer(const std::string& source, const std::string& target, bool move,
-                           platform::IfReadOnly ifReadOnly);
+                           platform::IfReadOnly ifReadOnly,
+                           platform::MovedSource* deferred = nullptr);
 
   bool AnyCopyFault(const std::string& source, const std::string& target) const;
 
-  mutable std::mutex mutex_;  // guards rules_ and budgets_
+  mutable std::mutex mutex_;  // guards rules_, budgets_ and recorded_
   std::vector<Rule> rules_;
+  std::vector<Call> recorded_;
   std::vector<CopyBudget> budgets_;
   std::atomic<int> calls_[kFsOpCount] = {};
   std::atomic<int> injected_{0};
   std::atomic<bool> concurrent_{true};
+  std::atomic<bool> moveAcross_{false};
+  std::atomic<bool> recordOrder_{false};
   std::optional<platform::NameCase> nameCase_;
 };
 

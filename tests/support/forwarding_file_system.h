@@ -59,10 +59,16 @@ class ForwardingFileSystem : public platform::FileSystem {
                                                  std::uint32_t a) override {
     return inner_.WritePublishedSourceAttributes(p, s, a);
   }
-  std::error_code MoveFile(
-      const std::string& s, const std::string& t,
-      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
-    return inner_.MoveFile(s, t, ifReadOnly);
+  std::error_code MoveFile(const std::string& s, const std::string& t,
+                           platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse,
+                           platform::MovedSource* deferred = nullptr) override {
+    return inner_.MoveFile(s, t, ifReadOnly, deferred);
+  }
+  std::error_code RemoveMovedSource(const platform::MovedSource& m) override {
+    return inner_.RemoveMovedSource(m);
+  }
+  std::error_code SyncFileSystemOf(const std::string& p) override {
+    return inner_.SyncFileSystemOf(p);
   }
   std::error_code DeleteFile(const std::string& p, platform::IfReadOnly ifReadOnly =
                                                        platform::IfReadOnly::Refuse) override {

@@ -72,9 +72,10 @@ std::error_code SwappingFileSystem::WritePublishedSourceAttributes(platform::Pre
 }
 
 std::error_code SwappingFileSystem::MoveFile(const std::string& s, const std::string& t,
-                                             platform::IfReadOnly ifReadOnly) {
+                                             platform::IfReadOnly ifReadOnly,
+                                             platform::MovedSource* deferred) {
   At(FsOp::Move, s, t);
-  return inner_.MoveFile(s, t, ifReadOnly);
+  return inner_.MoveFile(s, t, ifReadOnly, deferred);
 }
 
 std::error_code SwappingFileSystem::DeleteFile(const std::string& p,

@@ -40,7 +40,8 @@ class SwappingFileSystem : public ForwardingFileSystem {
   std::error_code WritePublishedSourceAttributes(platform::PreparedCopy& p, const std::string& s,
                                                  std::uint32_t a) override;
   std::error_code MoveFile(const std::string& s, const std::string& t,
-                           platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
+                           platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse,
+                           platform::MovedSource* deferred = nullptr) override;
   std::error_code DeleteFile(const std::string& p, platform::IfReadOnly ifReadOnly =
                                                        platform::IfReadOnly::Refuse) override;
   std::error_code RemoveFolder(const std::string& p) override;

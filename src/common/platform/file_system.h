@@ -38,6 +38,8 @@ enum class DosBits : std::uint8_t { Read, Skip };
 enum class FileSystemError {
   // The source was written to while it was being copied; the target was left as it was.
   SourceChanged = 1,
+  // The copy a move made is no longer under the target's name, so its source stays.
+  MovedCopyGone = 2,
 };
 const std::error_category& FileSystemCategory();
 std::error_code make_error_code(FileSystemError error);
@@ -76,6 +78,16 @@ struct CopiedVersion {
   std::uint64_t inode = 0;
   std::timespec mtime{};
   std::int64_t size = 0;
+};
+
+// A move across file systems whose copy has its target's name while the source still
+// exists: RemoveMovedSource removes the source once the copy is durable.
+struct MovedSource {
+  std::string source;
+  std::string target;
+  CopiedVersion copied;  // the source as it was copied
+  CopiedVersion placed;  // the copy as it got the target's name
+  bool Pending() const { return !source.empty(); }
 };
 
 // One entry of a folder, as enumeration reports it (links are not followed: a
@@ -159,8 +171,6 @@ class FileSystem {
                                                       const CopiedVersion& copied) {
     return WriteAttributes(source, attributes);
   }
-  // Renames, replacing target; across file systems copies as above and deletes the
-  // source only after a complete copy. A read-only target is handled as ifReadOnly says.
   // A copy in two steps, so that the content of later files can be written ahead on
   // worker threads while the run makes each copy visible in its own order. PrepareCopy
   // makes nothing visible and may fail or prepare nothing; CommitCopy must then act as
@@ -216,8 +226,27 @@ class FileSystem {
                                                          std::uint32_t attributes) {
     return WriteAttributes(source, attributes);
   }
+  // Renames, replacing target; across file systems copies as CopyFile does and
+  // removes the source only once the copy is complete and durable. A read-only target
+  // is handled as ifReadOnly says. Without deferred, the source is removed at once
+  // after SyncFileSystemOf the target's folder; with deferred, a move across file
+  // systems leaves the source in place and describes it there (Pending), for the
+  // caller to remove with RemoveMovedSource after one sync for many moves. A rename
+  // leaves deferred empty: the file is the same on disk whatever the order of writes.
   virtual std::error_code MoveFile(const std::string& source, const std::string& target,
-                                   IfReadOnly ifReadOnly = IfReadOnly::Refuse) = 0;
+                                   IfReadOnly ifReadOnly = IfReadOnly::Refuse,
+                                   MovedSource* deferred = nullptr) = 0;
+  // Removes the source of a deferred move, provided its copy is still under the
+  // target's name (FileSystemError::MovedCopyGone otherwise) and the source still is
+  // the file that was copied, unchanged (FileSystemError::SourceChanged otherwise).
+  // By default deletes the source.
+  virtual std::error_code RemoveMovedSource(const MovedSource& moved) {
+    return DeleteFile(moved.source, IfReadOnly::Proceed);
+  }
+  // Writes everything the file system holding the folder path keeps in memory to its
+  // disk (syncfs), so that what was copied there survives a power cut. The folder
+  // must exist. By default there is nothing to write.
+  virtual std::error_code SyncFileSystemOf(const std::string& path) { return {}; }
   // Gives the entry at path the name newName in its folder, never in place of another
   // entry (errc::file_exists when one of that name exists). newName may be another
   // spelling of the entry's own name on a case-insensitive file system (a change of

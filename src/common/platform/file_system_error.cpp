@@ -11,6 +11,8 @@ class Category final : public std::error_category {
     switch (static_cast<FileSystemError>(value)) {
       case FileSystemError::SourceChanged:
         return "source file changed while it was being copied";
+      case FileSystemError::MovedCopyGone:
+        return "the copy of the moved file is no longer in the destination";
     }
     return "unknown file system error";
   }

@@ -141,17 +141,9 @@ bool SameVersion(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// Deletes the source of a move once its copy is in place, provided the path still
-// names the file that was copied, unchanged.
-std::error_code DeleteMovedSource(const std::string& source, const struct stat& copied) {
-  Place place;
-  if (std::error_code ec = Locate(source, place)) return ec;
-  struct stat now {};
-  if (::fstatat(place.Dir(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
-  if (now.st_dev != copied.st_dev || now.st_ino != copied.st_ino || !SameVersion(now, copied))
-    return FileSystemError::SourceChanged;
-  if (::unlinkat(place.Dir(), place.Name(), 0) != 0) return Errno();
-  return {};
+bool IsVersion(const struct stat& st, const CopiedVersion& version) {
+  return st.st_dev == version.device && st.st_ino == version.inode && st.st_size == version.size &&
+         st.st_mtim.tv_sec == version.mtime.tv_sec && st.st_mtim.tv_nsec == version.mtime.tv_nsec;
 }
 
 // One buffer's worth by read and write; returns bytes copied, 0 at end, -1 with errno.
@@ -348,10 +340,11 @@ int OpenAnonymousIn(const Place& place, mode_t mode) {
   return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
-std::error_code CopyRegular(int in, const struct stat& before, const std::string& source,
-                            const Place& target, bool targetExists,
-                            const PosixFileSystem::CopyFaults* faults, bool deleteSource,
-                            CopiedVersion* copied) {
+// With moved (a move), moved receives the versions of the source as copied and of
+// the copy as it got the target's name; the source stays.
+std::error_code CopyRegular(int in, const struct stat& before, const Place& target,
+                            bool targetExists, const PosixFileSystem::CopyFaults* faults,
+                            MovedSource* moved, CopiedVersion* copied) {
   const int dir = target.Dir();
   std::string temp;
   Fd out;
@@ -374,6 +367,8 @@ std::error_code CopyRegular(int in, const struct stat& before, const std::string
   TempGuard guard(dir, temp);
   struct stat after {};
   if (std::error_code ec = WriteCopy(in, before, out.Get(), created, faults, &after)) return ec;
+  struct stat placed {};
+  if (moved && ::fstat(out.Get(), &placed) != 0) return Errno();
   if (anonymous) {
     if (std::error_code ec = PublishAnonymous(out, target, targetExists)) return ec;
   } else {
@@ -382,12 +377,17 @@ std::error_code CopyRegular(int in, const struct stat& before, const std::string
     guard.Disarm();
   }
   if (copied) *copied = VersionOf(after);
-  return deleteSource ? DeleteMovedSource(source, after) : std::error_code();
+  if (moved) {
+    moved->copied = VersionOf(after);
+    moved->placed = VersionOf(placed);
+  }
+  return {};
 }
 
-// A symbolic link is copied as a link with its own modification time.
-std::error_code CopyLink(const std::string& source, const Place& from, const struct stat& link,
-                         const Place& target, bool deleteSource) {
+// A symbolic link is copied as a link with its own modification time; moved as in
+// CopyRegular.
+std::error_code CopyLink(const Place& from, const struct stat& link, const Place& target,
+                         MovedSource* moved) {
   std::string pointsTo(static_cast<std::size_t>(link.st_size) + 1, '\0');
   for (;;) {
     const ssize_t n = ::readlinkat(from.Dir(), from.Name(), pointsTo.data(), pointsTo.size());
@@ -410,19 +410,27 @@ std::error_code CopyLink(const std::string& source, const Place& from, const str
   TempGuard guard(dir, temp);
   const timespec times[2] = {link.st_atim, link.st_mtim};
   if (::utimensat(dir, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  struct stat placed {};
+  if (moved && ::fstatat(dir, temp.c_str(), &placed, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
   if (::renameat(dir, temp.c_str(), dir, target.Name()) != 0) return Errno();
   guard.Disarm();
-  return deleteSource ? DeleteMovedSource(source, link) : std::error_code();
+  if (moved) {
+    moved->copied = VersionOf(link);
+    moved->placed = VersionOf(placed);
+  }
+  return {};
 }
 
 // Opened at once rather than after an lstat: O_NOFOLLOW turns a link into ELOOP, and
 // O_NONBLOCK keeps a FIFO that took the file's place from hanging the open.
 constexpr int kSourceOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
-// copied, when given, receives the version of a regular file copied (a link's stays unknown).
+// copied, when given, receives the version of a regular file copied (a link's stays
+// unknown). With moved, the copy of a move, which leaves the source for the caller to
+// remove and describes it in moved.
 std::error_code Transfer(const std::string& source, const std::string& target,
                          IfReadOnly ifReadOnly, const PosixFileSystem::CopyFaults* faults,
-                         bool deleteSource, CopiedVersion* copied = nullptr) {
+                         MovedSource* moved, CopiedVersion* copied = nullptr) {
   if (copied) *copied = {};
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
@@ -437,14 +445,21 @@ std::error_code Transfer(const std::string& source, const std::string& target,
     struct stat link {};
     if (::fstatat(from.Dir(), from.Name(), &link, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
     if (!S_ISLNK(link.st_mode)) return Errno(ELOOP);
-    return CopyLink(source, from, link, to, deleteSource);
+    if (std::error_code ec = CopyLink(from, link, to, moved)) return ec;
+  } else {
+    struct stat st {};
+    if (::fstat(in.Get(), &st) != 0) return Errno();
+    if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
+    // FIFOs, sockets and devices: reading them would block or make no sense.
+    if (!S_ISREG(st.st_mode)) return Errno(EOPNOTSUPP);
+    if (std::error_code ec = CopyRegular(in.Get(), st, to, targetExists, faults, moved, copied))
+      return ec;
   }
-  struct stat st {};
-  if (::fstat(in.Get(), &st) != 0) return Errno();
-  if (S_ISDIR(st.st_mode)) return Errno(EISDIR);
-  // FIFOs, sockets and devices: reading them would block or make no sense.
-  if (!S_ISREG(st.st_mode)) return Errno(EOPNOTSUPP);
-  return CopyRegular(in.Get(), st, source, to, targetExists, faults, deleteSource, copied);
+  if (moved) {
+    moved->source = source;
+    moved->target = target;
+  }
+  return {};
 }
 
 // An open folder that preparations share: the copies prepared from it (each keeps
@@ -561,20 +576,20 @@ bool IsCopyTempName(std::string_view name) {
 
 std::error_code PosixFileSystem::CopyFile(const std::string& source, const std::string& target,
                                           IfReadOnly ifReadOnly) {
-  return Transfer(source, target, ifReadOnly, nullptr, false);
+  return Transfer(source, target, ifReadOnly, nullptr, nullptr);
 }
 
 std::error_code PosixFileSystem::CopyFileWithVersion(const std::string& source,
                                                      const std::string& target,
                                                      IfReadOnly ifReadOnly, CopiedVersion& copied) {
-  return Transfer(source, target, ifReadOnly, nullptr, false, &copied);
+  return Transfer(source, target, ifReadOnly, nullptr, nullptr, &copied);
 }
 
 std::error_code PosixFileSystem::CopyFileWithFaults(const std::string& source,
                                                     const std::string& target,
                                                     const CopyFaults& faults, IfReadOnly ifReadOnly,
                                                     CopiedVersion* copied) {
-  return Transfer(source, target, ifReadOnly, &faults, false, copied);
+  return Transfer(source, target, ifReadOnly, &faults, nullptr, copied);
 }
 
 std::error_code PosixFileSystem::WriteCopiedSourceAttributes(const std::string& source,
@@ -590,7 +605,8 @@ std::error_code PosixFileSystem::WriteCopiedSourceAttributes(const std::string& 
 }
 
 std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::string& target,
-                                          IfReadOnly ifReadOnly) {
+                                          IfReadOnly ifReadOnly, MovedSource* deferred) {
+  if (deferred) *deferred = {};
   // rename would replace a read-only target without asking (it needs only the folder's permission).
   Place from;
   Place to;
@@ -600,12 +616,53 @@ std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::
   if (std::error_code ec = CheckTargetReplaceable(to, ifReadOnly, targetExists)) return ec;
   if (::renameat(from.Dir(), from.Name(), to.Dir(), to.Name()) == 0) return {};
   if (errno != EXDEV) return Errno();
-  return Transfer(source, target, ifReadOnly, nullptr, true);
+  return MoveByCopy(source, target, nullptr, ifReadOnly, deferred);
 }
 
 std::error_code PosixFileSystem::MoveByCopy(const std::string& source, const std::string& target,
-                                            const CopyFaults* faults, IfReadOnly ifReadOnly) {
-  return Transfer(source, target, ifReadOnly, faults, true);
+                                            const CopyFaults* faults, IfReadOnly ifReadOnly,
+                                            MovedSource* deferred) {
+  MovedSource moved;
+  MovedSource& left = deferred ? *deferred : moved;
+  left = {};
+  if (std::error_code ec = Transfer(source, target, ifReadOnly, faults, &left)) {
+    left = {};
+    return ec;
+  }
+  if (deferred) return {};
+  std::string_view folder, name;
+  if (!SplitEntryPath(target, folder, name)) return Errno(EINVAL);
+  if (std::error_code ec = SyncFileSystemOf(std::string(folder))) return ec;
+  return RemoveMovedSource(moved);
+}
+
+std::error_code PosixFileSystem::RemoveMovedSource(const MovedSource& moved) {
+  Place to;
+  if (std::error_code ec = Locate(moved.target, to)) return ec;
+  struct stat placed {};
+  if (::fstatat(to.Dir(), to.Name(), &placed, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? FileSystemError::MovedCopyGone : Errno();
+  // A copy deleted, cut short or unmounted meanwhile. Inode numbers are not asked:
+  // FUSE file systems may number a file anew once the kernel has forgotten it, and
+  // the time may be reset on a share when the file is closed.
+  if (placed.st_dev != moved.placed.device || placed.st_size != moved.placed.size)
+    return FileSystemError::MovedCopyGone;
+  Place from;
+  if (std::error_code ec = Locate(moved.source, from)) return ec;
+  struct stat now {};
+  if (::fstatat(from.Dir(), from.Name(), &now, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  if (!IsVersion(now, moved.copied)) return FileSystemError::SourceChanged;
+  if (::unlinkat(from.Dir(), from.Name(), 0) != 0) return Errno();
+  return {};
+}
+
+// The sync goes through a handle of the folder opened for reading (syncfs refuses
+// an O_PATH handle), beneath the anchored root like every other access.
+std::error_code PosixFileSystem::SyncFileSystemOf(const std::string& path) {
+  const Fd folder(OpenPlace(path, O_RDONLY | O_DIRECTORY));
+  if (!folder.Valid()) return Errno();
+  if (::syncfs(folder.Get()) != 0) return Errno();
+  return {};
 }
 
 std::unique_ptr<PreparationScope> PosixFileSystem::NewPreparationScope() {

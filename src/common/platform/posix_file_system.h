@@ -63,7 +63,10 @@ class PosixFileSystem final : public FileSystem {
   std::error_code WritePublishedSourceAttributes(PreparedCopy& prepared, const std::string& source,
                                                  std::uint32_t attributes) override;
   std::error_code MoveFile(const std::string& source, const std::string& target,
-                           IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
+                           IfReadOnly ifReadOnly = IfReadOnly::Refuse,
+                           MovedSource* deferred = nullptr) override;
+  std::error_code RemoveMovedSource(const MovedSource& moved) override;
+  std::error_code SyncFileSystemOf(const std::string& path) override;
   std::error_code RenameEntry(const std::string& path, std::string_view newName) override;
   std::error_code DeleteFile(const std::string& path,
                              IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
@@ -80,11 +83,13 @@ class PosixFileSystem final : public FileSystem {
                                      IfReadOnly ifReadOnly = IfReadOnly::Refuse,
                                      CopiedVersion* copied = nullptr);
   // The move between file systems that MoveFile falls back to on EXDEV: a copy as
-  // above, then the source is deleted once the copy is complete and the source is
-  // unchanged. Public so that it can be exercised on a single file system.
+  // above, then (deferred as in MoveFile) the source is removed once the copy is
+  // complete and durable and the source is unchanged. Public so that it can be
+  // exercised on a single file system.
   std::error_code MoveByCopy(const std::string& source, const std::string& target,
                              const CopyFaults* faults = nullptr,
-                             IfReadOnly ifReadOnly = IfReadOnly::Refuse);
+                             IfReadOnly ifReadOnly = IfReadOnly::Refuse,
+                             MovedSource* deferred = nullptr);
 };
 
 }  // namespace zw::platform
