@@ -15,7 +15,7 @@
 
 #include "common/platform/posix_file_system.h"
 #include "engine/run_driver.h"
-#include "engine_fixture.h"
+#include "fault_run_fixture.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/temp_tree.h"
 #include "support/tree_snapshot.h"
@@ -24,44 +24,12 @@ namespace zw {
 namespace {
 
 using test::FaultInjectingFileSystem;
+using test::FaultRunFixture;
 using test::FsOp;
 using test::PathContains;
 
 constexpr const char* kSkippedDeletion =
     "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
-
-// The file system comes first, so that it exists before the run context refers to it.
-struct FaultingFileSystem {
-  FaultInjectingFileSystem fs;
-};
-
-struct FaultRunFixture : FaultingFileSystem, test::EngineFixture {
-  FaultRunFixture() : EngineFixture(fs) {
-    host.selected[0] = t.Path("src");
-    host.selected[1] = t.Path("dst");
-    settings.Uebergeordneterorder = false;
-    settings.Archvbit = false;
-    main.Archivbit = false;
-    main.Shortformat = true;
-  }
-  std::string S(const std::string& rel) const { return t.Path("src/" + rel); }
-  std::string D(const std::string& rel) const { return t.Path("dst/" + rel); }
-  // Entries below dst whose name marks a copy's temporary file.
-  long TemporaryFiles() const {
-    const test::TreeSnapshot dst = test::SnapshotTree(t.Path("dst"));
-    return std::count_if(dst.begin(), dst.end(), [](const auto& entry) {
-      return entry.first.find(platform::kTempFilePrefix) != std::string::npos;
-    });
-  }
-  // The line after the first that equals line, or "" when there is none.
-  std::string LineAfter(const std::string& line) const {
-    const std::vector<std::string> lines = Lines();
-    const auto it = std::find(lines.begin(), lines.end(), line);
-    return it == lines.end() || it + 1 == lines.end() ? std::string() : *(it + 1);
-  }
-
-  test::TempTree t;
-};
 
 // Three files in three folders, the middle one meets the fault: the run copies the
 // other two, logs and counts the one, and nothing of it is lost.
