@@ -274,6 +274,70 @@ TEST(PosixMove, ByCopyDeletesTheSourceOnlyAfterACompleteUnchangedCopy) {
   EXPECT_EQ(tree.Read("dst/file"), content + "x");
 }
 
+// A deferred move leaves the source for RemoveMovedSource, which removes it only
+// while the copy is still in place and the source is the file that was copied.
+TEST(PosixMove, DeferredRemovalTakesOnlyTheSourceOfACopyStillInPlace) {
+  struct Case {
+    const char* what;
+    bool link;
+    std::function<void(TempTree&)> meanwhile;
+    std::error_code removal;
+  } const cases[] = {
+      {"file", false, [](TempTree&) {}, {}},
+      {"link", true, [](TempTree&) {}, {}},
+      {"copy deleted", false, [](TempTree& t) { ::unlink(t.Path("dst/f").c_str()); },
+       FileSystemError::MovedCopyGone},
+      {"copy cut short", false, [](TempTree& t) { t.Write("dst/f", "x"); },
+       FileSystemError::MovedCopyGone},
+      {"source written", false,
+       [](TempTree& t) { std::ofstream(t.Path("src/f"), std::ios::app) << "y"; },
+       FileSystemError::SourceChanged},
+      {"source replaced", false,
+       [](TempTree& t) {
+         const std::string again = t.Write("src/g", "content", 1700000000, 7);
+         ASSERT_EQ(::rename(again.c_str(), t.Path("src/f").c_str()), 0);
+       },
+       FileSystemError::SourceChanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    const std::string source = tree.Path("src/f");
+    tree.Write("src/f", "content", 1700000000, 7);
+    if (c.link) {
+      ASSERT_EQ(::unlink(source.c_str()), 0);
+      ASSERT_EQ(::symlink("elsewhere", source.c_str()), 0);
+    }
+    ASSERT_FALSE(Fs().CreateFolders(tree.Path("dst")));
+    MovedSource moved;
+    ASSERT_FALSE(Fs().MoveByCopy(source, tree.Path("dst/f"), nullptr, IfReadOnly::Refuse, &moved));
+    EXPECT_TRUE(moved.Pending());
+    EXPECT_EQ(moved.source, source);
+    EXPECT_TRUE(Fs().FileExists(source));
+    EXPECT_EQ(S_ISLNK(Lstat(tree.Path("dst/f")).st_mode), c.link);
+
+    c.meanwhile(tree);
+    EXPECT_EQ(Fs().RemoveMovedSource(moved), c.removal);
+    EXPECT_EQ(Fs().FileExists(source), bool(c.removal));
+  }
+
+  // A rename leaves nothing to remove.
+  TempTree tree;
+  tree.Write("a/f", "content");
+  MovedSource moved;
+  ASSERT_FALSE(Fs().MoveFile(tree.Path("a/f"), tree.Path("b"), IfReadOnly::Refuse, &moved));
+  EXPECT_FALSE(moved.Pending());
+  EXPECT_FALSE(tree.Exists("a/f"));
+}
+
+TEST(PosixSync, SyncsTheFileSystemOfAnExistingFolder) {
+  TempTree tree;
+  tree.Write("file");
+  EXPECT_FALSE(Fs().SyncFileSystemOf(tree.Root()));
+  EXPECT_EQ(Fs().SyncFileSystemOf(tree.Path("missing")), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(Fs().SyncFileSystemOf(tree.Path("file")), std::errc::not_a_directory);
+}
+
 TEST(PosixMove, AcrossFileSystemsCopiesThenDeletesTheSource) {
   TempTree tree;
   test::OtherFsTempDir other(tree.Root());
