@@ -15,6 +15,16 @@ Cases, each with the tools alternating in every repetition, median of R runs:
       the sources' archive bits are cleared away before each run, untimed
   (d) peak memory (max RSS) of a no-change run: zwilling against rsync, and
       zwilling's bytes per file beyond its baseline (a run over an empty tree)
+  (f) with --move-src and --move-dest (folders on two other file systems): a move of the
+      tree from one to the other, zwilling against the same binary with syncfs made a
+      no-op (LD_PRELOAD), and mv; the moved source is put back before each run, untimed
+  (g) with the same two folders: the source deletion pass after a copy pass, half of
+      the files copied over their counterparts and the other half, which the destination
+      lacks, deleted from the source; zwilling with and without syncfs
+      For example, tmpfs to a loop-mounted ext4 image:
+        truncate -s 4G /tmp/dest.img && mkfs.ext4 -q /tmp/dest.img
+        mkdir -p /tmp/dest-mnt && mount -o loop /tmp/dest.img /tmp/dest-mnt
+        bench/run_bench.py --move-src /dev/shm/zw-move --move-dest /tmp/dest-mnt/zw-move
 Prints a table of ratios against the peers. Absolute times drift between machines.
 """
 import argparse
@@ -66,6 +76,52 @@ def timed(cmd, env=None):
     return elapsed
 
 
+def no_syncfs_library(work):
+    """A library that makes syncfs succeed without writing anything, for LD_PRELOAD."""
+    so = os.path.join(work, "no_syncfs.so")
+    if not os.path.exists(so):
+        c = os.path.join(work, "no_syncfs.c")
+        with open(c, "w") as f:
+            f.write("int syncfs(int fd) { (void)fd; return 0; }\n")
+        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", so, c], check=True)
+    return so
+
+
+def delete_odd_files(root):
+    for dirpath, _, files in os.walk(root):
+        for name in files:
+            if name[-5] in "13579":
+                os.unlink(os.path.join(dirpath, name))
+
+
+def moving_cases(args, src, env, record):
+    """Cases (f) and (g): what the syncs before deleting sources cost."""
+    w, zw = args.work, args.zwilling
+    msrc, mdst = args.move_src, args.move_dest
+    no_sync_env = {**env, "LD_PRELOAD": no_syncfs_library(w)}
+    move_job = os.path.join(w, "move.zwjob")
+    job_script(move_job, msrc, mdst, 4, {"deletecheck": "1"})
+    pass_job = os.path.join(w, "source-pass.zwjob")
+    job_script(pass_job, msrc, mdst, 4, {"auswahl": "1"}, {"delquelle": "1"})
+    move = {"zwilling": ([zw, move_job], env), "no syncs": ([zw, move_job], no_sync_env),
+            "mv": (["sh", "-c", 'mv "$1"/* "$2"/', "sh", msrc, mdst], env)}
+    source_pass = {"zwilling": ([zw, pass_job], env), "no syncs": ([zw, pass_job], no_sync_env)}
+    for tool, (cmd, tool_env) in move.items():
+        fresh(msrc)
+        fresh(mdst)
+        subprocess.run(["cp", "-a", src + "/.", msrc + "/"], check=True)
+        subprocess.run(["sync"], check=True)
+        record("(f) move", tool, timed(cmd, tool_env))
+    for tool, (cmd, tool_env) in source_pass.items():
+        fresh(msrc)
+        fresh(mdst)
+        subprocess.run(["cp", "-a", src + "/.", msrc + "/"], check=True)
+        subprocess.run(["cp", "-a", src + "/.", mdst + "/"], check=True)
+        delete_odd_files(mdst)
+        subprocess.run(["sync"], check=True)
+        record("(g) source pass", tool, timed(cmd, tool_env))
+
+
 def max_rss_kb(cmd, env=None):
     r = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -96,6 +152,18 @@ def touch_one_percent(src, stamp):
                 os.utime(p, (stamp, stamp))
 
 
+def print_times(args, results):
+    print()
+    print(f"{args.files} files, median of {args.reps} repetitions, tools alternating")
+    print(f"{'case':<22}{'tool':<12}{'median s':>10}{'zwilling ÷ tool':>18}")
+    for case, tools in results.items():
+        zmed = statistics.median(tools["zwilling"])
+        for tool, times in tools.items():
+            med = statistics.median(times)
+            ratio = "" if tool == "zwilling" else f"{zmed / med:.2f}"
+            print(f"{case:<22}{tool:<12}{med:>10.3f}{ratio:>18}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--files", type=int, default=100_000)
@@ -105,6 +173,9 @@ def main():
     ap.add_argument("--work", default="/tmp/zwilling-bench")
     ap.add_argument("--skip-defaults", action="store_true", help="leave out case (e)")
     ap.add_argument("--zwilling", default=os.path.join(ROOT, "build-bench", "zwilling"))
+    ap.add_argument("--move-src", help="case (f) and (g): a folder on one other file system")
+    ap.add_argument("--move-dest", help="case (f) and (g): a folder on yet another one")
+    ap.add_argument("--only-moves", action="store_true", help="run cases (f) and (g) alone")
     args = ap.parse_args()
 
     if not os.path.exists(args.zwilling):
@@ -164,6 +235,10 @@ def main():
     stamp = 1_800_000_000
     for rep in range(args.reps):
         print(f"repetition {rep + 1}/{args.reps}", flush=True)
+        if args.move_src and args.move_dest:
+            moving_cases(args, src, env, record)
+        if args.only_moves:
+            continue
         for tool, cmd in initial.items():
             fresh(dst)
             record("(a) initial copy", tool, timed(cmd, env))
@@ -182,6 +257,9 @@ def main():
                 record("(e) defaults, copy", tool, timed(cmd, env))
             clear_archive_state(src)
 
+    if args.only_moves:
+        print_times(args, results)
+        return
     # (d) peak memory of a no-change run, and the baseline over an empty tree.
     empty_src, empty_dst = os.path.join(w, "empty-src"), os.path.join(w, "empty-dst")
     fresh(empty_src)
@@ -192,15 +270,7 @@ def main():
     zw_kb = max_rss_kb([zw, sync_job], env)
     rsync_kb = max_rss_kb(["rsync", "-a", src + "/", dst + "/"], env)
 
-    print()
-    print(f"{args.files} files, median of {args.reps} repetitions, tools alternating")
-    print(f"{'case':<22}{'tool':<12}{'median s':>10}{'zwilling ÷ tool':>18}")
-    for case, tools in results.items():
-        zmed = statistics.median(tools["zwilling"])
-        for tool, times in tools.items():
-            med = statistics.median(times)
-            ratio = "" if tool == "zwilling" else f"{zmed / med:.2f}"
-            print(f"{case:<22}{tool:<12}{med:>10.3f}{ratio:>18}")
+    print_times(args, results)
     per_file = (zw_kb - base_kb) * 1024 / args.files
     print(f"{'(d) peak memory':<22}{'zwilling':<12}{zw_kb / 1024:>9.1f}M")
     print(f"{'':<22}{'rsync -a':<12}{rsync_kb / 1024:>9.1f}M{zw_kb / rsync_kb:>18.2f}")
