@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
   // process until its end, beside the file tables that the replay fills (a third
   // more memory at the peak of a million-file run).
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);  // NOLINT(concurrency-mt-unsafe): no thread yet
+  // --help and --version are answered before anything else: no display, no log.
+  if (const auto text = zw::InformationOptionText(argc, argv)) {
+    std::fputs(text->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // Scheduling needs no display, whether or not one is there.
   if (argc > 1 && argv[1] == zw::kScheduleOption) return zw::RunScheduleCommandLine(argc, argv);
 #if ZW_HAVE_GUI

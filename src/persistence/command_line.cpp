@@ -7,8 +7,10 @@
 #include <ctime>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "common/error_text.h"
+#include "common/version.h"
 #include "common/platform/file_system.h"
 #include "common/platform/network_drive.h"
 #include "common/platform/stop_signal.h"
@@ -66,7 +68,39 @@ std::string LogPathFor(const std::string& script) {
   return log;
 }
 
+constexpr const char* kUsage =
+    "Aufruf: zwilling [Skriptdatei.zwjob]\n"
+    "       zwilling --schedule daily HH:MM | weekly Mo HH:MM | on-drive  Skriptdatei\n"
+    "       zwilling --schedule list | off Skriptdatei\n"
+    "Kopiert und synchronisiert Ordnerbäume.\n"
+    "\n"
+    "Ohne Argument öffnet Zwilling sein Hauptfenster. Mit dem Pfad einer Skriptdatei\n"
+    "führt es alle Jobs des Skripts unbeaufsichtigt aus, speichert das Protokoll\n"
+    "neben dem Skript (Endung .log) und endet; ohne Anzeige öffnet es kein Fenster,\n"
+    "Meldungen gehen auf die Standardfehlerausgabe.\n"
+    "\n"
+    "  -h, --help     diese Hilfe zeigen und beenden\n"
+    "      --version  die Version zeigen und beenden\n"
+    "      --schedule geplante Läufe anlegen, zeigen und entfernen\n"
+    "\n"
+    "Exit-Status: 0 alle Jobs liefen ohne Fehler, 1 eine Eingabeprüfung oder eine\n"
+    "Dateioperation schlug fehl, 2 die Skriptdatei kann nicht gelesen werden.\n"
+    "Mehr in zwilling(1).\n";
+
 }  // namespace
+
+std::optional<std::string> InformationOptionText(int argc, const char* const* argv) {
+  if (argc < 2) return std::nullopt;
+  const std::string_view option = argv[1];
+  if (option == "--help" || option == "-h") return std::string(kUsage);
+  if (option != "--version") return std::nullopt;
+  std::string version;
+  if (!GetVersionString(version)) version = ZW_VERSION;
+  return "Zwilling " + version +
+         "\nLizenz GPLv3+: GNU GPL Version 3 oder neuer <https://gnu.org/licenses/gpl.html>.\n"
+         "Dies ist freie Software: Sie dürfen sie ändern und weitergeben.\n"
+         "Es gibt keine Garantie, soweit gesetzlich zulässig.\n";
+}
 
 int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& power,
                        const std::function<void()>& closeMainWindow) {
@@ -102,7 +136,9 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
   Anzahlbackupschange(app.settings);
 
   const std::string logPath = LogPathFor(scriptPath);
-  if (const auto error = app.log.SaveTo(logPath)) {
+  if (status == kExitScriptUnreadable) {
+    // Nothing ran: the log would be empty, and the message has said why.
+  } else if (const auto error = app.log.SaveTo(logPath)) {
     const std::string problem =
         "Logfile kann nicht gespeichert werden (" + ReasonText(error) + "): " + logPath;
     host.ShowError(problem);

@@ -2,9 +2,12 @@
 // private home folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "persistence/ini_file.h"
+#include "support/child_process.h"
 #include "support/temp_tree.h"
 #include "zwilling_process.h"
 
@@ -86,6 +89,28 @@ TEST_F(CommandLineTest, FailedInputCheckGoesToStandardErrorAndTheBatchGoesOn) {
   EXPECT_TRUE(Copied("good"));
 }
 
+TEST_F(CommandLineTest, HelpAndVersionAreAnsweredOnStandardOutputAndWriteNothing) {
+  struct Case {
+    const char* option;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"--help", "Aufruf: zwilling [Skriptdatei.zwjob]\n"},
+      {"-h", "Aufruf: zwilling [Skriptdatei.zwjob]\n"},
+      {"--version", "Zwilling " ZW_VERSION " Build: "},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunZwilling({c.option}, home, home);
+    EXPECT_EQ(result.exitStatus, 0) << c.option << ": " << result.errorOutput;
+    EXPECT_EQ(result.errorOutput, "") << c.option;
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << c.option << " wrote into the home folder";
+    const auto shown = test::RunProgram({std::getenv("ZW_BINARY"), c.option},
+                                        {"HOME=" + home, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"});
+    EXPECT_EQ(shown.status, 0) << c.option;
+    EXPECT_EQ(shown.output.rfind(c.text, 0), 0u) << shown.output;
+  }
+}
+
 TEST_F(CommandLineTest, BadScriptsEndCleanlyWithAMessage) {
   std::string garbage;
   for (int i = 0; i < 200000; ++i) garbage += static_cast<char>((i * 2654435761u) >> 24);
@@ -115,7 +140,8 @@ TEST_F(CommandLineTest, BadScriptsEndCleanlyWithAMessage) {
     } else {
       EXPECT_EQ(result.errorOutput, "") << c.name;
     }
-    EXPECT_TRUE(scripts.Exists("s.log")) << c.name;
+    // A script that cannot be run leaves no empty log behind.
+    EXPECT_EQ(scripts.Exists("s.log"), c.status != 2) << c.name;
     if (!c.content.empty()) {
       EXPECT_EQ(scripts.Read("s.zwjob"), c.content) << c.name;
     }

@@ -270,7 +270,7 @@ TEST_F(BatchTest, FailuresOfARunAreNamedAndAnUnexpectedFaultIsNoInputCheck) {
   EXPECT_EQ(RunCommandLine(), kExitFailures);
 }
 
-TEST_F(BatchTest, ScriptsThatCannotBeRunEndWithStatusTwoAndAnEmptyLog) {
+TEST_F(BatchTest, ScriptsThatCannotBeRunEndWithStatusTwoAndNoLog) {
   struct Case {
     const char* name;
     std::string content;  // empty: no file
@@ -291,7 +291,7 @@ TEST_F(BatchTest, ScriptsThatCannotBeRunEndWithStatusTwoAndAnEmptyLog) {
     app.arguments = {script};
     EXPECT_EQ(RunCommandLineMode(app, messages, power, [] {}), kExitScriptUnreadable) << c.name;
     ASSERT_EQ(messages.errors.size(), 1u) << c.name;
-    EXPECT_EQ(other.Read("s.log"), "") << c.name;
+    EXPECT_FALSE(other.Exists("s.log")) << c.name;
     if (!c.content.empty()) {
       EXPECT_EQ(other.Read("s.zwjob"), c.content) << c.name;
     }
