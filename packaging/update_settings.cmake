@@ -5,6 +5,9 @@ set(ZW_UPDATE_BASE_URL "https://www.haselwerk.de/download/" CACHE STRING
   "Folder of the update server holding zwilling.ver and zwilling.zip, ending in /")
 set(ZW_CONTACT_NAME "Haselwerk Zwilling" CACHE STRING "Display name of the contact address")
 set(ZW_CONTACT_ADDRESS "zwilling@haselwerk.de" CACHE STRING "Mail address of the maker")
+# A distribution's package is updated by its package manager: the update check then
+# only says so.
+option(ZW_DISTRIBUTION_BUILD "Updates come through the package manager" OFF)
 set(ZW_UPDATE_USER_AGENT "" CACHE STRING "User-Agent sent by the update check (empty: Zwilling/<version> (Haselwerk))")
 set(zw_user_agent "${ZW_UPDATE_USER_AGENT}")
 if(zw_user_agent STREQUAL "")
@@ -13,4 +16,4 @@ endif()
 target_compile_definitions(zw_ui PRIVATE
   ZW_HOMEPAGE_URL="${ZW_HOMEPAGE_URL}" ZW_UPDATE_BASE_URL="${ZW_UPDATE_BASE_URL}"
   ZW_CONTACT_NAME="${ZW_CONTACT_NAME}" ZW_CONTACT_ADDRESS="${ZW_CONTACT_ADDRESS}"
-  ZW_UPDATE_USER_AGENT="${zw_user_agent}")
+  ZW_UPDATE_USER_AGENT="${zw_user_agent}" ZW_DISTRIBUTION_BUILD=$<BOOL:${ZW_DISTRIBUTION_BUILD}>)

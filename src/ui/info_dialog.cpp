@@ -36,6 +36,7 @@ const InfoTexts& GermanInfoTexts() {
       QStringLiteral("&Neue Version"),
       QStringLiteral("&Homepage"),
       QStringLiteral("&Mail schreiben"),
+      QStringLiteral("Neue Versionen von Zwilling kommen über die Paketverwaltung des Systems."),
   };
   return texts;
 }
@@ -56,6 +57,7 @@ const InfoTexts& EnglishInfoTexts() {
       QStringLiteral("&Get new version"),
       QStringLiteral("Visit &homepage"),
       QStringLiteral("Send &email"),
+      QStringLiteral("New versions of Zwilling come through the system's package manager."),
   };
   return texts;
 }

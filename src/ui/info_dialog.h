@@ -20,6 +20,8 @@ struct InfoTexts {
   QString datePrefix, captionPrefix, question, saveFilter, progress, openerFailure, instructions,
       connectionProblem, noUpdate;
   QString newVersionButton, homepageButton, mailButton;
+  // The update check of a distribution's package.
+  QString packageManaged;
 };
 const InfoTexts& GermanInfoTexts();
 const InfoTexts& EnglishInfoTexts();

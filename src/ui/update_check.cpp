@@ -43,6 +43,10 @@ double Tinfodialog::ServerVersion() {
 
 void Tinfodialog::Getnewversionclick() {
   if (checkRunning) return;
+  if (CurrentUpdateSettings().PackageManaged) {
+    ShowMessage(this, MessageKind::Information, texts_->packageManaged);
+    return;
+  }
   checkRunning = true;
   struct Done {
     ~Done() { checkRunning = false; }

@@ -9,6 +9,7 @@ UpdateSettings DefaultUpdateSettings() {
   s.ContactName = QStringLiteral(ZW_CONTACT_NAME);
   s.ContactAddress = QStringLiteral(ZW_CONTACT_ADDRESS);
   s.UpdateUserAgent = QStringLiteral(ZW_UPDATE_USER_AGENT);
+  s.PackageManaged = ZW_DISTRIBUTION_BUILD != 0;
   return s;
 }
 

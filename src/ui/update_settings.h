@@ -14,6 +14,9 @@ struct UpdateSettings {
   QString UpdateUserAgent;  // User-Agent of the update check's requests
   // Extra trusted certificates (PEM file) besides the system's; empty for none.
   QString CaCertificateFile;
+  // A distribution's package: the update check says that the package manager
+  // brings new versions, and contacts no server.
+  bool PackageManaged = false;
   // A transfer that receives nothing for this long fails.
   int TransferTimeoutMs = 30000;
 };

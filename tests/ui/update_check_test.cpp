@@ -92,6 +92,18 @@ TEST_F(UpdateCheckTest, SameVersionOnTheServerIsNoUpdate) {
   EXPECT_EQ(lastStatus, QStringLiteral("Heruntergeladen 6 von 6 Bytes"));
 }
 
+TEST_F(UpdateCheckTest, ADistributionsPackageIsUpdatedByThePackageManager) {
+  server->root.Write("zwilling.ver", "9,00\r\n");
+  CurrentUpdateSettings().PackageManaged = true;
+  Check();
+  ASSERT_EQ(hooks.messages.size(), 1u);
+  EXPECT_EQ(hooks.messages[0].kind, MessageKind::Information);
+  EXPECT_EQ(hooks.messages[0].text,
+            QStringLiteral(
+                "Neue Versionen von Zwilling kommen über die Paketverwaltung des Systems."));
+  EXPECT_FALSE(server->root.Exists("requests.log")) << "the server was asked";
+}
+
 TEST_F(UpdateCheckTest, AnOlderServerVersionIsOfferedToo) {
   for (const char* version : {"3,01", "3.02", "4"}) {
     server->root.Write("zwilling.ver", version);
