@@ -7,13 +7,9 @@ namespace zw::ui {
 
 QString HelpFilePath(const QString& programFolder) {
   const QString name = QString::fromLatin1(kHelpFileName);
-  // This file lies in src/ui of the source tree; the help page in help/.
-  const QString sourceHelp =
-      QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../help");
   const QString candidates[] = {
       programFolder + u'/' + name,
       programFolder + QStringLiteral("/../share/zwilling/") + name,
-      sourceHelp + u'/' + name,
   };
   for (const QString& candidate : candidates) {
     const QFileInfo info(candidate);
