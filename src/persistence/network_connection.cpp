@@ -84,10 +84,16 @@ void NetworkFormCreate(Application& app, NetworkConnection& connection) {
   connection.TakeStoredPassword();
 }
 
+std::string ConnectFailedText(const platform::NetworkResult& result) {
+  std::string text(kNetworkConnectFailed);
+  if (!result.missing.empty()) text += " Es fehlt: " + result.missing;
+  return text;
+}
+
 bool ConnectAtStart(NetworkConnection& connection,
                     const std::function<void(const std::string&)>& showError) {
   if (connection.Connect()) return true;
-  showError(std::string(kNetworkConnectFailed));
+  showError(ConnectFailedText(connection.LastResult()));
   return false;
 }
 

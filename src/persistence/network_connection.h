@@ -19,6 +19,9 @@ struct Application;
 
 inline constexpr std::string_view kNetworkConnectFailed =
     "Netzwerklaufwerk kann nicht verbunden werden!";
+// The message of a failed connection; it names what the system lacks when that is
+// known ("... Es fehlt: gvfs-fuse").
+std::string ConnectFailedText(const platform::NetworkResult& result);
 // The user-name text that means: no user configured.
 inline constexpr std::string_view kNoUserName = "Benutzername";
 // The credential store's service name.

@@ -110,7 +110,7 @@ void DesktopSession::CreateNetworkDialog() {
 
 bool DesktopSession::ConnectNetworkDrive() {
   if (networkDialog_->ConnectWaiting()) return true;
-  host_->ShowError(std::string(kNetworkConnectFailed));
+  host_->ShowError(ConnectFailedText(network_->LastResult()));
   return false;
 }
 

@@ -26,6 +26,13 @@ void RunJob(QKeychain::Job& job, const std::string& key) {
   loop.exec();
 }
 
+// The job's error text; without a Secret Service it names one to install.
+std::string Problem(const QKeychain::Job& job) {
+  if (job.error() == QKeychain::NoBackendAvailable)
+    return "kein Schlüsselbund erreichbar (Es fehlt: gnome-keyring oder ein anderer Secret Service)";
+  return job.errorString().toStdString();
+}
+
 }  // namespace
 
 CredentialStore::ReadResult KeychainStore::Read(const std::string& key) {
@@ -34,7 +41,7 @@ CredentialStore::ReadResult KeychainStore::Read(const std::string& key) {
   if (job.error() == QKeychain::NoError) return {Status::Ok, job.textData().toStdString(), ""};
   // A locked keyring answers like a missing entry.
   if (job.error() == QKeychain::EntryNotFound) return {Status::NotFound, "", ""};
-  return {Status::Failed, "", job.errorString().toStdString()};
+  return {Status::Failed, "", Problem(job)};
 }
 
 CredentialStore::WriteResult KeychainStore::Write(const std::string& key,
@@ -43,13 +50,13 @@ CredentialStore::WriteResult KeychainStore::Write(const std::string& key,
     QKeychain::DeletePasswordJob job(Service());
     RunJob(job, key);
     if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound) return {};
-    return {Status::Failed, job.errorString().toStdString()};
+    return {Status::Failed, Problem(job)};
   }
   QKeychain::WritePasswordJob job(Service());
   job.setTextData(QString::fromStdString(password));
   RunJob(job, key);
   if (job.error() == QKeychain::NoError) return {};
-  return {Status::Failed, job.errorString().toStdString()};
+  return {Status::Failed, Problem(job)};
 }
 
 }  // namespace zw::ui

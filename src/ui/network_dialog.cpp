@@ -79,10 +79,10 @@ bool Tnetzwerklaufwerksform::ConnectWaiting() {
 }
 
 void Tnetzwerklaufwerksform::Okbutclick() {
-  if (!ConnectWaiting())
+  if (!ConnectWaiting()) {
     ShowMessage(this, MessageKind::Error,
-                QString::fromUtf8(kNetworkConnectFailed.data(),
-                                  static_cast<qsizetype>(kNetworkConnectFailed.size())));
+                QString::fromStdString(ConnectFailedText(connection_.LastResult())));
+  }
   accept();
 }
 

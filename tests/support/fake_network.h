@@ -30,7 +30,7 @@ class FakeNetworkDrive : public platform::NetworkDrive {
       if (whileWaiting) whileWaiting();
       if (onWait) onWait();
     }
-    if (failure != platform::NetworkFailure::None) return {failure, "fake"};
+    if (failure != platform::NetworkFailure::None) return {failure, "fake", missing};
     mapped[localName] = remote;
     return {};
   }
@@ -41,6 +41,7 @@ class FakeNetworkDrive : public platform::NetworkDrive {
   }
 
   platform::NetworkFailure failure = platform::NetworkFailure::None;  // the answer of Connect
+  std::string missing;  // what the failed answer says the system lacks
   int waitsPerCall = 0;
   std::function<void()> onWait;  // the test's look at the program while a call waits
   std::vector<Call> connects;

@@ -117,15 +117,17 @@ TEST_F(NetworkDialogTest, OkConnectsAsTypedClosingCorrectsAndTheEndStoresAndRemo
   EXPECT_EQ(session->NetworkDialog().Buchstabe->text(), "Z:");
   EXPECT_EQ(session->NetworkDialog().Netzwerklaufwerk->text(), "\\\\nas\\daten");
 
-  // A failing OK: the message, and the dialog closes all the same.
+  // A failing OK: the message, naming what the system lacks, and the dialog closes
+  // all the same.
   drive.failure = NetworkFailure::NoLocalPath;
+  drive.missing = "gvfs-fuse";
   Open([](Tnetzwerklaufwerksform& d) {
     d.Buchstabe->setText("y:");
     QTest::mouseClick(d.Okbut, Qt::LeftButton);
   });
   EXPECT_EQ(drive.connects.back().localName, "Y:");
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "Netzwerklaufwerk kann nicht verbunden werden!");
+  EXPECT_EQ(messages[0].text, "Netzwerklaufwerk kann nicht verbunden werden! Es fehlt: gvfs-fuse");
   EXPECT_EQ(session->NetworkDialog().Buchstabe->text(), "y:");
   EXPECT_EQ(drive.mapped.count("Z"), 1u);  // the earlier letter stays mapped
 

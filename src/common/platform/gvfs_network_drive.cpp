@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "common/platform/gvfs_network_drive.h"
 
@@ -106,6 +107,24 @@ NetworkResult Failure(const GError* error, bool timedOut) {
     default:
       return {NetworkFailure::Unreachable, text};
   }
+}
+
+// What GIO lacks for SMB shares: GVfs itself, or its session bus (GIO's default
+// VFS is then only the local one), or its SMB backend; empty when smb:// works.
+std::string MissingForSmb() {
+  GVfs* vfs = g_vfs_get_default();
+  const gchar* const* schemes = vfs ? g_vfs_get_supported_uri_schemes(vfs) : nullptr;
+  bool smb = false, remote = false;
+  for (std::size_t i = 0; schemes && schemes[i]; ++i) {
+    const std::string_view scheme = schemes[i];
+    smb |= scheme == "smb";
+    remote |= scheme != "file" && scheme != "resource";
+  }
+  if (smb) return {};
+  if (remote) return "gvfs-backends";
+  GIOExtensionPoint* point = g_io_extension_point_lookup(G_VFS_EXTENSION_POINT_NAME);
+  const bool gvfsInstalled = point && g_io_extension_point_get_extension_by_name(point, "gvfs");
+  return gvfsInstalled ? "ein D-Bus-Sitzungsbus" : "gvfs, gvfs-backends";
 }
 
 }  // namespace
@@ -212,6 +231,7 @@ NetworkResult GvfsNetworkDrive::Connect(const std::string& remote, const std::st
   const auto uri = ShareUri(remote);
   NetworkResult result = uri ? MountAndLink(*uri, *name, user, password)
                              : NetworkResult{NetworkFailure::InvalidShare, ""};
+  if (result.failure == NetworkFailure::NotSupported) result.missing = MissingForSmb();
   if (!result.Ok()) {
     // The letter no longer names what it named before the attempt.
     impl_->Release(*name, *this);
@@ -254,7 +274,7 @@ NetworkResult GvfsNetworkDrive::MountAndLink(const std::string& uri, const std::
   char* local = g_file_get_path(file.get());
   NetworkResult result;
   if (!local || root.empty()) {
-    result = {NetworkFailure::NoLocalPath, "GVfs ohne FUSE"};
+    result = {NetworkFailure::NoLocalPath, "GVfs ohne FUSE", "gvfs-fuse"};
   } else if (!impl_->LocalFolderAnswers(local, *this)) {
     result = {NetworkFailure::NoLocalPath, std::string(local) + " antwortet nicht"};
   } else {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zw::platform {
 
@@ -29,8 +30,13 @@ enum class NetworkFailure : std::uint8_t {
 };
 
 struct NetworkResult {
+  NetworkResult(NetworkFailure f = NetworkFailure::None, std::string d = {}, std::string m = {})
+      : failure(f), detail(std::move(d)), missing(std::move(m)) {}
   NetworkFailure failure = NetworkFailure::None;
   std::string detail;  // the platform's own text; never holds a password
+  // What the system lacks for network drives, as the packages to install
+  // ("gvfs-fuse"); empty when nothing is known to be missing.
+  std::string missing;
   bool Ok() const { return failure == NetworkFailure::None; }
 };
 

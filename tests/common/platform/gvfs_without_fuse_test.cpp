@@ -29,6 +29,7 @@ TEST(GvfsWithoutFuseTest, AMountWithoutLocalFolderIsAFailedConnection) {
   GvfsNetworkDrive drive(kNetworkCallBound);
   const NetworkResult result = drive.Connect(net->Unc(), "Z", net->User(), net->Password());
   EXPECT_EQ(result.failure, NetworkFailure::NoLocalPath) << result.detail;
+  EXPECT_EQ(result.missing, "gvfs-fuse");
   char target[256] = {};
   ASSERT_GT(::readlink((net->RuntimeFolder() + "/zwilling/Z").c_str(), target, sizeof target - 1),
             0);
