@@ -2,7 +2,7 @@
 # here as plain files for packagers and compiled into the program from the same
 # files, so the installed copies and the ones the program writes for a user agree.
 set(zw_desktop_data_files
-  kDesktopEntryTemplate haselwerk-zwilling.desktop.in
+  kDesktopEntryTemplate de.haselwerk.zwilling.desktop.in
   kMimePackageXml zwilling-mime.xml
   kProgramIconSvg haselwerk-zwilling.svg)
 set(zw_desktop_data_header "${CMAKE_BINARY_DIR}/generated/persistence/desktop_data.h")

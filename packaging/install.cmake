@@ -9,12 +9,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/zwilling-hilfe.html
 # The desktop entry of the installed program.
 # By name: the package installs into /usr/bin, which every session has on PATH.
 set(ZW_EXEC "zwilling %f")
-file(READ ${CMAKE_SOURCE_DIR}/packaging/haselwerk-zwilling.desktop.in zw_entry)
+file(READ ${CMAKE_SOURCE_DIR}/packaging/de.haselwerk.zwilling.desktop.in zw_entry)
 string(REPLACE "@ZW_EXEC@" "${ZW_EXEC}" zw_entry "${zw_entry}")
-file(WRITE ${CMAKE_BINARY_DIR}/packaging/haselwerk-zwilling.desktop.new "${zw_entry}")
-file(COPY_FILE ${CMAKE_BINARY_DIR}/packaging/haselwerk-zwilling.desktop.new
-  ${CMAKE_BINARY_DIR}/packaging/haselwerk-zwilling.desktop ONLY_IF_DIFFERENT)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/haselwerk-zwilling.desktop
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/de.haselwerk.zwilling.desktop.new "${zw_entry}")
+file(COPY_FILE ${CMAKE_BINARY_DIR}/packaging/de.haselwerk.zwilling.desktop.new
+  ${CMAKE_BINARY_DIR}/packaging/de.haselwerk.zwilling.desktop ONLY_IF_DIFFERENT)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/de.haselwerk.zwilling.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zwilling-mime.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME zwilling.xml)
@@ -39,6 +39,11 @@ foreach(size 16 32 48 64 128 256)
   list(APPEND zw_pngs ${png})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# The program carries them as its window icon where the icon theme has none (a
+# program started from its build folder).
+if(ZW_GUI)
+  qt_add_resources(zw_ui zw_icons PREFIX /icons BASE ${CMAKE_BINARY_DIR}/packaging/icons FILES ${zw_pngs})
+endif()
 
 # The German manual page zwilling(1), compressed as Debian wants it.
 find_program(ZW_GZIP gzip REQUIRED)

@@ -28,12 +28,18 @@ std::string EscapeDesktopValue(std::string_view value) {
 }
 
 std::string QuoteExecArgument(std::string_view path) {
-  std::string quoted = "\"";
-  for (const char c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    quoted += c;
+  constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#`()";
+  std::string quoted;
+  if (path.find_first_of(kReserved) == std::string_view::npos) {
+    quoted = path;
+  } else {
+    quoted = "\"";
+    for (const char c : path) {
+      if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    quoted += '"';
   }
-  quoted += '"';
   std::string out;
   for (const char c : EscapeDesktopValue(quoted)) {
     out += c;

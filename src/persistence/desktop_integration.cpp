@@ -1,9 +1,12 @@
 #include "persistence/desktop_integration.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "common/file_io.h"
 #include "common/platform/desktop_tools.h"
@@ -27,6 +30,78 @@ std::string FileName(const std::string& path) { return path.substr(path.rfind('/
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The absolute folders of a colon-separated list, each ending in "/".
+std::vector<std::string> AbsoluteFolders(const char* list) {
+  std::vector<std::string> folders;
+  std::string_view rest = list ? list : "";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string folder = Absolute(std::string(rest.substr(0, colon)).c_str());
+    if (!folder.empty()) folders.push_back(folder);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+  }
+  return folders;
+}
+
+// The program an Exec value starts: its first word, unquoted (a double-quoted
+// word loses the backslashes before its escaped characters).
+std::string ExecProgram(std::string_view exec) {
+  std::string program;
+  if (!exec.empty() && exec.front() == '"') {
+    for (std::size_t i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+      if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+      program += exec[i];
+    }
+    return program;
+  }
+  return std::string(exec.substr(0, exec.find_first_of(" \t")));
+}
+
+// The Exec value of an entry's [Desktop Entry] group, its string escapes undone;
+// empty when there is none.
+std::string ExecValue(const std::string& entryPath) {
+  std::string text;
+  if (ReadWholeFile(entryPath, text)) return {};
+  std::string_view rest = text;
+  bool inGroup = false;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (line.starts_with('[')) inGroup = line == "[Desktop Entry]";
+    if (!inGroup || !line.starts_with("Exec=")) continue;
+    std::string value;
+    for (std::size_t i = 5; i < line.size(); ++i) {
+      char c = line[i];
+      if (c == '\\' && i + 1 < line.size()) {
+        c = line[++i];
+        c = c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+      }
+      value += c;
+    }
+    return value;
+  }
+  return {};
+}
+
+// Whether the program named by an entry's Exec is this program.
+bool StartsProgram(const DesktopPlaces& places, const std::string& named,
+                   const std::string& programPath) {
+  if (named.empty()) return false;
+  if (named.find('/') != std::string::npos) return SameFile(named, programPath);
+  for (const std::string& folder : places.programSearchPath) {
+    const std::string candidate = folder + named;
+    if (::access(candidate.c_str(), X_OK) == 0) return SameFile(candidate, programPath);
+  }
+  return false;
 }
 
 // Keeps the first failure of a sequence of steps.
@@ -67,7 +142,22 @@ DesktopPlaces DesktopPlacesFrom(const EnvironmentLookup& env, std::string deskto
   if (places.configHome.empty() && !places.home.empty())
     places.configHome = places.home + ".config/";
   places.desktop = std::move(desktopFolder);
+  const char* dataDirs = env("XDG_DATA_DIRS");
+  places.dataDirs = AbsoluteFolders(dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share");
+  places.programSearchPath = AbsoluteFolders(env("PATH"));
   return places;
+}
+
+bool InstalledSystemWide(const DesktopPlaces& places, const std::string& programPath) {
+  const std::string entry = "applications/" + std::string(kDesktopEntryId);
+  const std::string mime = "mime/packages/" + std::string(kMimePackageFile);
+  // The first folder holding the entry is the one desktops use.
+  for (const std::string& folder : places.dataDirs) {
+    if (!Exists(folder + entry)) continue;
+    return Exists(folder + mime) &&
+           StartsProgram(places, ExecProgram(ExecValue(folder + entry)), programPath);
+  }
+  return false;
 }
 
 std::error_code WriteFileIfDifferent(const std::string& path, const std::string& content,
@@ -85,6 +175,12 @@ std::error_code WriteFileIfDifferent(const std::string& path, const std::string&
 
 std::error_code RegisterFileAssociation(const DesktopPlaces& places, const std::string& programPath,
                                         platform::DesktopTools& tools) {
+  const std::string type(kJobMimeType), id(kDesktopEntryId);
+  if (InstalledSystemWide(places, programPath)) {
+    if (tools.DefaultApplication(type).empty() && !tools.SetDefaultApplication(type, id))
+      return std::make_error_code(std::errc::io_error);
+    return {};
+  }
   if (places.dataHome.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   std::error_code first;
   const std::string mime = places.dataHome + "mime";
@@ -100,7 +196,6 @@ std::error_code RegisterFileAssociation(const DesktopPlaces& places, const std::
                                    ProgramIconSvg(), written));
   const std::error_code entryError = WriteApplicationEntry(places, programPath, tools);
   Note(first, entryError);
-  const std::string type(kJobMimeType), id(kDesktopEntryId);
   if (!entryError && ExplicitDefault(places, type) != id &&
       !tools.SetDefaultApplication(type, id)) {
     Note(first, std::make_error_code(std::errc::io_error));

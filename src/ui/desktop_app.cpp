@@ -1,12 +1,14 @@
 #include "ui/desktop_app.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include "common/platform/file_system.h"
 #include "common/platform/network_drive.h"
 #include "common/platform/notifications.h"
 #include "common/platform/power.h"
 #include "persistence/application.h"
+#include "persistence/desktop_entries.h"
 #include "persistence/settings_paths.h"
 #include "ui/desktop_session.h"
 #include "ui/keychain_store.h"
@@ -15,10 +17,25 @@
 
 namespace zw::ui {
 
+void SetApplicationIdentity() {
+  const auto text = [](std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  };
+  QApplication::setApplicationName(text(kApplicationTitle));
+  std::string_view id = kDesktopEntryId;
+  id.remove_suffix(std::string_view(".desktop").size());
+  QGuiApplication::setDesktopFileName(text(id));
+  QIcon builtIn;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    builtIn.addFile(QStringLiteral(":/icons/%1/").arg(size) + text(kIconName) +
+                    QStringLiteral(".png"));
+  }
+  QApplication::setWindowIcon(QIcon::fromTheme(text(kIconName), builtIn));
+}
+
 int RunDesktop(int argc, char** argv) {
   QApplication qapp(argc, argv);  // takes its own options out of argv
-  QApplication::setApplicationName(QString::fromUtf8(
-      kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())));
+  SetApplicationIdentity();
   InstallQtTranslations(QLocale::system());
   // The program ends when the main window closes, whatever else is still open.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -5,4 +5,9 @@ namespace zw::ui {
 
 int RunDesktop(int argc, char** argv);
 
+// The application's name, its desktop file name (by which desktops match its
+// windows to the installed entry and AppStream component) and its window icon:
+// the icon theme's, else the renderings built into the program.
+void SetApplicationIdentity();
+
 }  // namespace zw::ui

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "persistence/desktop_entries.h"
 #include "support/child_process.h"
 #include "support/job_script.h"
 #include "support/temp_tree.h"
@@ -103,22 +104,22 @@ TEST(DesktopStartTest, EveryStartRegistersTheJobTypeWritingOnlyWhatChanged) {
   const auto first = test::RunProgram({binary, job}, env);
   ASSERT_EQ(first.status, 0) << first.output;
   EXPECT_EQ(tree.Read("dst/a.txt"), "content");
-  const std::string entry = tree.Read("home/.local/share/applications/haselwerk-zwilling.desktop");
-  EXPECT_NE(entry.find(std::string("\nExec=\"") + binary + "\" %f\n"), std::string::npos) << entry;
+  const std::string entry = tree.Read("home/.local/share/applications/de.haselwerk.zwilling.desktop");
+  EXPECT_NE(entry.find("\nExec=" + QuoteExecArgument(binary) + " %f\n"), std::string::npos) << entry;
   EXPECT_TRUE(tree.Exists("home/.local/share/mime/packages/zwilling.xml"));
   EXPECT_TRUE(tree.Exists("home/.local/share/mime/mime.cache"));
   const std::string mimeapps = tree.Read("home/.config/mimeapps.list");
   EXPECT_NE(mimeapps.find(
-                "[Default Applications]\napplication/x-zwilling-job=haselwerk-zwilling.desktop\n"),
+                "[Default Applications]\napplication/x-zwilling-job=de.haselwerk.zwilling.desktop\n"),
             std::string::npos)
       << mimeapps;
   EXPECT_NE(mimeapps.find(
-                "[Added Associations]\napplication/x-zwilling-job=haselwerk-zwilling.desktop;\n"),
+                "[Added Associations]\napplication/x-zwilling-job=de.haselwerk.zwilling.desktop;\n"),
             std::string::npos)
       << mimeapps;
 
   const std::vector<std::string> files = {
-      "home/.local/share/applications/haselwerk-zwilling.desktop",
+      "home/.local/share/applications/de.haselwerk.zwilling.desktop",
       "home/.local/share/applications/mimeinfo.cache",
       "home/.local/share/mime/packages/zwilling.xml", "home/.local/share/mime/mime.cache",
       "home/.config/mimeapps.list"};

@@ -23,14 +23,14 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 for f in usr/bin/zwilling usr/share/zwilling/zwilling-hilfe.html \
-         usr/share/applications/haselwerk-zwilling.desktop usr/share/mime/packages/zwilling.xml \
+         usr/share/applications/de.haselwerk.zwilling.desktop usr/share/mime/packages/zwilling.xml \
          usr/share/icons/hicolor/scalable/apps/haselwerk-zwilling.svg \
          usr/share/icons/hicolor/48x48/apps/haselwerk-zwilling.png \
          usr/share/metainfo/de.haselwerk.zwilling.metainfo.xml usr/share/man/de/man1/zwilling.1.gz \
          usr/share/doc/zwilling/copyright; do
   [ -e "$root/$f" ] || fail "missing $f"
 done
-desktop-file-validate "$root/usr/share/applications/haselwerk-zwilling.desktop" || fail "desktop entry"
+desktop-file-validate "$root/usr/share/applications/de.haselwerk.zwilling.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/de.haselwerk.zwilling.metainfo.xml" >/dev/null \
   || fail "metainfo"
 zcat "$root/usr/share/man/de/man1/zwilling.1.gz" | grep -q '^\.SH EXIT-STATUS' || fail "man page"

@@ -11,15 +11,21 @@ TEST(DesktopEntriesTest, ExecArgumentQuotingFollowsTheDesktopEntryRules) {
     const char* exec;
   };
   const Case cases[] = {
-      {"/usr/bin/zwilling", R"("/usr/bin/zwilling")"},
+      // Quoted only where a reserved character needs it: plain xdg-open takes the
+      // quotes of a quoted plain path for part of the program's name.
+      {"/usr/bin/zwilling", "/usr/bin/zwilling"},
+      {"/opt/a=b+c,d@e:f/zwilling", "/opt/a=b+c,d@e:f/zwilling"},
       {"/opt/my apps/zwilling", R"("/opt/my apps/zwilling")"},
+      {"/opt/zw~1/zwilling", R"("/opt/zw~1/zwilling")"},
+      {"/opt/a;b/zwilling", R"("/opt/a;b/zwilling")"},
       // Quote, backquote, dollar and backslash get a backslash, and the value's own
       // escaping doubles every backslash once more.
       {R"(/a"b/z)", R"("/a\\"b/z")"},
       {"/a`b/z", R"("/a\\`b/z")"},
       {"/a$HOME/z", R"("/a\\$HOME/z")"},
       {R"(/a\b/z)", R"("/a\\\\b/z")"},
-      {"/100%/z", R"("/100%%/z")"},
+      {"/100%/z", "/100%%/z"},
+      {"/100% (x)/z", R"("/100%% (x)/z")"},
       {"/a\nb/z", R"("/a\nb/z")"},
       {"/it's/z", R"("/it's/z")"},
   };
@@ -46,7 +52,7 @@ TEST(DesktopEntriesTest, MimePackageAndMenuNameTheirParts) {
   EXPECT_NE(mime.find(R"(<sub-class-of type="text/plain"/>)"), std::string::npos);
   const std::string menu = MenuMergeText();
   EXPECT_NE(menu.find("<Directory>haselwerk-programme.directory</Directory>"), std::string::npos);
-  EXPECT_NE(menu.find("<Filename>haselwerk-zwilling.desktop</Filename>"), std::string::npos);
+  EXPECT_NE(menu.find("<Filename>de.haselwerk.zwilling.desktop</Filename>"), std::string::npos);
   EXPECT_NE(MenuDirectoryText().find("\nName=Haselwerk\n"), std::string::npos);
   EXPECT_NE(ProgramIconSvg().find("<svg"), std::string::npos);
 }

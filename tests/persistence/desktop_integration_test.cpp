@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "common/file_io.h"
@@ -32,6 +33,7 @@ class RecordingTools : public platform::DesktopTools {
     runs.push_back(argv);
     return 0;
   }
+  std::string DefaultApplication(const std::string& mimeType) override { return knownDefault; }
   bool SetDefaultApplication(const std::string& mimeType, const std::string& desktopId) override {
     ++setDefaults;
     return !WriteFileAtomically(mimeapps_,
@@ -40,6 +42,7 @@ class RecordingTools : public platform::DesktopTools {
   void MarkTrusted(const std::string& path) override { trusted.push_back(path); }
 
   std::vector<std::vector<std::string>> runs;
+  std::string knownDefault;  // what the desktop answers as the type's application
   int setDefaults = 0;
   std::vector<std::string> trusted;
 
@@ -64,11 +67,11 @@ class DesktopIntegrationTest : public ::testing::Test {
   }
 
   // The environment of the clients: only the private folders, no display, no bus.
-  std::vector<std::string> ClientEnv() const {
+  std::vector<std::string> ClientEnv(const std::string& dataDirs = "/usr/share") const {
     return {"HOME=" + home,
             "XDG_DATA_HOME=" + places.dataHome,
             "XDG_CONFIG_HOME=" + places.configHome,
-            "XDG_DATA_DIRS=/usr/share",
+            "XDG_DATA_DIRS=" + dataDirs,
             "XDG_CONFIG_DIRS=/etc/xdg",
             "PATH=/usr/bin:/bin",
             "LC_ALL=C.UTF-8",
@@ -77,12 +80,14 @@ class DesktopIntegrationTest : public ::testing::Test {
 
   // RegisterFileAssociation with the real tools, in a child: GIO keeps the XDG
   // folders of its process.
-  int RegisterInChild(const std::string& program) {
+  int RegisterInChild(const std::string& program, const std::string& dataDirs = "/usr/share",
+                      const std::string& path = "/usr/bin:/bin") {
     return RunInChild(
         {{"HOME", home},
+         {"PATH", path},
          {"XDG_DATA_HOME", places.dataHome},
          {"XDG_CONFIG_HOME", places.configHome},
-         {"XDG_DATA_DIRS", "/usr/share"},
+         {"XDG_DATA_DIRS", dataDirs},
          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "no-session-bus"}},
         [&] {
           return RegisterFileAssociation(places, program, platform::SystemDesktopTools()) ? 1 : 0;
@@ -98,6 +103,17 @@ class DesktopIntegrationTest : public ::testing::Test {
                    record + ".tmp' && mv '" + record + ".tmp' '" + record + "'\n");
     ::chmod(program.c_str(), 0755);
     return program;
+  }
+
+  // The files a package installs into the data folder sys/, the entry's Exec as
+  // given, and the databases its triggers build.
+  std::string InstallSystemWide(const std::string& exec, bool withMime = true) {
+    std::string sys = tree.MakeFolder("sys") + "/";
+    std::string entry = DesktopEntryText("x");
+    entry.replace(entry.find("Exec=x %f"), 9, "Exec=" + exec);
+    tree.Write("sys/applications/" + std::string(kDesktopEntryId), entry);
+    if (withMime) tree.Write("sys/mime/packages/zwilling.xml", MimePackageText());
+    return sys;
   }
 
   std::string Mimeapps() const { return places.configHome + "mimeapps.list"; }
@@ -121,12 +137,12 @@ TEST_F(DesktopIntegrationTest, ClientsOpenAJobWithTheProgramWhosePathHasBlankQuo
       << type.output;
   const auto mime = RunProgram({"gio", "mime", std::string(kJobMimeType)}, ClientEnv());
   EXPECT_NE(mime.output.find(
-                "Default application for “application/x-zwilling-job”: haselwerk-zwilling.desktop"),
+                "Default application for “application/x-zwilling-job”: de.haselwerk.zwilling.desktop"),
             std::string::npos)
       << mime.output;
   const auto query =
       RunProgram({"xdg-mime", "query", "default", std::string(kJobMimeType)}, ClientEnv());
-  EXPECT_EQ(query.output, "haselwerk-zwilling.desktop\n");
+  EXPECT_EQ(query.output, "de.haselwerk.zwilling.desktop\n");
   const auto filetype = RunProgram({"xdg-mime", "query", "filetype", job}, ClientEnv());
   EXPECT_EQ(filetype.output, "application/x-zwilling-job\n");
   const auto valid = RunProgram({"desktop-file-validate", Entry()}, ClientEnv());
@@ -159,7 +175,7 @@ TEST_F(DesktopIntegrationTest, ASecondStartWritesNothingAndRunsNothing) {
   EXPECT_EQ(tools.setDefaults, 1);
   const std::string mime = places.dataHome + "mime/packages/zwilling.xml";
   EXPECT_EQ(tree.Read("home/.local/share/mime/packages/zwilling.xml"), MimePackageText());
-  EXPECT_EQ(tree.Read("home/.local/share/applications/haselwerk-zwilling.desktop"),
+  EXPECT_EQ(tree.Read("home/.local/share/applications/de.haselwerk.zwilling.desktop"),
             DesktopEntryText("/opt/zwilling"));
   // The databases exist after a real first run; a second start finds them.
   tree.Write("home/.local/share/mime/mime.cache", "cache");
@@ -179,26 +195,26 @@ TEST_F(DesktopIntegrationTest, ASecondStartWritesNothingAndRunsNothing) {
   EXPECT_EQ(tools.runs[0], (std::vector<std::string>{"update-desktop-database", "--quiet",
                                                      places.dataHome + "applications"}));
   EXPECT_EQ(Inode(mime), mimeInode);
-  EXPECT_NE(tree.Read("home/.local/share/applications/haselwerk-zwilling.desktop")
-                .find("Exec=\"/usr/bin/zwilling\""),
+  EXPECT_NE(tree.Read("home/.local/share/applications/de.haselwerk.zwilling.desktop")
+                .find("\nExec=/usr/bin/zwilling %f\n"),
             std::string::npos);
 
   // Another program made the default: taken back.
   tree.Write(
       "home/.config/mimeapps.list",
       "[Default "
-      "Applications]\napplication/x-zwilling-job=other.desktop;haselwerk-zwilling.desktop;\n");
+      "Applications]\napplication/x-zwilling-job=other.desktop;de.haselwerk.zwilling.desktop;\n");
   ASSERT_FALSE(RegisterFileAssociation(places, "/usr/bin/zwilling", tools));
   EXPECT_EQ(tools.setDefaults, 2);
   EXPECT_EQ(tree.Read("home/.config/mimeapps.list"),
-            "[Default Applications]\napplication/x-zwilling-job=haselwerk-zwilling.desktop;\n");
+            "[Default Applications]\napplication/x-zwilling-job=de.haselwerk.zwilling.desktop;\n");
 }
 
 TEST_F(DesktopIntegrationTest, AnUnwritableFolderIsReportedAndTheOtherStepsStillRun) {
   RecordingTools tools(Mimeapps());
   tree.Write("home/.local/share/mime", "a file where the folder belongs");
   EXPECT_TRUE(RegisterFileAssociation(places, "/opt/zwilling", tools));
-  EXPECT_TRUE(tree.Exists("home/.local/share/applications/haselwerk-zwilling.desktop"));
+  EXPECT_TRUE(tree.Exists("home/.local/share/applications/de.haselwerk.zwilling.desktop"));
   EXPECT_EQ(tools.setDefaults, 1);
   places.dataHome.clear();  // no HOME
   EXPECT_TRUE(RegisterFileAssociation(places, "/opt/zwilling", tools));
@@ -242,7 +258,7 @@ TEST_F(DesktopIntegrationTest, ProgramMenuFolderHoldsTheEntryAndASecondPressRepl
             MenuMergeText());
   EXPECT_EQ(tree.Read("home/.local/share/desktop-directories/haselwerk-programme.directory"),
             MenuDirectoryText());
-  EXPECT_EQ(tree.Read("home/.local/share/applications/haselwerk-zwilling.desktop"),
+  EXPECT_EQ(tree.Read("home/.local/share/applications/de.haselwerk.zwilling.desktop"),
             DesktopEntryText("/usr/bin/zwilling"));
   for (const std::string& file :
        {Entry(), places.dataHome + "desktop-directories/haselwerk-programme.directory"}) {
@@ -251,6 +267,78 @@ TEST_F(DesktopIntegrationTest, ProgramMenuFolderHoldsTheEntryAndASecondPressRepl
   }
   places.configHome = tree.Write("blocker", "a file where the folder belongs") + "/";
   EXPECT_TRUE(CreateProgramMenuLink(places, "/opt/zwilling", tools));
+}
+
+TEST_F(DesktopIntegrationTest, AnInstalledProgramUsesTheSystemsFilesAndWritesNothingForTheUser) {
+  const std::string program = FakeProgram("bin");
+  const std::string build = FakeProgram("build");
+  struct Case {
+    const char* name;
+    std::string exec;
+    bool withMime;
+    std::string program;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"by name on the search path", "zwilling %f", true, program, true},
+      {"by its path", program + " %f", true, program, true},
+      {"by its path, quoted", "\"" + program + "\" %f", true, program, true},
+      {"a build folder's program", "zwilling %f", true, build, false},
+      {"no MIME package", "zwilling %f", false, program, false},
+      {"a name found nowhere", "zwilling-other %f", true, program, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(tree.Path("sys"));
+    std::filesystem::remove_all(tree.Path("home/.local"));
+    places.dataDirs = {tree.Path("empty/"), InstallSystemWide(c.exec, c.withMime)};
+    places.programSearchPath = {tree.Path("nowhere/"), tree.Path("bin/")};
+    EXPECT_EQ(InstalledSystemWide(places, c.program), c.installed) << c.name;
+    RecordingTools tools(Mimeapps());
+    tools.knownDefault = std::string(kDesktopEntryId);
+    EXPECT_FALSE(RegisterFileAssociation(places, c.program, tools)) << c.name;
+    EXPECT_EQ(tree.Exists("home/.local"), !c.installed) << c.name;
+    EXPECT_EQ(tools.runs.empty(), c.installed) << c.name;
+  }
+  // The first data folder holding the entry is the one that counts.
+  tree.Write("first/applications/" + std::string(kDesktopEntryId),
+             "[Desktop Entry]\nExec=/opt/other/zwilling %f\n");
+  places.dataDirs = {tree.Path("first/"), InstallSystemWide("zwilling %f")};
+  EXPECT_FALSE(InstalledSystemWide(places, program));
+
+  // The default is set only when the desktop knows no application for the type.
+  places.dataDirs = {InstallSystemWide("zwilling %f")};
+  for (const char* known : {"de.haselwerk.zwilling.desktop", "editor.desktop", ""}) {
+    RecordingTools tools(Mimeapps());
+    tools.knownDefault = known;
+    EXPECT_FALSE(RegisterFileAssociation(places, program, tools));
+    EXPECT_EQ(tools.setDefaults, *known ? 0 : 1) << known;
+    EXPECT_TRUE(tools.runs.empty());
+  }
+}
+
+TEST_F(DesktopIntegrationTest, ClientsOpenAJobWithTheInstalledProgramThroughTheSystemsFiles) {
+  const std::string program = FakeProgram("bin");
+  const std::string sys = InstallSystemWide("zwilling %f");
+  ASSERT_EQ(RunProgram({"update-mime-database", sys + "mime"}, ClientEnv()).status, 0);
+  ASSERT_EQ(RunProgram({"update-desktop-database", sys + "applications"}, ClientEnv()).status, 0);
+  places.dataDirs = {sys};
+  places.programSearchPath = {tree.Path("bin/")};
+  const std::string path = tree.Path("bin") + ":/usr/bin:/bin";
+  ASSERT_EQ(RegisterInChild(program, sys, path), 0);
+  EXPECT_FALSE(tree.Exists("home/.local")) << "wrote into the user's data folder";
+  EXPECT_FALSE(tree.Exists("home/.config/mimeapps.list")) << "set a default that was there";
+
+  std::vector<std::string> env = ClientEnv(sys);
+  for (std::string& e : env) {
+    if (e.starts_with("PATH=")) e = "PATH=" + path;
+  }
+  const std::string job = tree.Write("jobs/Nacht.zwjob", "[Check]\r\nWroteSuccesful=1\r\n");
+  const auto query = RunProgram({"xdg-mime", "query", "default", std::string(kJobMimeType)}, env);
+  EXPECT_EQ(query.output, std::string(kDesktopEntryId) + "\n");
+  const auto open = RunProgram({"gio", "open", job}, env);
+  EXPECT_EQ(open.status, 0) << open.output;
+  ASSERT_TRUE(test::WaitForFile(tree.Path("record"))) << "the program was not started";
+  EXPECT_EQ(tree.Read("record"), "1\n" + job + "\n");
 }
 
 TEST(DesktopPlacesTest, BaseFoldersFromTheEnvironment) {
@@ -268,8 +356,15 @@ TEST(DesktopPlacesTest, BaseFoldersFromTheEnvironment) {
       env({{"HOME", "/h"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "relative"}}), "");
   EXPECT_EQ(p.dataHome, "/d/");
   EXPECT_EQ(p.configHome, "/h/.config/");
-  p = DesktopPlacesFrom(env({{"HOME", "relative"}}), "");
+  EXPECT_EQ(p.dataDirs, (std::vector<std::string>{"/usr/local/share/", "/usr/share/"}));
+  EXPECT_TRUE(p.programSearchPath.empty());
+  p = DesktopPlacesFrom(env({{"HOME", "relative"},
+                             {"XDG_DATA_DIRS", "/opt/share:rel:/usr/share/"},
+                             {"PATH", "/usr/bin::.:/bin/"}}),
+                        "");
   EXPECT_EQ(p.dataHome, "");
+  EXPECT_EQ(p.dataDirs, (std::vector<std::string>{"/opt/share/", "/usr/share/"}));
+  EXPECT_EQ(p.programSearchPath, (std::vector<std::string>{"/usr/bin/", "/bin/"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "persistence/desktop_entries.h"
 #include "support/temp_tree.h"
 #include "ui/desktop_fixture.h"
 #include "ui/info_dialog.h"
@@ -82,11 +83,11 @@ TEST_F(ShortcutsDialogTest, ThreeButtonsAndADesktopIcon) {
   const std::string icon = "Schreibtisch/" + desktop.IconName();
   ASSERT_TRUE(desktop.home.Exists(icon));
   EXPECT_NE(desktop.home.Read(icon).find(
-                "Exec=\"" + QCoreApplication::applicationFilePath().toStdString() + "\" %f"),
+                "Exec=" + QuoteExecArgument(QCoreApplication::applicationFilePath().toStdString()) + " %f"),
             std::string::npos);
   dialog->Programmmenu->click();
   dialog->Programmmenu->click();
-  EXPECT_TRUE(desktop.home.Exists(".local/share/applications/haselwerk-zwilling.desktop"));
+  EXPECT_TRUE(desktop.home.Exists(".local/share/applications/de.haselwerk.zwilling.desktop"));
   EXPECT_TRUE(desktop.home.Exists(".config/menus/applications-merged/haselwerk-programme.menu"));
   EXPECT_TRUE(hooks.messages.empty());
   DeletePending();

@@ -39,6 +39,15 @@ class SystemTools final : public DesktopTools {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  std::string DefaultApplication(const std::string& mimeType) override {
+    GAppInfo* info = g_app_info_get_default_for_type(mimeType.c_str(), FALSE);
+    if (!info) return {};
+    const char* id = g_app_info_get_id(info);
+    std::string result = id ? id : "";
+    g_object_unref(info);
+    return result;
+  }
+
   bool SetDefaultApplication(const std::string& mimeType, const std::string& desktopId) override {
     GDesktopAppInfo* info = g_desktop_app_info_new(desktopId.c_str());
     if (!info) return false;
