@@ -61,11 +61,12 @@ TEST(PosixCopy, CarriesContentTimeModeAndExtendedAttributes) {
     const std::string content = RandomBytes(c.size);
     const std::string source =
         tree.Write(std::string("src/") + c.name, content, 1700000000, 123456789);
-    ASSERT_EQ(::chmod(source.c_str(), c.mode), 0);
+    // The attributes first: only root may set them on a read-only file.
     if (xattrs) {
       test::SetXattr(source, kDosAttribXattr, "0x6");
       test::SetXattr(source, "user.comment", std::string(3000, 'c'));  // larger than a first read
     }
+    ASSERT_EQ(::chmod(source.c_str(), c.mode), 0);
     const std::string target = tree.Path(std::string("dst/") + c.name);
     ASSERT_FALSE(RealFileSystem().CreateFolders(tree.Path("dst")));
     ASSERT_FALSE(RealFileSystem().CopyFile(source, target)) << c.name;

@@ -158,8 +158,9 @@ TEST(PosixPreparedCopy, TheCopyHasTheSourcesModeWhateverTheUmask) {
   for (const mode_t mode : {0644u, 0664u, 0600u, 0444u, 0751u, 01755u}) {
     SCOPED_TRACE(mode);
     const std::string source = tree.Write("src/f", "content");
-    ASSERT_EQ(::chmod(source.c_str(), mode), 0);
+    // The attribute first: only root may set it on a read-only file.
     if (xattrs) test::SetXattr(source, kDosAttribXattr, "0x21");
+    ASSERT_EQ(::chmod(source.c_str(), mode), 0);
     const std::string copied = tree.Path("dst/copied");
     const std::string prepared = tree.Path("dst/prepared");
     ASSERT_FALSE(RealFileSystem().CopyFile(source, copied));
