@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(realpath -m "${1:-screenshots}")
 mkdir -p "$out"
-cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
+cmake -S "$here" -B "$here/build" -G Ninja -DBUILD_TESTING=ON >/dev/null
 cmake --build "$here/build" --target screenshots
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} ZW_SCREENSHOT_DIR="$out" "$here/build/screenshots"
 ls "$out"

@@ -7,7 +7,7 @@
 # leave a step out; ZW_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" build test
 jobs=${ZW_JOBS:-$(nproc)}
 export ZW_JOBS=$jobs
 step_start=$SECONDS
@@ -28,7 +28,7 @@ run_suite() {  # build-dir, cmake args..., [--targets t... [--labels regex [--ex
     [ $# -eq 0 ] || labels=(-L "$2")
     [ $# -lt 4 ] || labels+=(-E "$4")
   fi
-  cmake -S "$here" -B "$dir" -G Ninja -DZW_WERROR=ON "${args[@]}" >/dev/null
+  cmake -S "$here" -B "$dir" -G Ninja -DZW_WERROR=ON -DBUILD_TESTING=ON "${args[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs" "${targets[@]}"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600 "${labels[@]}" | tee ctest-output.txt)
 }
@@ -55,7 +55,8 @@ fi
 if [ "${ZW_SKIP_TIDY:-0}" != 1 ]; then
   # Over the compile commands of the normal build, which is configured here first.
   step "clang-tidy"
-  cmake -S "$here" -B "$here/build" -G Ninja -DZW_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$here" -B "$here/build" -G Ninja -DZW_WERROR=ON -DBUILD_TESTING=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   "$here/scripts/tidy.sh" "$here/build"
 fi
 step "Tests"
