@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "common/error_text.h"
-#include "common/version.h"
 #include "common/platform/file_system.h"
 #include "common/platform/network_drive.h"
 #include "common/platform/stop_signal.h"
+#include "common/version.h"
 #include "persistence/backup_number_rules.h"
 #include "persistence/batch.h"
 #include "persistence/headless_host.h"

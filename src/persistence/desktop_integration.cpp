@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 
@@ -33,7 +33,8 @@ bool Exists(const std::string& path) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {};
+  struct stat sb {};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
@@ -143,7 +144,8 @@ DesktopPlaces DesktopPlacesFrom(const EnvironmentLookup& env, std::string deskto
     places.configHome = places.home + ".config/";
   places.desktop = std::move(desktopFolder);
   const char* dataDirs = env("XDG_DATA_DIRS");
-  places.dataDirs = AbsoluteFolders(dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share");
+  places.dataDirs =
+      AbsoluteFolders(dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share");
   places.programSearchPath = AbsoluteFolders(env("PATH"));
   return places;
 }

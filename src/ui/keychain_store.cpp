@@ -29,7 +29,8 @@ void RunJob(QKeychain::Job& job, const std::string& key) {
 // The job's error text; without a Secret Service it names one to install.
 std::string Problem(const QKeychain::Job& job) {
   if (job.error() == QKeychain::NoBackendAvailable)
-    return "kein Schlüsselbund erreichbar (Es fehlt: gnome-keyring oder ein anderer Secret Service)";
+    return "kein Schlüsselbund erreichbar (Es fehlt: gnome-keyring oder ein anderer Secret "
+           "Service)";
   return job.errorString().toStdString();
 }
 

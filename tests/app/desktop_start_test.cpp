@@ -104,18 +104,22 @@ TEST(DesktopStartTest, EveryStartRegistersTheJobTypeWritingOnlyWhatChanged) {
   const auto first = test::RunProgram({binary, job}, env);
   ASSERT_EQ(first.status, 0) << first.output;
   EXPECT_EQ(tree.Read("dst/a.txt"), "content");
-  const std::string entry = tree.Read("home/.local/share/applications/de.haselwerk.zwilling.desktop");
-  EXPECT_NE(entry.find("\nExec=" + QuoteExecArgument(binary) + " %f\n"), std::string::npos) << entry;
+  const std::string entry =
+      tree.Read("home/.local/share/applications/de.haselwerk.zwilling.desktop");
+  EXPECT_NE(entry.find("\nExec=" + QuoteExecArgument(binary) + " %f\n"), std::string::npos)
+      << entry;
   EXPECT_TRUE(tree.Exists("home/.local/share/mime/packages/zwilling.xml"));
   EXPECT_TRUE(tree.Exists("home/.local/share/mime/mime.cache"));
   const std::string mimeapps = tree.Read("home/.config/mimeapps.list");
-  EXPECT_NE(mimeapps.find(
-                "[Default Applications]\napplication/x-zwilling-job=de.haselwerk.zwilling.desktop\n"),
-            std::string::npos)
+  EXPECT_NE(
+      mimeapps.find(
+          "[Default Applications]\napplication/x-zwilling-job=de.haselwerk.zwilling.desktop\n"),
+      std::string::npos)
       << mimeapps;
-  EXPECT_NE(mimeapps.find(
-                "[Added Associations]\napplication/x-zwilling-job=de.haselwerk.zwilling.desktop;\n"),
-            std::string::npos)
+  EXPECT_NE(
+      mimeapps.find(
+          "[Added Associations]\napplication/x-zwilling-job=de.haselwerk.zwilling.desktop;\n"),
+      std::string::npos)
       << mimeapps;
 
   const std::vector<std::string> files = {

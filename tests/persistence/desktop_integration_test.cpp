@@ -136,9 +136,10 @@ TEST_F(DesktopIntegrationTest, ClientsOpenAJobWithTheProgramWhosePathHasBlankQuo
             std::string::npos)
       << type.output;
   const auto mime = RunProgram({"gio", "mime", std::string(kJobMimeType)}, ClientEnv());
-  EXPECT_NE(mime.output.find(
-                "Default application for “application/x-zwilling-job”: de.haselwerk.zwilling.desktop"),
-            std::string::npos)
+  EXPECT_NE(
+      mime.output.find(
+          "Default application for “application/x-zwilling-job”: de.haselwerk.zwilling.desktop"),
+      std::string::npos)
       << mime.output;
   const auto query =
       RunProgram({"xdg-mime", "query", "default", std::string(kJobMimeType)}, ClientEnv());

@@ -83,7 +83,8 @@ TEST_F(ShortcutsDialogTest, ThreeButtonsAndADesktopIcon) {
   const std::string icon = "Schreibtisch/" + desktop.IconName();
   ASSERT_TRUE(desktop.home.Exists(icon));
   EXPECT_NE(desktop.home.Read(icon).find(
-                "Exec=" + QuoteExecArgument(QCoreApplication::applicationFilePath().toStdString()) + " %f"),
+                "Exec=" + QuoteExecArgument(QCoreApplication::applicationFilePath().toStdString()) +
+                " %f"),
             std::string::npos);
   dialog->Programmmenu->click();
   dialog->Programmmenu->click();

@@ -98,9 +98,9 @@ TEST_F(UpdateCheckTest, ADistributionsPackageIsUpdatedByThePackageManager) {
   Check();
   ASSERT_EQ(hooks.messages.size(), 1u);
   EXPECT_EQ(hooks.messages[0].kind, MessageKind::Information);
-  EXPECT_EQ(hooks.messages[0].text,
-            QStringLiteral(
-                "Neue Versionen von Zwilling kommen über die Paketverwaltung des Systems."));
+  EXPECT_EQ(
+      hooks.messages[0].text,
+      QStringLiteral("Neue Versionen von Zwilling kommen über die Paketverwaltung des Systems."));
   EXPECT_FALSE(server->root.Exists("requests.log")) << "the server was asked";
 }
 
