@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "common/platform/file_system.h"
+#include "common/platform/mount_points.h"
 #include "common/platform/posix_internal.h"
 
 namespace zw::platform {
@@ -32,22 +33,6 @@ struct Mount {
   std::string point;  // where it is mounted
 };
 
-// mountinfo writes blanks, tabs, newlines and backslashes as octal escapes.
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto octal = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '7'; };
-    if (text[i] == '\\' && i + 3 < text.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-      out.push_back(static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
-                                      (text[i + 3] - '0')));
-      i += 3;
-      continue;
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 std::vector<Mount> ReadMounts() {
   std::vector<Mount> mounts;
   std::ifstream in("/proc/self/mountinfo");
@@ -59,8 +44,8 @@ std::vector<Mount> ReadMounts() {
     std::string numbers, root, point;
     if (!(fields >> m.id >> parent >> numbers >> root >> point)) continue;
     if (std::sscanf(numbers.c_str(), "%u:%u", &m.major, &m.minor) != 2) continue;
-    m.root = Unescape(root);
-    m.point = Unescape(point);
+    m.root = DecodeMountInfoField(root);
+    m.point = DecodeMountInfoField(point);
     mounts.push_back(std::move(m));
   }
   return mounts;
