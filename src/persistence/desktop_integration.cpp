@@ -131,6 +131,45 @@ std::string ExplicitDefault(const DesktopPlaces& places, const std::string& mime
   return value ? value->substr(0, value->find(';')) : std::string();
 }
 
+// The application entry's ID before it was the AppStream component's.
+constexpr std::string_view kEarlierDesktopEntryId = "haselwerk-zwilling.desktop";
+
+// Whether a user's file is one this program wrote: an application entry of the
+// template (for job scripts, with the program's icon), or the MIME package or icon
+// as the program carries them.
+bool WrittenByThisProgram(const std::string& path, const std::string& expected) {
+  std::string text;
+  if (ReadWholeFile(path, text)) return false;
+  if (!expected.empty()) return text == expected;
+  return text.starts_with("[Desktop Entry]\n") &&
+         text.find("\nMimeType=" + std::string(kJobMimeType) + ";\n") != std::string::npos &&
+         text.find("\nIcon=" + std::string(kIconName) + "\n") != std::string::npos;
+}
+
+// Removes the registration that earlier starts wrote for the user (from a build
+// folder, or by a version that always did): it would override the installed files
+// and outlive the package. Files the user changed stay. A default naming the
+// earlier entry ID is moved to the current one.
+void RemoveUserRegistration(const DesktopPlaces& places, platform::DesktopTools& tools) {
+  if (places.dataHome.empty()) return;
+  const auto remove = [](const std::string& path, const std::string& expected) {
+    return WrittenByThisProgram(path, expected) && ::unlink(path.c_str()) == 0;
+  };
+  const std::string applications = places.dataHome + "applications";
+  bool entries = false;
+  for (const std::string_view entry : {kDesktopEntryId, kEarlierDesktopEntryId})
+    entries |= remove(applications + '/' + std::string(entry), {});
+  if (entries) tools.Run({"update-desktop-database", "--quiet", applications});
+  const std::string mime = places.dataHome + "mime";
+  if (remove(mime + "/packages/" + std::string(kMimePackageFile), MimePackageText()))
+    tools.Run({"update-mime-database", mime});
+  remove(places.dataHome + "icons/hicolor/scalable/apps/" + std::string(kIconName) + ".svg",
+         ProgramIconSvg());
+  const std::string type(kJobMimeType);
+  if (ExplicitDefault(places, type) == kEarlierDesktopEntryId)
+    tools.SetDefaultApplication(type, std::string(kDesktopEntryId));
+}
+
 }  // namespace
 
 DesktopPlaces DesktopPlacesFrom(const EnvironmentLookup& env, std::string desktopFolder) {
@@ -179,6 +218,7 @@ std::error_code RegisterFileAssociation(const DesktopPlaces& places, const std::
                                         platform::DesktopTools& tools) {
   const std::string type(kJobMimeType), id(kDesktopEntryId);
   if (InstalledSystemWide(places, programPath)) {
+    RemoveUserRegistration(places, tools);
     if (tools.DefaultApplication(type).empty() && !tools.SetDefaultApplication(type, id))
       return std::make_error_code(std::errc::io_error);
     return {};

@@ -307,6 +307,7 @@ TEST_F(DesktopIntegrationTest, AnInstalledProgramUsesTheSystemsFilesAndWritesNot
   EXPECT_FALSE(InstalledSystemWide(places, program));
 
   // The default is set only when the desktop knows no application for the type.
+  std::filesystem::remove_all(tree.Path("home/.local"));
   places.dataDirs = {InstallSystemWide("zwilling %f")};
   for (const char* known : {"de.haselwerk.zwilling.desktop", "editor.desktop", ""}) {
     RecordingTools tools(Mimeapps());
@@ -315,6 +316,41 @@ TEST_F(DesktopIntegrationTest, AnInstalledProgramUsesTheSystemsFilesAndWritesNot
     EXPECT_EQ(tools.setDefaults, *known ? 0 : 1) << known;
     EXPECT_TRUE(tools.runs.empty());
   }
+}
+
+TEST_F(DesktopIntegrationTest, AnInstalledProgramRemovesWhatEarlierStartsWroteForTheUser) {
+  const std::string program = FakeProgram("bin");
+  places.dataDirs = {InstallSystemWide("zwilling %f")};
+  places.programSearchPath = {tree.Path("bin/")};
+  RecordingTools tools(Mimeapps());
+  tools.knownDefault = std::string(kDesktopEntryId);
+  // A start from the build folder, and an entry under the ID of earlier versions,
+  // which is still the user's default; the icon the user replaced by their own.
+  ASSERT_FALSE(RegisterFileAssociation(places, FakeProgram("build"), tools));
+  tree.Write("home/.local/share/applications/haselwerk-zwilling.desktop",
+             DesktopEntryText("/opt/old/zwilling"));
+  tree.Write("home/.config/mimeapps.list",
+             "[Default Applications]\napplication/x-zwilling-job=haselwerk-zwilling.desktop;\n");
+  const std::string icon = "home/.local/share/icons/hicolor/scalable/apps/haselwerk-zwilling.svg";
+  tree.Write(icon, "<svg>the user's own</svg>");
+  tools.runs.clear();
+
+  ASSERT_FALSE(RegisterFileAssociation(places, program, tools));
+  EXPECT_FALSE(tree.Exists("home/.local/share/applications/de.haselwerk.zwilling.desktop"));
+  EXPECT_FALSE(tree.Exists("home/.local/share/applications/haselwerk-zwilling.desktop"));
+  EXPECT_FALSE(tree.Exists("home/.local/share/mime/packages/zwilling.xml"));
+  EXPECT_EQ(tree.Read(icon), "<svg>the user's own</svg>");
+  EXPECT_EQ(tools.runs,
+            (std::vector<std::vector<std::string>>{
+                {"update-desktop-database", "--quiet", places.dataHome + "applications"},
+                {"update-mime-database", places.dataHome + "mime"}}));
+  EXPECT_EQ(tree.Read("home/.config/mimeapps.list"),
+            "[Default Applications]\napplication/x-zwilling-job=de.haselwerk.zwilling.desktop;\n");
+
+  // Nothing left to remove: nothing runs.
+  tools.runs.clear();
+  ASSERT_FALSE(RegisterFileAssociation(places, program, tools));
+  EXPECT_TRUE(tools.runs.empty());
 }
 
 TEST_F(DesktopIntegrationTest, ClientsOpenAJobWithTheInstalledProgramThroughTheSystemsFiles) {
