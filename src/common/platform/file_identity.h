@@ -24,8 +24,13 @@ struct ArchiveStamp {
   std::int64_t size = 0;
 
   // "2 " + fileSystem, then pathHash (16 hex digits), inode, mtime and size, separated
-  // by single spaces. The leading "2" tells this form from the earlier "mtime size".
+  // by single spaces.
   std::string Text() const;
+  // "2 " + 16 hex digits of the 64-bit FNV-1a of Text(): the form user.zwilling.archive
+  // holds. Small, so that with DOSATTRIB it stays inside an ext4 inode (measured: the
+  // whole text took a 4 KiB block per file, and a scan read it). The leading "2" tells
+  // it from the earlier form "mtime size".
+  std::string Digest() const;
   bool operator==(const ArchiveStamp&) const = default;
 };
 

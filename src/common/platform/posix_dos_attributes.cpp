@@ -4,10 +4,10 @@
 //  - system, archive: bits of user.DOSATTRIB ("0x" + hex digits, the form Samba and
 //    Windows compatibility layers use; Samba may append a NUL and a binary record).
 //    A file without that attribute reads archive set, as a new file does on Windows.
-//    When the archive bit is cleared, the file's stamp (file system, path digest,
-//    inode, mtime, size; see file_identity.h) goes into user.zwilling.archive; if any
-//    of them differs later (a write, a rename, a copy made with its xattrs), archive
-//    reads set again.
+//    When the archive bit is cleared, the digest of the file's stamp (file system,
+//    path, inode, mtime, size; see file_identity.h) goes into user.zwilling.archive;
+//    if any of them differs later (a write, a rename, a copy made with its xattrs),
+//    archive reads set again.
 // Read-only targets are refused by the program itself, so that the refusal holds
 // for root too, who passes every permission check of the kernel.
 #include <sys/syscall.h>
@@ -119,12 +119,14 @@ StoredDos ReadStoredDos(const EntryPath& entry) {
   return stored;
 }
 
-// The stamp of the entry name of the folder of base, with the identity and version of
-// st.
+// The stamp digest of the entry name of the folder of base, with the identity and
+// version of st.
 std::string_view StampOf(const FolderStampBase& base, std::string_view name, const struct stat& st,
-                         StampBuffer& buffer) {
-  return FormatStampText(base.fileSystem, EntryPathHash(base, name), st.st_ino, MtimeNs(st),
-                         st.st_size, buffer);
+                         DigestBuffer& buffer) {
+  StampBuffer text;
+  return StampDigest(FormatStampText(base.fileSystem, EntryPathHash(base, name), st.st_ino,
+                                     MtimeNs(st), st.st_size, text),
+                     buffer);
 }
 
 // Whether the archive stamp of the entry still describes it; an unreadable stamp, or
@@ -136,7 +138,7 @@ bool StampMatches(const EntryPath& entry, std::string_view name, const struct st
   if (n < 0) return errno == ENODATA;  // cleared by someone else (Samba): trust the bit
   const FolderStampBase* base = folder.Base();
   if (!base) return false;
-  StampBuffer expected;
+  DigestBuffer expected;
   return std::string_view(value.data(), static_cast<std::size_t>(n)) ==
          StampOf(*base, name, st, expected);
 }
@@ -285,7 +287,7 @@ std::error_code posix::WriteAttributesOf(const std::string& path, std::uint32_t 
   if ((writeDos || writeStamp) && stored.error == ENOTSUP) return Errno(ENOTSUP);
   FolderStampBase base;
   if (writeStamp && !StampBaseOf(place.Dir(), base)) return Errno();
-  StampBuffer stamp;
+  DigestBuffer stamp;
 
   if (!wantReadOnly && !isLink && !(st.st_mode & S_IWUSR)) {
     if (ChangeMode(place, (st.st_mode & 07777) | S_IWUSR) != 0) return Errno();

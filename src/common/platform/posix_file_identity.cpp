@@ -271,6 +271,15 @@ std::string_view FormatStampText(std::string_view fileSystem, std::uint64_t path
   return {buffer.data(), static_cast<std::size_t>(out - buffer.data())};
 }
 
+std::string_view StampDigest(std::string_view text, DigestBuffer& buffer) {
+  buffer[0] = '2';
+  buffer[1] = ' ';
+  const std::uint64_t digest = Fnv(kFnvOffset, text);
+  for (std::size_t i = 0; i < 16; ++i)
+    buffer[2 + i] = "0123456789abcdef"[(digest >> (60 - 4 * i)) & 15];
+  return {buffer.data(), buffer.size()};
+}
+
 std::int64_t MtimeNs(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
@@ -287,6 +296,13 @@ using namespace posix;
 std::string ArchiveStamp::Text() const {
   StampBuffer buffer;
   return std::string(FormatStampText(fileSystem, pathHash, inode, mtimeNs, size, buffer));
+}
+
+std::string ArchiveStamp::Digest() const {
+  StampBuffer text;
+  DigestBuffer digest;
+  return std::string(
+      StampDigest(FormatStampText(fileSystem, pathHash, inode, mtimeNs, size, text), digest));
 }
 
 std::error_code FileSystemIdentityOf(const std::string& path, std::string& identity) {

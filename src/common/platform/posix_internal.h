@@ -165,6 +165,9 @@ using StampBuffer = std::array<char, 160>;
 std::string_view FormatStampText(std::string_view fileSystem, std::uint64_t pathHash,
                                  std::uint64_t inode, std::int64_t mtimeNs, std::int64_t size,
                                  StampBuffer& buffer);
+// ArchiveStamp's digest of the text form text, written into buffer.
+using DigestBuffer = std::array<char, 18>;
+std::string_view StampDigest(std::string_view text, DigestBuffer& buffer);
 
 // The stamp base of one open folder, worked out on first use from any thread: a
 // folder whose entries all read archive set needs none.

@@ -226,6 +226,9 @@ TEST(PosixAttributes, ArchiveStampNamesTheFileSystemInodePathAndVersion) {
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stampA.pathHash));
   EXPECT_EQ(stampA.Text(), "2 " + identityA + " " + hash + " " + std::to_string(stampA.inode) +
                                " 1700000000000000007 5");
+  EXPECT_EQ(stampA.Digest().size(), 18u);
+  EXPECT_TRUE(stampA.Digest().starts_with("2 "));
+  EXPECT_NE(stampA.Digest(), stampB.Digest());
   // The same file reached through a link to its folder has the same stamp.
   ASSERT_EQ(::symlink(tree.Path("a").c_str(), tree.Path("link").c_str()), 0);
   ArchiveStamp throughLink;
@@ -233,10 +236,23 @@ TEST(PosixAttributes, ArchiveStampNamesTheFileSystemInodePathAndVersion) {
   EXPECT_EQ(throughLink, stampA);
   if (test::UserXattrsWork(tree.Root())) {
     ASSERT_FALSE(RealFileSystem().WriteAttributes(a, 0));
-    EXPECT_EQ(GetXattr(a, kArchiveStampXattr), stampA.Text());
+    EXPECT_EQ(GetXattr(a, kArchiveStampXattr), stampA.Digest());
     EXPECT_EQ(Read(tree.Path("link/f.txt")), 0u);
   }
   EXPECT_EQ(ArchiveStampOf(tree.Path("missing"), stampA), std::errc::no_such_file_or_directory);
+}
+
+// The stamp takes no more room than the earlier one of mtime and size: on ext4 a
+// value beyond the inode's spare room costs a block per file, read by every scan.
+TEST(PosixAttributes, TheStampTakesNoMoreRoomThanAStampOfMtimeAndSize) {
+  TempTree tree;
+  ZW_SKIP_WITHOUT_XATTRS(tree);
+  const std::string ours = tree.Write("ours.txt", std::string(4000, 'x'));
+  const std::string earlier = tree.Write("earlier.txt", std::string(4000, 'x'));
+  ASSERT_FALSE(RealFileSystem().WriteAttributes(ours, 0));
+  test::SetXattr(earlier, kDosAttribXattr, "0x0");
+  test::SetXattr(earlier, kArchiveStampXattr, "1700000000123456789 4000");
+  EXPECT_LE(Lstat(ours).st_blocks, Lstat(earlier).st_blocks);
 }
 
 // An EPERM is one file's answer (here: no user xattrs on a FIFO), not the kernel's
