@@ -147,6 +147,30 @@ std::uint32_t DefaultDos(const struct stat& st) {
   return S_ISDIR(st.st_mode) ? 0u : std::uint32_t{kArchive};
 }
 
+// The stamp base of the folder of path, whose handle is dir: the one this thread
+// worked out last, while path lies in the same folder (as named) on the same device,
+// since a run clears the bits of a folder's files one after another. A base gone
+// stale (the folder renamed meanwhile) only makes the stamp read as changed later: a
+// copy too many, never one too few. Null when the kernel tells nothing.
+const FolderStampBase* StampBaseFor(std::string_view path, dev_t device, int dir) {
+  struct Last {
+    std::string folder;
+    dev_t device = 0;
+    bool valid = false;
+    FolderStampBase base;
+  };
+  thread_local Last last;
+  std::string_view folder, name;
+  if (!SplitEntryPath(path, folder, name)) return nullptr;
+  // The working folder (a path without "/") may change from one call to the next.
+  if (!last.valid || last.device != device || last.folder != folder || folder.empty()) {
+    last.valid = StampBaseOf(dir, last.base);
+    last.folder.assign(folder);
+    last.device = device;
+  }
+  return last.valid ? &last.base : nullptr;
+}
+
 }  // namespace
 
 // Common case: one xattr read, none when DOSATTRIB is absent.
@@ -285,8 +309,8 @@ std::error_code posix::WriteAttributesOf(const std::string& path, std::uint32_t 
   const bool writeStamp = !isDir && !(wantDos & kArchive);
   const bool removeStamp = !isDir && (wantDos & kArchive) && stored.error == 0;
   if ((writeDos || writeStamp) && stored.error == ENOTSUP) return Errno(ENOTSUP);
-  FolderStampBase base;
-  if (writeStamp && !StampBaseOf(place.Dir(), base)) return Errno();
+  const FolderStampBase* base = writeStamp ? StampBaseFor(path, st.st_dev, place.Dir()) : nullptr;
+  if (writeStamp && !base) return Errno();
   DigestBuffer stamp;
 
   if (!wantReadOnly && !isLink && !(st.st_mode & S_IWUSR)) {
@@ -297,7 +321,7 @@ std::error_code posix::WriteAttributesOf(const std::string& path, std::uint32_t 
     // The stamp goes first: a DOSATTRIB with archive cleared must never lack it.
     if (writeStamp)
       if (auto e = SetXattr(place, kArchiveStampXattr,
-                            StampOf(base, place.Name(), copied ? *copied : st, stamp)))
+                            StampOf(*base, place.Name(), copied ? *copied : st, stamp)))
         return e;
     if (writeDos) {
       char text[16];
