@@ -245,6 +245,10 @@ ScheduleOutcome Schedules::Add(const ScheduleRequest& request) {
     outcome.messages.emplace_back("Kein Zeitplan gewählt.");
     return outcome;
   }
+  if (program_.empty() || program_.front() != '/') {
+    outcome.messages.emplace_back("Der Pfad des Programms ist nicht bekannt.");
+    return outcome;
+  }
   if (folder_.empty()) {
     outcome.messages.emplace_back("Kein Ordner für Benutzerdienste (HOME ist nicht gesetzt).");
     return outcome;
