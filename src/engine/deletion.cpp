@@ -3,8 +3,10 @@
 #include <string>
 
 #include "common/error_text.h"
+#include "common/platform/file_system.h"
 #include "engine/result_rows.h"
 #include "engine/run_context.h"
+#include "engine/run_memory.h"
 #include "engine/target_folders.h"
 #include "engine/transfer.h"
 
@@ -16,6 +18,7 @@ constexpr const char* kIncompleteScan =
     "Löschen übersprungen, weil nicht alle Ordner gelesen werden konnten";
 constexpr const char* kDestMissingOrEmpty =
     "Löschen übersprungen, weil das Zielverzeichnis fehlt oder leer ist";
+constexpr const char* kNeverHeld = "Nicht gelöscht, da nie im Zielverzeichnis: ";
 constexpr const char* kSourceEmpty = "Löschen übersprungen, weil das Quellverzeichnis leer ist";
 constexpr const char* kDestNotDurable =
     "Löschen übersprungen, weil das Zielverzeichnis nicht auf den Datenträger geschrieben werden "
@@ -49,6 +52,20 @@ bool IsOrphan(Side side, const PassTables& t, std::size_t i) {
 bool HasOrphan(Side side, const PassTables& t) {
   for (std::size_t i = 0; i < t.own.Count(); ++i)
     if (IsOrphan(side, t, i)) return true;
+  return false;
+}
+
+// Under the archive option a clear bit says only that the file was backed up
+// somewhere; the pass deletes a source orphan only when its bit is clear and this
+// destination once held it, so that its absence is a deletion made there. Any other
+// stays, with a line in the detailed log.
+bool HeldHereBefore(RunContext& ctx, const PassTables& t, std::size_t i) {
+  if ((t.own.Attributes(i) & platform::kArchive) == 0 && DestinationOnceHeld(ctx, i)) return true;
+  if (ctx.Verbose()) {
+    std::string path;
+    (void)JoinEntryPath(path, t.root, t.own.RecordedPath(i));
+    ctx.log.Add(kNeverHeld + path);
+  }
   return false;
 }
 
@@ -120,11 +137,13 @@ PassResult DeletionPass(RunContext& ctx, Side side, bool realRun, bool otherSide
       return {PassEnd::Aborted, {}};
     }
     if (!IsOrphan(side, t, i)) continue;
+    if (side == Side::Source && ctx.archivbitset && !HeldHereBefore(ctx, t, i)) continue;
     if (!durable) {
       if (!DestinationDurable(ctx)) return {PassEnd::Skipped, kDestNotDurable};
       durable = true;
     }
     const RowColor color = DeleteEntry(ctx, side, i, realRun);
+    if (color == RowColor::RowDeleted) NoteDeletion(ctx, side, i);
     if (!ctx.main.Keinergebnisfenster1) {
       if (side == Side::Source)
         Eintrag(ctx, t.own.Path(i), {}, color);

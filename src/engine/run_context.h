@@ -15,6 +15,7 @@
 #include "engine/options.h"
 #include "engine/row_color.h"
 #include "engine/run_host.h"
+#include "engine/run_memory.h"
 #include "engine/run_state.h"
 #include "log/run_log.h"
 
@@ -43,6 +44,9 @@ struct RunContext {
   // Workers that copy ahead in a real copy run: -1 chooses from the processors, 0
   // copies one file after another.
   int copyWorkers = -1;
+  // What the runs remember between them; null: every run knows nothing (a full copy,
+  // and no source deletion under the archive option).
+  StateStore* store = nullptr;
 
   // Counters (run fields of the main window).
   std::uint32_t Copied = 0;   // entries that reached the transfer step
@@ -76,6 +80,8 @@ struct RunContext {
   // The files and bytes after which a batch of moves has its sources removed.
   std::size_t moveBatchFiles = 2000;
   std::int64_t moveBatchBytes = std::int64_t{1} << 30;
+  // The run's use of the store, from the scans to the end of the run.
+  RunMemoryState memory;
 
   // Refuses the run: shows message as an error and keeps it as the refusal's reason.
   // Returns false, so that a check can end with "return ctx.Refuse(...)".

@@ -10,6 +10,7 @@
 #include "engine/file_table.h"
 #include "engine/move_batch.h"
 #include "engine/result_rows.h"
+#include "engine/run_memory.h"
 #include "engine/scan.h"
 #include "engine/selection_rules.h"
 #include "engine/table_dump.h"
@@ -303,6 +304,8 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
   if (realRun && anchored.anchors && WillCopy(ctx) && !HoldDestination(ctx, *anchored.anchors))
     return refused();
   CompleteDosBitsForDump(ctx);
+  // Before the dump, so that it shows the archive bits the run goes by.
+  OpenRunMemory(ctx);
   DumpFileTables(ctx);
   ctx.host.SetStatusColor(realRun ? kDarkRed : kNavy);
   if (ctx.state.AbortRequested) return aborted();
@@ -357,9 +360,12 @@ RunOutcome ExecuteRun(RunContext& ctx, bool realRun) {
   try {
     RunPasses(ctx, realRun, outcome);
   } catch (...) {
+    ctx.memory = {};
     ClosingSteps(ctx, realRun, outcome);
     throw;
   }
+  // After the copies and deletions it records, before the closing steps.
+  RecordRun(ctx, realRun);
   ClosingSteps(ctx, realRun, outcome);
   CompleteOutcome(ctx, outcome);
   return outcome;

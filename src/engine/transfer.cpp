@@ -3,6 +3,7 @@
 #include "engine/copy_pipeline.h"
 #include "engine/move_batch.h"
 #include "engine/run_context.h"
+#include "engine/run_memory.h"
 #include "engine/selection_rules.h"
 #include "engine/target_folders.h"
 
@@ -167,6 +168,7 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     if (!respelling) dst = respelled;
   }
   appendEntry();
+  if (!ok) NoteFailedCopy(ctx);
 
   if (ctx.LogOn()) {
     ctx.log.Add((moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst);
@@ -196,6 +198,9 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
       ec = ahead.archiveReset;
     else if (!ec)
       ec = ctx.fs.WriteCopiedSourceAttributes(src, reset, copied);
+    // A source that cannot keep the bit (no user attributes, read-only) has it kept
+    // in the state store.
+    if (ec && KeepArchiveResetInStore(ctx, j, src, ec)) ec.clear();
     if (!ec) {
       if (ctx.Verbose()) {
         ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " +

@@ -35,6 +35,11 @@ RunContext Application::MakeRunContext(RunHost& host) {
   ctx.format = format;
   ctx.now = now;
   ctx.backupNumberAdvanced = [this](std::int32_t number) { return BackupNumberAdvanced(number); };
+  if (!paths.StateFile.empty()) {
+    if (!stateDatabase || stateDatabase->Path() != paths.StateFile)
+      stateDatabase = std::make_unique<StateDatabase>(paths.StateFile);
+    ctx.store = stateDatabase.get();
+  }
   return ctx;
 }
 

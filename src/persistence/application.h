@@ -7,6 +7,7 @@
 // call them.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "persistence/network_options.h"
 #include "persistence/script_runs.h"
 #include "persistence/settings_paths.h"
+#include "persistence/state_database.h"
 
 namespace zw {
 
@@ -55,6 +57,8 @@ struct Application {
   // Keeps the end and outcome of each command-line run; none when null.
   ScriptRunStore* scriptRuns = nullptr;
   std::function<DateTime()> now = CurrentDateTime;
+  // What the runs remember, at paths.StateFile (made when the first run needs it).
+  std::unique_ptr<StateDatabase> stateDatabase;
   // The number of the script job whose run is in progress, 0 outside a batch.
   std::int32_t runningJob = 0;
   // Whether the batch is to stop (a stop signal in command-line mode): no further job

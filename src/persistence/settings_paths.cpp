@@ -42,6 +42,12 @@ std::string HomeFolder(const EnvironmentLookup& env) {
   return "/";
 }
 
+// $XDG_STATE_HOME when it is an absolute path, else ~/.local/state; ends in "/".
+std::string StateFolder(const EnvironmentLookup& env, const std::string& home) {
+  if (const char* state = env("XDG_STATE_HOME"); state && state[0] == '/') return WithSlash(state);
+  return WithSlash(home) + ".local/state/";
+}
+
 std::string ConfigFolder(const EnvironmentLookup& env, const std::string& home) {
   // Relative values are invalid by the base-directory rules and ignored.
   if (const char* config = env("XDG_CONFIG_HOME"); config && config[0] == '/')
@@ -109,6 +115,8 @@ SettingsPaths InitialSettingsPaths(const EnvironmentLookup& env, std::string_vie
   std::error_code ignored;
   std::filesystem::create_directories(paths.SettingsFolder, ignored);
   paths.SettingsFile = paths.SettingsFolder + ChangeFileExt(programName, ".ini");
+
+  paths.StateFile = StateFolder(env, home) + "zwilling/state.db";
 
   std::string documents = DocumentsFromUserDirs(config, home);
   if (!IsFolder(documents)) documents = WithSlash(home) + "Documents";

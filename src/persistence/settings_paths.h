@@ -21,6 +21,9 @@ struct SettingsPaths {
   std::string SettingsFolder;   // ends in "/"
   std::string SettingsFile;     // SettingsFolder + program name + ".ini"
   std::string DocumentsFolder;  // ends in "/"
+  // The state database of the runs: $XDG_STATE_HOME (default ~/.local/state) +
+  // "/zwilling/state.db", created on first use. Empty: the runs remember nothing.
+  std::string StateFile;
   std::string programName{kProgramFileName};
 };
 

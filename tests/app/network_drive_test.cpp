@@ -104,13 +104,13 @@ TEST_F(NetworkDriveBatchTest, ConnectsAtStartCopiesOntoTheShareAndBackAndRemoves
   EXPECT_FALSE(LetterLeadsSomewhere());  // the end removes the mapping
   EXPECT_EQ(Mounts(), 0u);               // and the mount it made
 
-  // The next start connects with the keyring's password alone. On the share there is
-  // no archive bit to reset: the log shows the failure, the exit status counts it.
+  // The next start connects with the keyring's password alone. The share keeps no
+  // archive bit; the state database keeps it instead, so the reset succeeds.
   const auto second = Run(Job(1, Letter(), tree.Path("back2"), true), 1);
-  EXPECT_EQ(second.exitStatus, 1) << second.errorOutput;
+  EXPECT_EQ(second.exitStatus, 0) << second.errorOutput << tree.Read("jobs/Netz.log");
   EXPECT_EQ(second.errorOutput.find(kFailed), std::string::npos) << second.errorOutput;
   EXPECT_EQ(tree.Read("back2/a.txt"), "Inhalt a");
-  EXPECT_NE(tree.Read("jobs/Netz.log").find("Dabei trat ein Fehler auf"), std::string::npos);
+  EXPECT_EQ(tree.Read("jobs/Netz.log").find("Dabei trat ein Fehler auf"), std::string::npos);
   EXPECT_FALSE(LetterLeadsSomewhere());
 
   // Whole seconds on the share: "Ungleich" with a tolerance finds the copies unchanged.

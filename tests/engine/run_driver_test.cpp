@@ -345,10 +345,11 @@ TEST(RunDriver, AbortDuringEachDeletionPass) {
     RunContext ctx(f.state, f.main, f.settings, f.log, host, f.ctx.fs);
     ctx.backupNumberAdvanced = f.ctx.backupNumberAdvanced;
     host.ctx = &ctx;
-    // Nothing qualifies for copying (archive bits cleared), so the source files are
-    // orphans too.
-    for (const char* name : {"a.txt", "b.txt", "c.txt"})
-      ASSERT_FALSE(ctx.fs.WriteAttributes(f.S(name), 0));
+    // Nothing qualifies for copying (no file is older than the date), so the source
+    // files are orphans too.
+    f.main.Archivbit = false;
+    f.main.Optionen = static_cast<int>(SourceRule::OlderThanDate);
+    f.main.Dateedit = EncodeDateTime(2000, 1, 1, 0, 0, 0);
     f.settings.Delquelle = sourcePass;
     Testbutclick(ctx);
     EXPECT_EQ(ctx.Copied, 0u);

@@ -85,6 +85,12 @@ class ForwardingFileSystem : public platform::FileSystem {
   bool FolderExists(const std::string& p) override { return inner_.FolderExists(p); }
   bool FileExists(const std::string& p) override { return inner_.FileExists(p); }
   platform::NameCase NameCaseOf(const std::string& p) override { return inner_.NameCaseOf(p); }
+  std::error_code StampOf(const std::string& p, platform::FileStamp& s) override {
+    return inner_.StampOf(p, s);
+  }
+  std::error_code PlaceOf(const std::string& p, platform::FileSystemPlace& place) override {
+    return inner_.PlaceOf(p, place);
+  }
   std::error_code ResolvePath(const std::string& p, std::string& r) override {
     return inner_.ResolvePath(p, r);
   }

@@ -36,8 +36,10 @@ void RestoreEnv(const char* name, const std::string& value, bool had) {
 void DesktopTest::SetUp() {
   SaveEnv("HOME", oldHome_, hadHome_);
   SaveEnv("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
+  SaveEnv("XDG_STATE_HOME", oldState_, hadState_);
   setenv("HOME", home.Root().c_str(), 1);
   setenv("XDG_CONFIG_HOME", home.Path(".config").c_str(), 1);
+  setenv("XDG_STATE_HOME", home.Path(".local/state").c_str(), 1);
   home.MakeFolder("Documents");
 
   UiHooks& hooks = Hooks();
@@ -61,6 +63,7 @@ void DesktopTest::TearDown() {
   ResetHooks();
   RestoreEnv("HOME", oldHome_, hadHome_);
   RestoreEnv("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
+  RestoreEnv("XDG_STATE_HOME", oldState_, hadState_);
 }
 
 void DesktopTest::Start(std::vector<std::string> arguments) {

@@ -69,8 +69,8 @@ class DesktopTest : public ::testing::Test {
   bool openUrlAnswer = true;  // false: no program on the desktop can open it
 
  private:
-  std::string oldHome_, oldConfig_;
-  bool hadHome_ = false, hadConfig_ = false;
+  std::string oldHome_, oldConfig_, oldState_;
+  bool hadHome_ = false, hadConfig_ = false, hadState_ = false;
 };
 
 }  // namespace zw::ui::test

@@ -126,6 +126,25 @@ class RootAnchors {
   virtual std::error_code HoldDestination() { return {}; }
 };
 
+// What tells one state of a file's content from another for an archive state kept
+// outside the file: modification time, size and inode number. The inode is 0 where
+// the file system keeps no lasting inode numbers (vfat, exFAT and FUSE mounts number
+// their files afresh at every mount).
+struct FileStamp {
+  std::int64_t mtimeNs = 0;
+  std::int64_t size = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// Where a folder lives, independently of where its file system is mounted: the file
+// system's identity (its UUID where the system lists one, else its device number) and
+// the folder's path below that file system's root, without leading or trailing "/".
+struct FileSystemPlace {
+  std::string identity;
+  std::string folder;
+};
+
 struct AnchorResult {
   std::error_code error;      // resource_unavailable_try_again: another run holds the destination
   bool sourceFailed = false;  // the error concerns the source folder
@@ -286,6 +305,13 @@ class FileSystem {
   // judged by its nearest existing folder. Writes nothing. By default the answer of
   // the real file system.
   virtual NameCase NameCaseOf(const std::string& path);
+  // The stamp of the file at path (a link counts as itself). By default as the real
+  // file system reports it.
+  virtual std::error_code StampOf(const std::string& path, FileStamp& stamp);
+  // Where the folder at path lives; a folder that does not exist yet is placed on the
+  // file system of its nearest existing folder. By default as the real file system
+  // answers.
+  virtual std::error_code PlaceOf(const std::string& path, FileSystemPlace& place);
   // path with every symbolic link and "."/".." resolved; a tail that does not exist
   // yet is appended as written. By default as the real file system resolves it.
   virtual std::error_code ResolvePath(const std::string& path, std::string& resolved);
