@@ -1,0 +1,141 @@
+#include "persistence/state_database.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/temp_tree.h"
+
+namespace zw {
+namespace {
+
+using test::TempTree;
+
+const platform::FileSystemPlace kCard{"uuid:EFBF-F56F", "DCIM"};
+const platform::FileSystemPlace kDisk{"uuid:1234-abcd", "Sicherung"};
+
+int UserVersion(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
+  const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return version;
+}
+
+// Fills the memory of one run with a held path, a fingerprint and a stamp.
+void WriteOneRun(RunMemory& memory) {
+  ASSERT_FALSE(memory.Write([](RunRecordWriter& writer) {
+    writer.RecordHeld("Fotos/a.jpg");
+    writer.RecordHeld("Fotos/b.jpg");
+    writer.ForgetHeld("Fotos/b.jpg");
+    writer.SetHeldFingerprint({1, 42});
+    writer.SetStamp("Fotos/a.jpg", {1700000000123456789, 2048, 0});
+  }));
+}
+
+// What one run writes, the next run at the same places reads, through a connection
+// of its own; other places, or the same folder on another file system, know nothing.
+// The database and its folder are made on first use, at the current schema version.
+TEST(StateDatabase, ARunReadsWhatTheLastOneWroteAtItsPlaces) {
+  TempTree tree;
+  const std::string path = tree.Path("state/zwilling/state.db");
+  StateDatabase database(path);
+  {
+    const auto memory = database.OpenRun(kCard, kDisk);
+    ASSERT_TRUE(memory);
+    EXPECT_FALSE(memory->Knows("Fotos/a.jpg"));
+    PathSetFingerprint fingerprint;
+    EXPECT_FALSE(memory->HeldFingerprint(fingerprint));
+    WriteOneRun(*memory);
+  }
+  EXPECT_EQ(UserVersion(path), StateDatabase::kSchemaVersion);
+
+  const auto next = database.OpenRun(kCard, kDisk);
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(next->Knows("Fotos/a.jpg"));
+  EXPECT_FALSE(next->Knows("Fotos/b.jpg"));
+  EXPECT_FALSE(next->Knows("Fotos"));
+  PathSetFingerprint fingerprint;
+  ASSERT_TRUE(next->HeldFingerprint(fingerprint));
+  EXPECT_EQ(fingerprint, (PathSetFingerprint{1, 42}));
+  std::vector<std::pair<std::string, platform::FileStamp>> stamps;
+  next->ForEachStamp([&](std::string_view relative, const platform::FileStamp& stamp) {
+    stamps.emplace_back(relative, stamp);
+  });
+  ASSERT_EQ(stamps.size(), 1u);
+  EXPECT_EQ(stamps[0].first, "Fotos/a.jpg");
+  EXPECT_EQ(stamps[0].second, (platform::FileStamp{1700000000123456789, 2048, 0}));
+
+  for (const auto& [source, dest] :
+       {std::pair{kCard, platform::FileSystemPlace{"uuid:1234-abcd", "Andere"}},
+        std::pair{kCard, platform::FileSystemPlace{"dev:8:17", "Sicherung"}},
+        std::pair{platform::FileSystemPlace{"dev:8:33", "DCIM"}, kDisk}}) {
+    const auto other = database.OpenRun(source, dest);
+    ASSERT_TRUE(other);
+    const bool sameDest = dest.identity == kDisk.identity && dest.folder == kDisk.folder;
+    EXPECT_EQ(other->Knows("Fotos/a.jpg"), sameDest);
+    int count = 0;
+    other->ForEachStamp([&](std::string_view, const platform::FileStamp&) { ++count; });
+    EXPECT_EQ(count, sameDest ? 0 : 1) << source.identity;
+  }
+}
+
+// A damaged file is set aside and reads as knowing nothing; the run's records go
+// into a new one.
+TEST(StateDatabase, ADamagedFileIsSetAsideAndKnowsNothing) {
+  TempTree tree;
+  const std::string path = tree.Write("state.db", std::string(8192, 'x'));
+  StateDatabase database(path);
+  const auto memory = database.OpenRun(kCard, kDisk);
+  ASSERT_TRUE(memory);
+  EXPECT_FALSE(memory->Knows("Fotos/a.jpg"));
+  EXPECT_EQ(tree.Read("state.db.damaged"), std::string(8192, 'x'));
+  WriteOneRun(*memory);
+  EXPECT_TRUE(database.OpenRun(kCard, kDisk)->Knows("Fotos/a.jpg"));
+}
+
+// A database of a newer program is read as knowing nothing and left as it is.
+TEST(StateDatabase, ANewerSchemaIsLeftUntouched) {
+  TempTree tree;
+  const std::string path = tree.Path("state.db");
+  StateDatabase database(path);
+  WriteOneRun(*database.OpenRun(kCard, kDisk));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  const auto memory = database.OpenRun(kCard, kDisk);
+  ASSERT_TRUE(memory);
+  EXPECT_FALSE(memory->Knows("Fotos/a.jpg"));
+  EXPECT_TRUE(memory->Write([](RunRecordWriter& writer) { writer.RecordHeld("neu.jpg"); }));
+  EXPECT_EQ(UserVersion(path), 99);
+}
+
+// One writer at a time: a run's write waits while another instance writes.
+TEST(StateDatabase, AWriteWaitsForAnotherWriter) {
+  TempTree tree;
+  const std::string path = tree.Path("state.db");
+  StateDatabase database(path);
+  const auto memory = database.OpenRun(kCard, kDisk);
+  ASSERT_TRUE(memory);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  WriteOneRun(*memory);
+  release.join();
+  sqlite3_close(other);
+  EXPECT_TRUE(database.OpenRun(kCard, kDisk)->Knows("Fotos/a.jpg"));
+}
+
+}  // namespace
+}  // namespace zw
