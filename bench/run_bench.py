@@ -8,13 +8,15 @@ files of 0-512 bytes in 11,111 folders (the default from a million files on).
 
 Cases, each with the tools alternating in every repetition, median of R runs:
   (a) initial copy into an empty destination: zwilling ("Keine Selektion"), cp -a, rsync -a, tar|tar
-  (b) no-change run: zwilling ("Ungleich"), rsync -a, find over both trees
+  (b) no-change run: zwilling ("Ungleich"), the same without its state database
+      ("no state"), rsync -a, find over both trees
   (c) 1 % of the files changed: zwilling ("Ungleich"), rsync -a
   (e) initial copy with the program's default options (archive bit only, archive
       reset, hidden files off), against the same job without the reset and cp -a;
       the sources' archive bits are cleared away before each run, untimed
   (d) peak memory (max RSS) of a no-change run: zwilling against rsync, and
-      zwilling's bytes per file beyond its baseline (a run over an empty tree)
+      zwilling's bytes per file beyond its baseline (a run over an empty tree), and
+      the size of the state database per file of the tree (h)
   (f) with --move-src and --move-dest (folders on two other file systems): a move of the
       tree from one to the other, zwilling against the same binary with syncfs made a
       no-op (LD_PRELOAD), and mv; the moved source is put back before each run, untimed
@@ -196,6 +198,9 @@ def main():
     home = os.path.join(w, "home")
     os.makedirs(home, exist_ok=True)
     env = {"HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+    # A state folder that cannot be made: the runs then work without their database.
+    no_state_env = {**env, "XDG_STATE_HOME": "/dev/null/state"}
+    state_db = os.path.join(home, ".local", "state", "zwilling", "state.db")
     copy_job = os.path.join(w, "copy.zwjob")
     sync_job = os.path.join(w, "sync.zwjob")
     job_script(copy_job, src, dst, 4)
@@ -220,6 +225,7 @@ def main():
     }
     nochange = {
         "zwilling": [zw, sync_job],
+        "no state": ([zw, sync_job], no_state_env),
         "rsync -a": ["rsync", "-a", src + "/", dst + "/"],
         "find": ["find", src, dst, "-printf", "%s %T@\n"],
     }
@@ -245,7 +251,8 @@ def main():
         fresh(dst)
         subprocess.run(["cp", "-a", src + "/.", dst + "/"], check=True)
         for tool, cmd in nochange.items():
-            record("(b) no-change run", tool, timed(cmd, env))
+            cmd, cmd_env = cmd if isinstance(cmd, tuple) else (cmd, env)
+            record("(b) no-change run", tool, timed(cmd, cmd_env))
         for tool, cmd in changed.items():
             stamp += 10
             touch_one_percent(src, stamp)
@@ -275,6 +282,11 @@ def main():
     print(f"{'(d) peak memory':<22}{'zwilling':<12}{zw_kb / 1024:>9.1f}M")
     print(f"{'':<22}{'rsync -a':<12}{rsync_kb / 1024:>9.1f}M{zw_kb / rsync_kb:>18.2f}")
     print(f"{'':<22}{'baseline':<12}{base_kb / 1024:>9.1f}M   {per_file:.0f} bytes per file beyond it")
+    if os.path.exists(state_db):
+        size = sum(os.path.getsize(state_db + suffix) for suffix in ("", "-wal")
+                   if os.path.exists(state_db + suffix))
+        print(f"{'(h) state database':<22}{'on disk':<12}{size / 1048576:>9.1f}M   "
+              f"{size / args.files:.0f} bytes per file of the tree")
 
 
 if __name__ == "__main__":

@@ -107,13 +107,18 @@ void RecordRun(RunContext& ctx, bool realRun) {
   const FileTable& dest = ctx.state.DestFiles;
   const FileTable& source = ctx.state.SourceFiles;
   std::sort(memory.failedCopies.begin(), memory.failedCopies.end());
+  // What the scan found needs recording only where the destination changed since the
+  // last run: a run that finds what the last one left records its copies alone, and
+  // one that changed nothing writes nothing.
+  const PathSetFingerprint scanned = FingerprintOf(dest, memory.destScanned);
+  PathSetFingerprint last;
+  const bool unchanged =
+      !memory.historyVoid && memory.memory->HeldFingerprint(last) && last == scanned;
+  const bool copied = memory.failedCopies.size() < dest.Count() - memory.destScanned;
+  if (unchanged && !copied && memory.deletedDest.empty() && memory.deletedSource.empty() &&
+      memory.keptStamps.empty() && memory.vanishedStamps.empty())
+    return;
   (void)memory.memory->Write([&](RunRecordWriter& writer) {
-    // What the scan found needs recording only where the destination changed since
-    // the last run: a run that finds what the last one left records its copies alone.
-    const PathSetFingerprint scanned = FingerprintOf(dest, memory.destScanned);
-    PathSetFingerprint last;
-    const bool unchanged =
-        !memory.historyVoid && memory.memory->HeldFingerprint(last) && last == scanned;
     if (memory.historyVoid) writer.ForgetAllHeld();
     if (!unchanged)
       for (std::size_t i = 0; i < memory.destScanned; ++i) writer.RecordHeld(dest.RecordedPath(i));

@@ -184,7 +184,7 @@ TEST(RunMemory, ASourceWithoutArchiveBitsKeepsThemInTheStore) {
 
 // What a destination holds is recorded from its scan whenever it changed since the
 // last run, a file put there by hand included; a run that finds what the last one
-// left records its copies alone.
+// left records its copies alone, and one that changed nothing writes nothing.
 TEST(RunMemory, FoundFilesAreRecordedWhenTheDestinationChanged) {
   MemoryFixture f;
   f.FullSync();
@@ -194,8 +194,10 @@ TEST(RunMemory, FoundFilesAreRecordedWhenTheDestinationChanged) {
   f.Run();
   EXPECT_EQ(f.store.HeldAt("dst"), (std::set<std::string>{"a.txt", "byhand.txt"}));
   const int records = f.store.heldRecords;
+  const int writes = f.store.writes;
   f.Run();
   EXPECT_EQ(f.store.heldRecords, records);
+  EXPECT_EQ(f.store.writes, writes);  // nothing changed, nothing written
   f.t.Write("dst/later.txt");
   f.Run();
   EXPECT_EQ(f.store.HeldAt("dst"), (std::set<std::string>{"a.txt", "byhand.txt", "later.txt"}));
