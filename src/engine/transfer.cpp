@@ -59,6 +59,7 @@ RowColor RefuseCaseTwin(RunContext& ctx, std::size_t j, bool realRun, const std:
   }
   AppendDestEntry(ctx, state.SourceFiles.Path(j), state.SourceFiles.Size(j),
                   state.SourceFiles.Time(j), state.SourceFiles.Attributes(j));
+  if (realRun) NoteFailedCopy(ctx);
   ctx.host.ProcessEvents();
   ++ctx.Fehler;
   return RowColor::RowFailed;
