@@ -79,12 +79,18 @@ bool DestinationOnceHeld(RunContext& ctx, std::size_t sourceEntry) {
 }
 
 bool KeepArchiveResetInStore(RunContext& ctx, std::size_t sourceEntry, const std::string& source,
-                             std::error_code error) {
+                             std::error_code error, const platform::CopiedVersion& copied) {
   if (!HasMemory(ctx) || (error != std::errc::operation_not_supported &&
                           error != std::errc::read_only_file_system))
     return false;
   platform::FileStamp stamp;
   if (ctx.fs.StampOf(source, stamp)) return false;
+  // Only the version the copy read is backed up: a source changed since keeps its bit.
+  if (copied.known &&
+      (stamp.size != copied.size ||
+       stamp.mtimeNs != static_cast<std::int64_t>(copied.mtime.tv_sec) * 1000000000 +
+                            copied.mtime.tv_nsec))
+    return false;
   ctx.memory.keptStamps.push_back({static_cast<std::uint32_t>(sourceEntry), stamp});
   return true;
 }
@@ -118,6 +124,9 @@ void RecordRun(RunContext& ctx, bool realRun) {
   if (unchanged && !copied && memory.deletedDest.empty() && memory.deletedSource.empty() &&
       memory.keptStamps.empty() && memory.vanishedStamps.empty())
     return;
+  // A record of a copy that a power cut then takes back would later vouch for
+  // deleting its source: the copies go to disk first, or are not recorded.
+  const bool copiesDurable = !copied || !ctx.fs.SyncFileSystemOf(ctx.state.DestRoot);
   (void)memory.memory->Write([&](RunRecordWriter& writer) {
     if (memory.historyVoid) writer.ForgetAllHeld();
     if (!unchanged)
@@ -128,7 +137,7 @@ void RecordRun(RunContext& ctx, bool realRun) {
       --held.count;
       held.hash -= PathHash(dest.RecordedPath(i));
     }
-    for (std::size_t i = memory.destScanned; i < dest.Count(); ++i) {
+    for (std::size_t i = memory.destScanned; copiesDurable && i < dest.Count(); ++i) {
       if (std::binary_search(memory.failedCopies.begin(), memory.failedCopies.end(), i)) continue;
       const std::string_view path = dest.RecordedPath(i);
       writer.RecordHeld(path);

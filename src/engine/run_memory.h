@@ -46,9 +46,10 @@ bool DestinationOnceHeld(RunContext& ctx, std::size_t sourceEntry);
 
 // After the archive reset of a copied source failed with error: when the file system
 // cannot keep the bit (no user attributes, read-only), keeps the reset in the store
-// instead and returns true.
+// instead and returns true, provided the source is still the version copied (where
+// known).
 bool KeepArchiveResetInStore(RunContext& ctx, std::size_t sourceEntry, const std::string& source,
-                             std::error_code error);
+                             std::error_code error, const platform::CopiedVersion& copied);
 
 // The copy behind the last appended destination entry failed: the destination does
 // not hold it.

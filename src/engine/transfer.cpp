@@ -201,7 +201,7 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
       ec = ctx.fs.WriteCopiedSourceAttributes(src, reset, copied);
     // A source that cannot keep the bit (no user attributes, read-only) has it kept
     // in the state store.
-    if (ec && KeepArchiveResetInStore(ctx, j, src, ec)) ec.clear();
+    if (ec && KeepArchiveResetInStore(ctx, j, src, ec, copied)) ec.clear();
     if (!ec) {
       if (ctx.Verbose()) {
         ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " +

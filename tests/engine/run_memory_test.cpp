@@ -34,6 +34,14 @@ class RefusingSource : public test::ForwardingFileSystem {
   std::error_code error_;
 };
 
+// A destination whose file system cannot be synced.
+class UnsyncableFileSystem : public test::ForwardingFileSystem {
+ public:
+  std::error_code SyncFileSystemOf(const std::string&) override {
+    return std::make_error_code(std::errc::io_error);
+  }
+};
+
 struct MemoryFixture : test::EngineFixture {
   explicit MemoryFixture(platform::FileSystem& fs = platform::RealFileSystem())
       : EngineFixture(fs) {
@@ -204,6 +212,18 @@ TEST(RunMemory, FoundFilesAreRecordedWhenTheDestinationChanged) {
   const int afterChange = f.store.heldRecords;
   f.Run();
   EXPECT_EQ(f.store.heldRecords, afterChange);
+}
+
+// A copy is recorded as held only once it is on disk: otherwise a power cut could
+// take it back while the record stays, and vouch for deleting its source.
+TEST(RunMemory, CopiesThatCouldNotBeSyncedAreNotRecorded) {
+  UnsyncableFileSystem fs;
+  MemoryFixture f(fs);
+  f.t.Write("src/a.txt");
+  f.t.Write("dst/there.txt");
+  f.Run();
+  EXPECT_TRUE(f.t.Exists("dst/a.txt"));
+  EXPECT_EQ(f.store.HeldAt("dst"), (std::set<std::string>{"there.txt"}));
 }
 
 }  // namespace

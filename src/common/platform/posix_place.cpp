@@ -1,13 +1,12 @@
 // Stamps and places of the real file system, for archive states kept outside the files.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <string>
 #include <string_view>
 
+#include "common/platform/file_identity.h"
 #include "common/platform/file_system.h"
 
 namespace zw::platform {
@@ -31,25 +30,6 @@ bool InodesAreFleeting(const std::string& path) {
 std::string ParentOf(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
-
-// The UUID under which the system lists the block device dev, or empty.
-std::string UuidOf(dev_t dev) {
-  constexpr const char* kFolder = "/dev/disk/by-uuid/";
-  DIR* dir = ::opendir(kFolder);
-  if (!dir) return {};
-  std::string found;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    struct stat st {};
-    const std::string link = std::string(kFolder) + entry->d_name;
-    if (::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == dev) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
 }
 
 }  // namespace
@@ -84,11 +64,7 @@ std::error_code FileSystem::PlaceOf(const std::string& path, FileSystemPlace& pl
   std::string_view below = std::string_view(resolved).substr(root == "/" ? 1 : root.size());
   if (!below.empty() && below.front() == '/') below.remove_prefix(1);
   place.folder = std::string(below);
-  const std::string uuid = UuidOf(st.st_dev);
-  place.identity = !uuid.empty() ? "uuid:" + uuid
-                                 : "dev:" + std::to_string(major(st.st_dev)) + ":" +
-                                       std::to_string(minor(st.st_dev));
-  return {};
+  return FileSystemIdentityOf(existing, place.identity);
 }
 
 }  // namespace zw::platform
