@@ -36,7 +36,7 @@ void SetApplicationIdentity() {
 int RunDesktop(int argc, char** argv) {
   QApplication qapp(argc, argv);  // takes its own options out of argv
   SetApplicationIdentity();
-  InstallQtTranslations(QLocale::system());
+  InstallGermanQt();
   // The program ends when the main window closes, whatever else is still open.
   QApplication::setQuitOnLastWindowClosed(false);
 

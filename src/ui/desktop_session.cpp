@@ -23,6 +23,7 @@
 #include "ui/result_window.h"
 #include "ui/settings_dialog.h"
 #include "ui/ui_hooks.h"
+#include "ui/window_placement.h"
 
 namespace zw::ui {
 
@@ -76,10 +77,20 @@ DesktopSession::~DesktopSession() {
 
 void DesktopSession::CreateResultWindow() {
   results_->SetFormat(app_.format);
-  // Centred on the main window and not wider than it, unless a stored position says
-  // otherwise.
+  // Beside or below the main window where the screen has room, so that it leaves the
+  // run buttons free, and not wider than the main window, unless a stored position
+  // says otherwise.
   results_->resize(std::min(results_->width(), main_->width()), results_->height());
-  PlaceWindow(*results_, *main_, app_.paths.SettingsFile, kResultWindowForm);
+  const QScreen* screen = main_->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QSize decoration = results_->frameGeometry().size() - results_->size();
+  const QRect frame = PlaceBeside(main_->frameGeometry(), results_->size() + decoration, room);
+  results_->move(frame.topLeft());
+  const WindowGeometry restored = RestoreFormPosition(app_.paths.SettingsFile, kResultWindowForm,
+                                                      GeometryOf(*results_), PrimaryScreen());
+  results_->resize(restored.width, restored.height);
+  results_->move(restored.left, restored.top);
+  results_->FitColumns();
   for (int c = 0; c < 6; ++c) {
     const auto text = ReadIniKey(app_.paths.SettingsFile, kResultSection, ColumnKey(c));
     if (!text) continue;

@@ -1,11 +1,15 @@
 #include "ui/folder_tree.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QResizeEvent>
+
+#include "ui/ui_hooks.h"
 
 namespace zw::ui {
 
@@ -166,6 +170,36 @@ void FolderTree::keyPressEvent(QKeyEvent* event) {
   userSelecting_ = true;
   QTreeView::keyPressEvent(event);
   userSelecting_ = false;
+}
+
+void FolderTree::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex at = indexAt(event->pos());
+  const QString parent = at.isValid() ? model_->filePath(at) : SelectedPath();
+  if (parent.isEmpty()) return;
+  QMenu menu(this);
+  QAction* create = menu.addAction(QStringLiteral("Neuer Ordner…"));
+  if (menu.exec(event->globalPos()) == create) NewFolder(parent);
+}
+
+bool FolderTree::NewFolder(const QString& parent) {
+  const QString name = Hooks().askText(this, QStringLiteral("Neuer Ordner"),
+                                       QStringLiteral("Name des neuen Ordners in %1:").arg(parent));
+  if (name.isEmpty()) return false;
+  // One folder directly inside parent: a name must not lead anywhere else.
+  if (name == QStringLiteral(".") || name == QStringLiteral("..") ||
+      name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
+    ShowMessage(this, MessageKind::Error,
+                QStringLiteral("\"%1\" ist kein gültiger Ordnername.").arg(name));
+    return false;
+  }
+  const QString path = QDir(parent).filePath(name);
+  if (!QDir(parent).mkdir(name)) {
+    ShowMessage(this, MessageKind::Error,
+                QStringLiteral("Der Ordner %1 konnte nicht angelegt werden.").arg(path));
+    return false;
+  }
+  OpenPath(path);
+  return true;
 }
 
 void FolderTree::showEvent(QShowEvent* event) {

@@ -29,6 +29,9 @@ class FolderTree : public QTreeView {
   // Opening the path a job set while it is not (yet) a folder keeps it the selected path.
   // Reads the folder structure afresh, keeping the selection and the open branches.
   void Reload();
+  // Asks for a name and makes a new folder of that name inside parent, then selects
+  // it; false when cancelled or it could not be made (said in a message box).
+  bool NewFolder(const QString& parent);
 
  signals:
   // The selection moved (by the user or by OpenPath).
@@ -40,6 +43,7 @@ class FolderTree : public QTreeView {
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
  private:

@@ -37,6 +37,7 @@
 #include "ui/info_dialog.h"
 #include "ui/main_menu.h"
 #include "ui/path_shortening.h"
+#include "ui/place_field.h"
 #include "ui/profiles.h"
 #include "ui/result_window.h"
 #include "ui/schedule_dialog.h"
@@ -51,6 +52,9 @@ namespace {
 constexpr int kDesignClientWidth = 825;
 constexpr int kDesignClientHeight = 441;
 constexpr int kOptionsHeight = 237;
+// The smallest tree group that still shows its path field and a few folder rows.
+constexpr int kMinTreeWidth = 220;
+constexpr int kMinTreeRowHeight = 150;
 
 const char* const kSourceRules[] = {
     "Nur neuere Dateien",        "Nur ältere Dateien",       "Nur größere Dateien",
@@ -152,16 +156,26 @@ void Tanwendungsfenster::BuildControls() {
   Source = new FolderTree(Groupbox1);
   Source->setObjectName(QStringLiteral("Source"));
   Source->setToolTip(QStringLiteral("Quellverzeichnis (Aus diesem werden die Dateien kopiert)"));
+  SourcePlace = new PlaceField(Source, Groupbox1);
+  SourcePlace->setObjectName(QStringLiteral("SourcePlace"));
   auto* sourceLayout = new QVBoxLayout(Groupbox1);
   sourceLayout->setContentsMargins(3, 3, 3, 3);
+  sourceLayout->setSpacing(2);
+  sourceLayout->addWidget(SourcePlace);
   sourceLayout->addWidget(Source);
   Groupbox2 = new QGroupBox(QStringLiteral("nach ...."), trees_);
   Dest = new FolderTree(Groupbox2);
   Dest->setObjectName(QStringLiteral("Dest"));
   Dest->setToolTip(QStringLiteral("Zielverzeichnis (in dieses werden die Dateien kopiert)"));
+  DestPlace = new PlaceField(Dest, Groupbox2);
+  DestPlace->setObjectName(QStringLiteral("DestPlace"));
   auto* destLayout = new QVBoxLayout(Groupbox2);
   destLayout->setContentsMargins(3, 3, 3, 3);
+  destLayout->setSpacing(2);
+  destLayout->addWidget(DestPlace);
   destLayout->addWidget(Dest);
+  // The window can be made narrower, but never so small that a tree shows no rows.
+  trees_->setMinimumSize(2 * kMinTreeWidth + 4, kMinTreeRowHeight);
   layout->addWidget(trees_, 1);
 
   Groupbox3 = new QGroupBox(QStringLiteral("Optionen"), central);
@@ -355,8 +369,17 @@ void Tanwendungsfenster::FormCreate() {
   const WindowGeometry restored =
       RestoreFormPosition(app_.paths.SettingsFile, kMainWindowForm, {x(), y(), width(), height()},
                           {screen.width(), screen.height()});
-  resize(restored.width, restored.height);
-  move(restored.left, restored.top);
+  // Stored or default, the window fits on the screen it opens on, whatever its scale.
+  const QScreen* here = QWidget::screen();
+  const QRect room = here ? here->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QSize size = QSize(restored.width, restored.height)
+                         .boundedTo(room.size())
+                         .expandedTo(minimumSizeHint().boundedTo(room.size()));
+  resize(size);
+  move(std::clamp(restored.left, room.left(),
+                  std::max(room.left(), room.right() + 1 - size.width())),
+       std::clamp(restored.top, room.top(),
+                  std::max(room.top(), room.bottom() + 1 - size.height())));
   Optionenclick();
   ResetStatusPanels();
   Sourceclick();
@@ -372,6 +395,12 @@ void Tanwendungsfenster::Formclose() {
 }
 
 void Tanwendungsfenster::closeEvent(QCloseEvent* event) {
+  if (!closed_ && app_.state.Running &&
+      !AskYesNo(this, QStringLiteral("Ein Lauf ist noch nicht beendet. Abbrechen und Zwilling "
+                                     "beenden?"))) {
+    event->ignore();
+    return;
+  }
   Formclose();
   if (results_) results_->hide();
   event->accept();
@@ -419,10 +448,21 @@ void Tanwendungsfenster::ResetStatusPanels() {
 
 void Tanwendungsfenster::SizeStatusPanels() {
   for (QLabel* panel : panels_) panel->parentWidget()->setFixedWidth(width() / 3);
+  FitProgress();
 }
 
 void Tanwendungsfenster::SetStatusText(int panel, const QString& text) {
-  if (panel >= 0 && panel < 3) panels_[panel]->setText(text);
+  if (panel < 0 || panel >= 3) return;
+  panels_[panel]->setText(text);
+  if (panel == 0) FitProgress();
+}
+
+void Tanwendungsfenster::FitProgress() {
+  // The bar takes what the text of panel 0 leaves, so that it never covers the text.
+  constexpr int kBarWidth = 110, kMinBarWidth = 24, kPadding = 24;
+  const int room = panels_[0]->parentWidget()->width() - kPadding -
+                   panels_[0]->fontMetrics().horizontalAdvance(panels_[0]->text());
+  progress_->setFixedWidth(std::clamp(room, kMinBarWidth, kBarWidth));
 }
 
 QString Tanwendungsfenster::StatusText(int panel) const { return panels_[panel]->text(); }
@@ -432,11 +472,17 @@ int Tanwendungsfenster::StatusPanelWidth(int panel) const {
 }
 
 void Tanwendungsfenster::SetStatusColor(const QColor& color) {
-  for (QLabel* panel : panels_) {
-    QPalette p = panel->palette();
-    p.setColor(QPalette::WindowText, color);
-    panel->setPalette(p);
-  }
+  for (int i = 0; i < 3; ++i) SetPanelColor(i, color);
+}
+
+void Tanwendungsfenster::SetPanelColor(int panel, const QColor& color) {
+  QPalette p = panels_[panel]->palette();
+  p.setColor(QPalette::WindowText, color);
+  panels_[panel]->setPalette(p);
+}
+
+QColor Tanwendungsfenster::PanelColor(int panel) const {
+  return panels_[panel]->palette().color(QPalette::WindowText);
 }
 
 QColor Tanwendungsfenster::StatusColor() const {
@@ -508,24 +554,78 @@ void Tanwendungsfenster::Helpbutclick() {
 
 void Tanwendungsfenster::Beenden1Click() { close(); }
 
+void Tanwendungsfenster::Ergebnisfenster1Click() {
+  if (results_) results_->Present();
+}
+
 void Tanwendungsfenster::Editoraufrufen1Click() { app_.state.AbortRequested = false; }
 
 // --- Run commands ---
 
-void Tanwendungsfenster::Kopierenbutclick() {
-  Guarded(this, [this] {
+void Tanwendungsfenster::Kopierenbutclick() { StartRunCommand(zw::Kopierenbutclick); }
+
+void Tanwendungsfenster::Testbutclick() { StartRunCommand(zw::Testbutclick); }
+
+void Tanwendungsfenster::StartRunCommand(RunOutcome (*command)(RunContext&)) {
+  // A command that arrives while a run is going on is ignored by the engine; the
+  // running one's texts stay.
+  const bool starts = !app_.state.Running;
+  // What the previous run left in the status bar is not this run's.
+  if (starts) ResetStatusPanels();
+  RunOutcome outcome;
+  Guarded(this, [&] {
     RunContext ctx = app_.MakeRunContext(*host_);
-    zw::Kopierenbutclick(ctx);
+    outcome = command(ctx);
   });
+  if (starts) ShowRunEnd(outcome);
   AfterRun();
 }
 
-void Tanwendungsfenster::Testbutclick() {
-  Guarded(this, [this] {
-    RunContext ctx = app_.MakeRunContext(*host_);
-    zw::Testbutclick(ctx);
-  });
-  AfterRun();
+void Tanwendungsfenster::ShowRunEnd(const RunOutcome& outcome) {
+  const QString title = windowTitle();
+  const bool stillWorking = title != QStringLiteral("Zwilling : Aktion beendet.");
+  switch (outcome.end) {
+    case RunEnd::Ignored:
+      return;
+    case RunEnd::Refused:
+      // The input check said no: nothing is being searched for.
+      setWindowTitle(QStringLiteral("Zwilling"));
+      SetProgress(0, 0);
+      return;
+    case RunEnd::Aborted:
+      if (stillWorking) setWindowTitle(QStringLiteral("Zwilling : Aktion abgebrochen."));
+      // The counts so far stay beside the word.
+      if (!StatusText(0).contains(QStringLiteral("abgebrochen"))) {
+        const QString sofar = StatusText(0);
+        SetStatusText(0, sofar.isEmpty() ? QStringLiteral("Abgebrochen")
+                                         : QStringLiteral("Abgebrochen, ") + sofar);
+      }
+      SetProgress(0, 0);
+      if (results_) results_->setWindowTitle(QStringLiteral("Zwilling : abgebrochen"));
+      return;
+    case RunEnd::Completed:
+      break;
+  }
+  if (outcome.fehler == 0) return;
+  // Failures come first, in the colour of a failed row: a run in which every file
+  // failed must not read like one that copied them.
+  const std::uint32_t skipped = outcome.total - outcome.copied;
+  const QString notice = QString::fromStdString(outcome.statusNotice);
+  SetStatusText(0, QStringLiteral("%1 Fehler").arg(outcome.fehler));
+  SetStatusText(
+      1, QStringLiteral("%1 Dateien kopiert, %2 übersprungen").arg(outcome.copied).arg(skipped));
+  SetStatusText(
+      2, notice.isEmpty() ? QStringLiteral("%1 Dateien gelöscht").arg(outcome.deleted) : notice);
+  const Rgb failed = RgbOf(RowColor::RowFailed);
+  SetPanelColor(0, QColor(failed.r, failed.g, failed.b));
+  if (results_) {
+    results_->setWindowTitle(QStringLiteral("Zwilling : %1 Fehler! %2 kopiert, %3 übersprungen, "
+                                            "%4 gelöscht")
+                                 .arg(outcome.fehler)
+                                 .arg(outcome.copied)
+                                 .arg(skipped)
+                                 .arg(outcome.deleted));
+  }
 }
 
 void Tanwendungsfenster::Abbrechenbutclick() {
@@ -600,7 +700,10 @@ void Tanwendungsfenster::Scripdateispeichern1Click() {
 }
 
 void Tanwendungsfenster::Srciptdateiffnen1Click() {
-  const QString path = Hooks().fileDialog(this, ScriptDialog(false, app_.script.Scriptname));
+  // A name that does not exist yet becomes a new working file.
+  FileDialogRequest request = ScriptDialog(false, app_.script.Scriptname);
+  request.mayNotExist = true;
+  const QString path = Hooks().fileDialog(this, request);
   if (!path.isEmpty()) OpenScript(app_, path.toStdString());
 }
 
@@ -610,7 +713,11 @@ void Tanwendungsfenster::Jobanhngen1Click() {
                 QStringLiteral("Der Job konnte nicht in %1 geschrieben werden:\n%2")
                     .arg(QString::fromStdString(app_.script.Scriptname),
                          QString::fromStdString(GermanErrorText(error))));
+    return;
   }
+  ResetStatusPanels();
+  SetStatusText(
+      0, QStringLiteral("Job an %1 angehängt").arg(QString::fromStdString(app_.script.Scriptname)));
 }
 
 void Tanwendungsfenster::Scripdateiausfhren1Click() {

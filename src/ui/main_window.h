@@ -11,6 +11,7 @@
 
 #include "engine/options.h"
 #include "engine/run_host.h"
+#include "engine/run_outcome.h"
 #include "ui/profiles.h"
 
 class QAction;
@@ -25,6 +26,7 @@ class QPushButton;
 
 namespace zw {
 struct Application;
+struct RunContext;
 namespace platform {
 class PowerControl;
 }
@@ -33,6 +35,7 @@ class PowerControl;
 namespace zw::ui {
 
 class FolderTree;
+class PlaceField;
 class Teinstellungsformular;
 class Tergebnisform2;
 
@@ -61,6 +64,8 @@ class Tanwendungsfenster : public QMainWindow {
   int StatusPanelWidth(int panel) const;
   void SetStatusColor(const QColor& color);
   QColor StatusColor() const;
+  void SetPanelColor(int panel, const QColor& color);
+  QColor PanelColor(int panel) const;
   void SetProgress(std::uint64_t done, std::uint64_t total);
   QProgressBar* Progress() const { return progress_; }
 
@@ -107,6 +112,8 @@ class Tanwendungsfenster : public QMainWindow {
   void Info1Click();
   void Zeitplan1Click();
   void Neueversionholen1Click();
+  // Shows the result window of the last run again.
+  void Ergebnisfenster1Click();
 
   // A menu item by its design name ("Kopieren1", "Shutdownmnu", ...).
   QAction* Action(const QString& name) const;
@@ -116,6 +123,8 @@ class Tanwendungsfenster : public QMainWindow {
   FolderTree* Source = nullptr;
   QGroupBox* Groupbox2 = nullptr;
   FolderTree* Dest = nullptr;
+  PlaceField* SourcePlace = nullptr;  // the path fields above the trees
+  PlaceField* DestPlace = nullptr;
   QGroupBox* Groupbox3 = nullptr;
   QGroupBox* OptionenBox = nullptr;  // radio group "Quelldateien Auswahl"
   QButtonGroup* Optionen = nullptr;
@@ -146,6 +155,10 @@ class Tanwendungsfenster : public QMainWindow {
   void BuildControls();
   void PlaceTrees();
   void SizeStatusPanels();
+  void FitProgress();
+  // Runs a run command; the status bar starts empty and ends saying how it went.
+  void StartRunCommand(RunOutcome (*command)(RunContext&));
+  void ShowRunEnd(const RunOutcome& outcome);
   void ApplyProfileClick(Profile profile);
   void ConnectModel();
   // After a run or a batch: the engine may have changed the models.

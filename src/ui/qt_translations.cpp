@@ -18,4 +18,10 @@ QTranslator* InstallQtTranslations(const QLocale& locale) {
   return nullptr;
 }
 
+QTranslator* InstallGermanQt() {
+  const QLocale german(QLocale::German, QLocale::Germany);
+  QLocale::setDefault(german);
+  return InstallQtTranslations(german);
+}
+
 }  // namespace zw::ui

@@ -12,4 +12,8 @@ namespace zw::ui {
 // texts stay English). Call once after the application object exists.
 QTranslator* InstallQtTranslations(const QLocale& locale);
 
+// The program is German in every locale: Qt's German texts, and German number and date
+// formats in Qt's widgets (file dialogs, calendars), also under LANG=C or en_US.
+QTranslator* InstallGermanQt();
+
 }  // namespace zw::ui

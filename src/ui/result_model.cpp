@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "common/platform/parallel_for.h"
 #include "engine/result_rows.h"
 #include "ui/path_shortening.h"
 
@@ -61,6 +62,37 @@ bool Before(const ResultRow& a, const ResultRow& b, int column) {
       return byValue(a.destSize, a.destDate, b.destSize, b.destDate);
     default:
       return byValue(a.destSize, a.destSize, b.destSize, b.destSize);
+  }
+}
+
+// std::stable_sort's order, sorted on several processors: the pieces are sorted side by
+// side, then neighbours are merged (stably: the left piece first) until one is left.
+// A million rows take a fraction of the time on one processor, so a header click does
+// not freeze the window.
+template <typename Less>
+void StableSort(std::vector<std::uint32_t>& order, const Less& less) {
+  constexpr std::size_t kPieces = 8, kMinPiece = 16384;
+  const std::size_t n = order.size();
+  if (n < 2 * kMinPiece) {
+    std::stable_sort(order.begin(), order.end(), less);
+    return;
+  }
+  std::size_t bounds[kPieces + 1];
+  for (std::size_t i = 0; i <= kPieces; ++i) bounds[i] = n * i / kPieces;
+  const auto at = [&](std::size_t i) { return order.begin() + static_cast<std::ptrdiff_t>(i); };
+  platform::ParallelFor(kPieces, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p)
+      std::stable_sort(at(bounds[p]), at(bounds[p + 1]), less);
+  });
+  for (std::size_t width = 1; width < kPieces; width *= 2) {
+    const std::size_t merges = kPieces / (2 * width);
+    platform::ParallelFor(merges, 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t m = begin; m < end; ++m) {
+        const std::size_t first = 2 * width * m;
+        std::inplace_merge(at(bounds[first]), at(bounds[first + width]),
+                           at(bounds[first + 2 * width]), less);
+      }
+    });
   }
 }
 
@@ -188,11 +220,11 @@ void ResultModel::ApplySort() {
   std::sort(order_.begin(), order_.end());
   const int column = sortColumn_;
   if (sortOrder_ == Qt::AscendingOrder) {
-    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    StableSort(order_, [&](std::uint32_t a, std::uint32_t b) {
       return Before(rows_[a], rows_[b], column);
     });
   } else {
-    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    StableSort(order_, [&](std::uint32_t a, std::uint32_t b) {
       return Before(rows_[b], rows_[a], column);
     });
   }

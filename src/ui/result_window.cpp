@@ -59,6 +59,7 @@ int Tergebnisform2::DesignColumnWidth(int column) const {
 
 void Tergebnisform2::Resetform() {
   hide();
+  setWindowTitle(QStringLiteral("Zwilling - Ergebnis"));
   model_->Clear();
   liste_->horizontalHeader()->setSortIndicatorShown(false);
 }
@@ -96,6 +97,21 @@ int Tergebnisform2::ColumnWidth(int column) const { return liste_->columnWidth(c
 
 void Tergebnisform2::SetColumnWidth(int column, int width) {
   if (width > 0) liste_->setColumnWidth(column, width);
+}
+
+void Tergebnisform2::FitColumns() {
+  // The name columns give up width first: the sizes and dates keep what they need to
+  // be read in full.
+  constexpr int kNameColumns[] = {0, 3};
+  constexpr int kMinNameWidth = 60;
+  const int frame = 2 * liste_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  int total = 0;
+  for (int c = 0; c < 6; ++c) total += DesignColumnWidth(c);
+  const int excess = total - (width() - frame);
+  for (int c = 0; c < 6; ++c) liste_->setColumnWidth(c, DesignColumnWidth(c));
+  if (excess <= 0) return;
+  for (const int c : kNameColumns)
+    liste_->setColumnWidth(c, std::max(kMinNameWidth, DesignColumnWidth(c) - (excess + 1) / 2));
 }
 
 void Tergebnisform2::closeEvent(QCloseEvent* event) {

@@ -37,6 +37,9 @@ class Tergebnisform2 : public QWidget {
   int DesignColumnWidth(int column) const;
   int ColumnWidth(int column) const;
   void SetColumnWidth(int column, int width);
+  // Narrows the name columns so that every column is in sight without scrolling at
+  // the window's width.
+  void FitColumns();
 
   ResultModel& Model() { return *model_; }
   QTableView* Liste() const { return liste_; }

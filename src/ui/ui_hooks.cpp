@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,7 +33,8 @@ bool DefaultMessage(QWidget* parent, MessageKind kind, const QString& text) {
 QString DefaultFileDialog(QWidget* parent, const FileDialogRequest& request) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(request.save || request.mayNotExist ? QFileDialog::AnyFile
+                                                         : QFileDialog::ExistingFile);
   if (!request.filter.isEmpty()) dialog.setNameFilter(request.filter);
   if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
   if (!request.initialPath.isEmpty()) dialog.selectFile(request.initialPath);
@@ -72,9 +74,18 @@ bool DefaultOpenUrl(const QUrl& url) {
   return true;
 }
 
+QString DefaultAskText(QWidget* parent, const QString& title, const QString& label) {
+  return QInputDialog::getText(parent, title, label).trimmed();
+}
+
 UiHooks Defaults() {
-  return UiHooks{DefaultMessage, DefaultFileDialog, DefaultOpenUrl, QStringLiteral("xdg-open"),
-                 RegisterProgramFileAssociation};
+  return UiHooks{DefaultMessage,
+                 DefaultFileDialog,
+                 DefaultOpenUrl,
+                 QStringLiteral("xdg-open"),
+                 RegisterProgramFileAssociation,
+                 DefaultAskText,
+                 platform::VolumeSources::System};
 }
 
 }  // namespace

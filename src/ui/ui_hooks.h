@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <functional>
 
+#include "common/platform/volumes.h"
+
 class QWidget;
 
 namespace zw::ui {
@@ -14,10 +16,11 @@ namespace zw::ui {
 enum class MessageKind { Error, Information, Question };
 
 struct FileDialogRequest {
-  bool save = true;       // save dialog, otherwise open dialog
-  QString initialPath;    // proposed file name (with folder)
-  QString filter;         // "Einstellungen (*.zwjob)", empty for none
-  QString defaultSuffix;  // appended to a name typed without extension
+  bool save = true;          // save dialog, otherwise open dialog
+  QString initialPath;       // proposed file name (with folder)
+  QString filter;            // "Einstellungen (*.zwjob)", empty for none
+  QString defaultSuffix;     // appended to a name typed without extension
+  bool mayNotExist = false;  // an open dialog that accepts the name of a new file
 };
 
 struct UiHooks {
@@ -34,6 +37,10 @@ struct UiHooks {
   // Registers the program as the opener of its job scripts (at every start); it
   // writes into the user's desktop folders.
   std::function<void()> registerFileAssociation;
+  // Asks for a line of text (a new folder's name); empty when the user cancels.
+  std::function<QString(QWidget* parent, const QString& title, const QString& label)> askText;
+  // Where the folder trees look for the home folder and the mounted volumes.
+  std::function<platform::VolumeSources()> volumeSources;
 };
 
 // The hooks in use; the defaults show Qt's dialogs and use QDesktopServices.

@@ -56,6 +56,14 @@ void DesktopTest::SetUp() {
     return openUrlAnswer;
   };
   hooks.registerFileAssociation = [this] { ++fileAssociationRegistrations; };
+  // The trees see the private home folder and the test's own volumes, never the
+  // machine's mounts.
+  home.MakeFolder("run");
+  volumes.home = home.Root();
+  volumes.user = "tester";
+  volumes.runtimeDir = home.Path("run");
+  volumes.mediaRoots = {home.Path("media"), home.Path("mnt")};
+  hooks.volumeSources = [this] { return volumes; };
 }
 
 void DesktopTest::TearDown() {

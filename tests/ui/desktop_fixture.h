@@ -66,7 +66,8 @@ class DesktopTest : public ::testing::Test {
   std::vector<FileDialogRequest> fileDialogs;
   QString fileDialogAnswer;  // empty: the user cancels
   std::vector<QUrl> openedUrls;
-  bool openUrlAnswer = true;  // false: no program on the desktop can open it
+  bool openUrlAnswer = true;        // false: no program on the desktop can open it
+  platform::VolumeSources volumes;  // what the trees' path fields list
 
  private:
   std::string oldHome_, oldConfig_, oldState_;

@@ -59,6 +59,19 @@ TEST_F(QtTranslationsTest, StandardDialogsAndKeyNamesReadGermanUnderDeDe) {
   EXPECT_EQ(Main().kopierenbut->text(), "&Kopieren");
 }
 
+TEST_F(QtTranslationsTest, TheProgramIsGermanUnderLangC) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::C));
+  translator = InstallGermanQt();
+  ASSERT_NE(translator, nullptr);
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  EXPECT_TRUE(ButtonTexts(dialog).contains("Abbrechen"))
+      << ButtonTexts(dialog).join(", ").toStdString();
+  EXPECT_EQ(QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat), "01.03.24");
+  QLocale::setDefault(before);
+}
+
 TEST_F(QtTranslationsTest, ALanguageWithoutCatalogueKeepsQtsEnglish) {
   translator = InstallQtTranslations(QLocale(QLocale::C));
   EXPECT_EQ(translator, nullptr);

@@ -13,6 +13,7 @@
 
 #include "common/date_time.h"
 #include "ui/result_model.h"
+#include "ui/window_placement.h"
 
 namespace zw::ui {
 namespace {
@@ -226,15 +227,52 @@ TEST(ResultWindow, StaysResponsiveWithAMillionRows) {
   (void)window.grab();  // paints the last page
   view.scrollToTop();
   (void)window.grab();
-  const qint64 scrollMs = timer.elapsed();
+  const qint64 scrollMs = timer.restart();
+  // Sorting by name, then by size, each followed by a paint of the first page.
+  window.HeaderClicked(0);
+  (void)window.grab();
+  const qint64 sortNameMs = timer.restart();
+  window.HeaderClicked(2);
+  (void)window.grab();
+  const qint64 sortSizeMs = timer.elapsed();
   ASSERT_EQ(view.model()->rowCount(), kRows + 1);
-  std::printf("1,000,000 rows: add %lld ms, show %lld ms, scroll and paint %lld ms\n",
-              static_cast<long long>(addMs), static_cast<long long>(showMs),
-              static_cast<long long>(scrollMs));
+  std::printf(
+      "1,000,000 rows: add %lld ms, show %lld ms, scroll and paint %lld ms, "
+      "sort by name %lld ms, by size %lld ms\n",
+      static_cast<long long>(addMs), static_cast<long long>(showMs),
+      static_cast<long long>(scrollMs), static_cast<long long>(sortNameMs),
+      static_cast<long long>(sortSizeMs));
   // Generous bounds (sanitizer builds are several times slower); what they catch is
   // per-row layout work, which costs minutes at this size.
   EXPECT_LT(showMs, 15000);
   EXPECT_LT(scrollMs, 5000);
+}
+
+TEST(ResultWindow, GoesBesideTheMainWindowWhereTheScreenHasRoom) {
+  const QRect screen(0, 0, 1920, 1080);
+  const QSize size(800, 400);
+  struct Case {
+    const char* what;
+    QRect main;
+    QPoint expected;
+  } const cases[] = {
+      {"right", QRect(150, 131, 825, 480), QPoint(975, 131)},
+      {"below, no room right", QRect(1000, 100, 825, 480), QPoint(1000, 580)},
+      {"left, no room right or below", QRect(1000, 500, 825, 560), QPoint(200, 500)},
+      {"above", QRect(500, 560, 1000, 500), QPoint(500, 160)},
+      {"aligned but kept on the screen", QRect(1200, 900, 600, 150), QPoint(400, 680)},
+      {"no room anywhere: the screen's corner", QRect(0, 0, 1920, 1080), QPoint(1120, 680)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect placed = PlaceBeside(c.main, size, screen);
+    EXPECT_EQ(placed.topLeft(), c.expected);
+    EXPECT_EQ(placed.size(), size);
+    EXPECT_TRUE(screen.contains(placed));
+    if (c.main != screen) {
+      EXPECT_FALSE(placed.intersects(c.main));
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "ui/main_window.h"
 #include "ui/result_model.h"
 #include "ui/result_window.h"
+#include "ui/window_placement.h"
 
 namespace zw::ui::test {
 namespace {
@@ -138,7 +140,10 @@ TEST_F(RunCommandsTest, AbbrechenDuringTheCopyPassStopsTheRun) {
       << "the deletion pass is skipped after an abort";
   EXPECT_EQ(Main().windowTitle(), "Zwilling : Aktion beendet.");
   EXPECT_TRUE(Results().isVisible());
-  EXPECT_EQ(Results().windowTitle(), "Zwilling - Ergebnis") << "no summary caption after an abort";
+  EXPECT_EQ(Results().windowTitle(), "Zwilling : abgebrochen")
+      << "no summary caption after an abort";
+  EXPECT_TRUE(Main().StatusText(0).startsWith("Abgebrochen, "))
+      << Main().StatusText(0).toStdString();
   for (const std::string& line : zw::test::LogEntries(app->log))
     EXPECT_EQ(line.find("Dateien kopiert,"), std::string::npos);
   EXPECT_FALSE(Main().Progress()->isVisible());
@@ -238,6 +243,84 @@ TEST_F(RunCommandsTest, AFolderThatVanishesStaysTheSelectedPath) {
     for (const auto& entry : std::filesystem::directory_iterator(work.Root()))
       std::filesystem::remove_all(entry.path());
   }
+}
+
+TEST_F(RunCommandsTest, FailuresComeFirstInTheStatusBarAndTheCaption) {
+  work.Write("quelle/unter/x.txt", "x");
+  work.Write("ziel/quelle/unter", "a file where the folder should go");
+  StartWithTrees();
+  QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  // Both files below "unter" fail; the engine counts them among those it copied.
+  EXPECT_EQ(Main().StatusText(0), "2 Fehler");
+  EXPECT_EQ(Main().StatusText(1), "4 Dateien kopiert, 0 übersprungen");
+  EXPECT_EQ(Main().StatusText(2), "0 Dateien gelöscht");
+  const Rgb failed = RgbOf(RowColor::RowFailed);
+  EXPECT_EQ(Main().PanelColor(0), QColor(failed.r, failed.g, failed.b));
+  EXPECT_EQ(Results().windowTitle(), "Zwilling : 2 Fehler! 4 kopiert, 0 übersprungen, 0 gelöscht");
+
+  // The next run starts with an empty status bar: nothing of the failures is left
+  // while it scans.
+  QStringList seenWhileScanning;
+  DuringRun([&] {
+    if (Main().windowTitle() == "Zwilling : Suche nach Dateien im Quellpfad")
+      seenWhileScanning << Main().StatusText(1) << Main().StatusText(2);
+    return false;
+  });
+  work.Write("ziel/quelle/unter", "");  // still in the way
+  Main().Testbutclick();
+  EXPECT_FALSE(seenWhileScanning.isEmpty());
+  for (const QString& text : seenWhileScanning)
+    EXPECT_FALSE(text.contains("Fehler")) << text.toStdString();
+}
+
+TEST_F(RunCommandsTest, ARefusedRunLeavesNoSearchCaptionAndNoOldSummary) {
+  StartWithTrees();
+  QTest::mouseClick(Main().testbut, Qt::LeftButton);
+  ASSERT_EQ(Main().StatusText(2), "0 Dateien gelöscht 0 Fehler");
+  std::filesystem::remove_all(work.Path("quelle"));
+  QTest::mouseClick(Main().testbut, Qt::LeftButton);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "Quellverzeichnis nicht gefunden !");
+  EXPECT_EQ(Main().windowTitle(), "Zwilling");
+  EXPECT_EQ(Main().StatusText(2), "");
+}
+
+TEST_F(RunCommandsTest, TheProgressBarLeavesTheFileNumberInSight) {
+  StartWithTrees();
+  Main().SetProgress(1, 2);
+  Main().SetStatusText(0, "Bearbeite Datei 233130 ...");
+  QApplication::processEvents();
+  const QLabel* panel = Main().findChild<QLabel*>("Panel0");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+  EXPECT_TRUE(Main().Progress()->isVisible());
+}
+
+TEST_F(RunCommandsTest, TheResultWindowLeavesTheRunButtonsFreeAndCanBeShownAgain) {
+  StartWithTrees();
+  QTest::mouseClick(Main().testbut, Qt::LeftButton);
+  ASSERT_TRUE(Results().isVisible());
+  // On a full HD screen the window goes beside the main window, clear of its buttons
+  // (the test screen itself is too small for any place beside it).
+  const QRect placed = PlaceBeside(Main().frameGeometry(), Results().frameGeometry().size(),
+                                   QRect(0, 0, 1920, 1080));
+  for (const QPushButton* button :
+       {Main().kopierenbut, Main().testbut, Main().abbrechenbut, Main().rescambut}) {
+    const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+    EXPECT_FALSE(placed.intersects(onScreen)) << button->text().toStdString();
+  }
+  // Every column is in sight at the window's width.
+  const QTableView* list = Results().Liste();
+  int total = 0;
+  for (int c = 0; c < 6; ++c) total += list->columnWidth(c);
+  EXPECT_LE(total, list->viewport()->width());
+  EXPECT_EQ(list->columnWidth(2), Results().DesignColumnWidth(2)) << "sizes keep their width";
+
+  Results().close();
+  EXPECT_FALSE(Results().isVisible());
+  Main().Action("Ergebnisfenster1")->trigger();
+  EXPECT_TRUE(Results().isVisible());
+  EXPECT_EQ(Results().Model().rowCount(), 4) << "the last run's rows";
 }
 
 TEST_F(RunCommandsTest, NoResultWindowWhenTicked) {
