@@ -42,35 +42,35 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
       "Schnelleres Abgleichen, wenn die Verzeichnisse im linken und rechten Baum identisch "
       "aufgebaut sind");
 
-  Archvbit = Bind(new QCheckBox(QStringLiteral("Archivbit zurücksetzen"), this),
+  Archvbit = Bind(new QCheckBox(QStringLiteral("&Archivbit zurücksetzen"), this),
                   &SettingsOptions::Archvbit);
-  Shortformat = Bind(new QCheckBox(QStringLiteral("Nur kopierte Dateien anzeigen"), this),
+  Shortformat = Bind(new QCheckBox(QStringLiteral("Nur &kopierte Dateien anzeigen"), this),
                      &SettingsOptions::Shortformat);
   Okbut =
       new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   Okbut->setDefault(true);
-  Delquelle =
-      Bind(new QCheckBox(
-               QStringLiteral("Lösche Quelldateien die im Zielverzeichnis nicht existieren"), this),
-           &SettingsOptions::Delquelle);
-  Delziel =
-      Bind(new QCheckBox(
-               QStringLiteral("Lösche Zieldateien die im Quellverzeichnis nicht existieren"), this),
-           &SettingsOptions::Delziel);
+  Delquelle = Bind(
+      new QCheckBox(QStringLiteral("Lösche &Quelldateien die im Zielverzeichnis nicht existieren"),
+                    this),
+      &SettingsOptions::Delquelle);
+  Delziel = Bind(
+      new QCheckBox(QStringLiteral("Lösche &Zieldateien die im Quellverzeichnis nicht existieren"),
+                    this),
+      &SettingsOptions::Delziel);
   Maxminutes = new QDoubleSpinBox(this);
   Maxminutes->setRange(0, 1e7);
   Maxminutes->setDecimals(2);
   Maxminutes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  ReadOnly = Bind(new QCheckBox(QStringLiteral("Nur Lesen"), this), &SettingsOptions::ReadOnly);
-  System = Bind(new QCheckBox(QStringLiteral("System"), this), &SettingsOptions::System);
-  Hidden = Bind(new QCheckBox(QStringLiteral("Versteckt"), this), &SettingsOptions::Hidden);
-  Overwritero = Bind(new QCheckBox(QStringLiteral("Überschreibe R/O Dateien"), this),
+  ReadOnly = Bind(new QCheckBox(QStringLiteral("Nur &Lesen"), this), &SettingsOptions::ReadOnly);
+  System = Bind(new QCheckBox(QStringLiteral("S&ystem"), this), &SettingsOptions::System);
+  Hidden = Bind(new QCheckBox(QStringLiteral("&Versteckt"), this), &SettingsOptions::Hidden);
+  Overwritero = Bind(new QCheckBox(QStringLiteral("Überschreibe &R/O Dateien"), this),
                      &SettingsOptions::Overwritero);
-  Createdatefolder = Bind(new QCheckBox(QStringLiteral("Ordner mit Datum erstellen"), this),
+  Createdatefolder = Bind(new QCheckBox(QStringLiteral("Ordner mit &Datum erstellen"), this),
                           &SettingsOptions::Createdatefolder);
   Dailybackup = new QPushButton(QStringLiteral("Tägl. Backup"), this);
   Uebergeordneterorder =
-      Bind(new QCheckBox(QStringLiteral("Übergeordneten Ordner erstellen"), this),
+      Bind(new QCheckBox(QStringLiteral("Übergeordneten &Ordner erstellen"), this),
            &SettingsOptions::Uebergeordneterorder);
   Anzahlbackups = NumberField(this);
   Laufendenummer = NumberField(this);
@@ -128,7 +128,13 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
     if (!loading_) settings_.Maxminutes = v;
   });
   connect(Anzahlbackups, &QSpinBox::valueChanged, this, [this](int v) {
-    if (!loading_) settings_.Anzahlbackups = v;
+    if (loading_) return;
+    settings_.Anzahlbackups = v;
+    // A count of 0 greys out the number; a count again allows one.
+    if (v != 0 && !settings_.LaufendenummerEnabled) {
+      settings_.LaufendenummerEnabled = true;
+      Laufendenummer->setEnabled(true);
+    }
   });
   connect(Laufendenummer, &QSpinBox::valueChanged, this, [this](int v) {
     if (!loading_) settings_.Laufendenummer = v;
@@ -137,6 +143,12 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
   connect(Dailybackup, &QPushButton::clicked, this, &Teinstellungsformular::Dailybackupclick);
   connect(Zyklischbut, &QPushButton::clicked, this, &Teinstellungsformular::ZyklischbutClick);
   connect(this, &QDialog::finished, this, &Teinstellungsformular::closed);
+  // Tab goes down the left column, then the right one, then the buttons.
+  const QList<QWidget*> tabOrder{
+      Archvbit, Shortformat, Overwritero, Createdatefolder, Maxminutes,     Uebergeordneterorder,
+      ReadOnly, System,      Hidden,      Anzahlbackups,    Laufendenummer, Delquelle,
+      Delziel,  Okbut,       Dailybackup, Zyklischbut};
+  for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   Anzahlbackups->installEventFilter(this);
   Laufendenummer->installEventFilter(this);
 

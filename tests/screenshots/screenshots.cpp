@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "ui/desktop_fixture.h"
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"
+#include "ui/place_field.h"
 #include "ui/result_window.h"
 #include "ui/settings_dialog.h"
 
@@ -36,6 +38,7 @@ TEST_F(Screenshots, OfTheWindows) {
              "n");
   work.Write("Sicherung/Projekte/Zwilling/src/datei3.cpp", "alt");
   work.Write("Sicherung/Projekte/Zwilling/weg.txt", "alt");
+  volumes.mountPoints = {home.MakeFolder("media/tester/USB-STICK")};
   Start();
   app->settings.Delziel = true;
   app->settings.Shortformat = false;
@@ -60,12 +63,30 @@ TEST_F(Screenshots, OfTheWindows) {
   Settle();
   Main().grab().save(out + "main_window_after_test.png");
   Results().grab().save(out + "result_window.png");
+  // The whole screen: where the result window went beside the main window.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    screen->grabWindow(0).save(out + "screen_after_test.png");
+  Main().DestPlace->showPopup();
+  Settle();
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    screen->grabWindow(0).save(out + "screen_place_list.png");
+  Main().DestPlace->lineEdit()->setFocus();
+  Main().DestPlace->hidePopup();
   Results().HeaderClicked(2);
   Results().HeaderClicked(2);
   Results().grab().save(out + "result_window_sorted.png");
+  // A real run in which a file stands where a folder should go.
+  work.Write("Sicherung/Projekte/viele", "im Weg");
+  Main().Kopierenbutclick();
+  Settle();
+  Main().grab().save(out + "main_window_failures.png");
+  Results().grab().save(out + "result_window_failures.png");
   Main().resize(640, 400);
   Settle();
   Main().grab().save(out + "main_window_small.png");
+  Main().resize(400, 300);
+  Settle();
+  Main().grab().save(out + "main_window_smallest.png");
   Main().resize(1280, 900);
   Settle();
   Main().grab().save(out + "main_window_grown.png");

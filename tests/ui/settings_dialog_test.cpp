@@ -113,16 +113,45 @@ TEST_F(SettingsDialogTest, TheNumberFieldsApplyTheirRulesOnFocus) {
   d.Archvbit->setFocus();
   EXPECT_EQ(d.Laufendenummer->value(), 1);
 
-  // Entering the count while it holds 0 disables the number field for good.
+  // Entering the count while it holds 0 greys out the number field, until the count
+  // is no longer 0.
   d.Anzahlbackups->setValue(0);
   d.Anzahlbackups->setFocus();
   EXPECT_FALSE(d.Laufendenummer->isEnabled());
   EXPECT_EQ(d.Laufendenummer->value(), 0);
-  d.Anzahlbackups->setValue(4);
   d.Archvbit->setFocus();
   d.Anzahlbackups->setFocus();
-  EXPECT_FALSE(d.Laufendenummer->isEnabled());
+  EXPECT_FALSE(d.Laufendenummer->isEnabled()) << "still 0";
+  d.Anzahlbackups->setValue(4);
+  EXPECT_TRUE(d.Laufendenummer->isEnabled());
+  d.Archvbit->setFocus();
+  d.Anzahlbackups->setFocus();
+  EXPECT_TRUE(d.Laufendenummer->isEnabled());
   d.close();
+}
+
+TEST_F(SettingsDialogTest, TabGoesDownTheColumnsAndEveryCheckBoxHasItsOwnAltKey) {
+  Start();
+  Teinstellungsformular& d = Settings();
+  const QList<QWidget*> expected{d.Archvbit,         d.Shortformat,    d.Overwritero,
+                                 d.Createdatefolder, d.Maxminutes,     d.Uebergeordneterorder,
+                                 d.ReadOnly,         d.System,         d.Hidden,
+                                 d.Anzahlbackups,    d.Laufendenummer, d.Delquelle,
+                                 d.Delziel,          d.Okbut,          d.Dailybackup,
+                                 d.Zyklischbut};
+  QList<QWidget*> order{d.Archvbit};
+  QWidget* w = d.Archvbit->nextInFocusChain();
+  for (int step = 0; step < 500 && w != d.Archvbit; ++step, w = w->nextInFocusChain())
+    if (expected.contains(w)) order << w;
+  EXPECT_EQ(order, expected);
+  QStringList keys;
+  for (const QCheckBox* box : d.findChildren<QCheckBox*>()) {
+    const qsizetype at = box->text().indexOf(u'&');
+    ASSERT_GE(at, 0) << box->text().toStdString();
+    const QString key = box->text().mid(at + 1, 1).toLower();
+    EXPECT_FALSE(keys.contains(key)) << box->text().toStdString();
+    keys << key;
+  }
 }
 
 TEST_F(SettingsDialogTest, ARunThatAdvancesTheBackupNumberShowsAndStoresIt) {
