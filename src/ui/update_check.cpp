@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
+#include <optional>
 
 #include "common/file_io.h"
 #include "common/version.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr double kNoServerVersion = 1.0;
 // A second check started from a progress step while one runs does nothing.
 bool checkRunning = false;
+// The last ServerVersion read no version: the 1,00 it gave is no server's answer.
+bool versionUnknown = false;
 
 QString ChangeExtension(const QString& path, const char* ext) {
   return QString::fromStdString(ChangeFileExt(path.toStdString(), ext));
@@ -33,12 +36,15 @@ double Tinfodialog::ServerVersion() {
   HttpClient http(settings);
   http.onProgress = [this](qint64 count) { HttpWork(count); };
   const QUrl url(settings.UpdateBaseUrl + ChangeExtension(Zipname, ".ver"));
+  versionUnknown = true;
   const HttpResult head = http.Head(url);
   if (!head.ok) return kNoServerVersion;
   Filelen = head.contentLength;
   const HttpResult get = http.Get(url);
   if (!get.ok) return kNoServerVersion;
-  return ParseServerVersion(get.body.toStdString()).value_or(kNoServerVersion);
+  const std::optional<double> version = ParseServerVersion(get.body.toStdString());
+  versionUnknown = !version;
+  return version.value_or(kNoServerVersion);
 }
 
 void Tinfodialog::Getnewversionclick() {
@@ -51,16 +57,25 @@ void Tinfodialog::Getnewversionclick() {
   struct Done {
     ~Done() { checkRunning = false; }
   } done;
+  // Started from the menu the dialog itself is not shown: the boxes belong to the
+  // main window then, not to a corner of the screen.
+  QWidget* boxParent = isVisible() || !parentWidget() ? this : parentWidget();
   const double server = ServerVersion();
+  // Without a version from the server there is nothing to offer.
+  if (versionUnknown) {
+    ShowMessage(boxParent, MessageKind::Information,
+                QStringLiteral("Die Version auf dem Server konnte nicht ermittelt werden."));
+    return;
+  }
   double installed = 0;
   if (!GetVersionNumber(installed)) return;
   if (installed == server) {
-    ShowMessage(this, MessageKind::Information, texts_->noUpdate);
+    ShowMessage(boxParent, MessageKind::Information, texts_->noUpdate);
     return;
   }
-  if (!AskYesNo(this, Formatted(texts_->question, installed, server))) return;
+  if (!AskYesNo(boxParent, Formatted(texts_->question, installed, server))) return;
   if (!DownloadUpdate(installed, server))
-    ShowMessage(this, MessageKind::Information, texts_->connectionProblem);
+    ShowMessage(boxParent, MessageKind::Information, texts_->connectionProblem);
 }
 
 bool Tinfodialog::DownloadUpdate(double installed, double server) {

@@ -65,7 +65,7 @@ TEST_F(FolderPlacesTest, NeuerOrdnerMakesTheFolderInsideAndSelectsIt) {
   Start();
   std::vector<QString> answers{"Sicherung 1", "../weg", ""};
   Hooks().askText = [&](QWidget*, const QString&, const QString&) {
-    const QString answer = answers.front();
+    QString answer = answers.front();
     answers.erase(answers.begin());
     return answer;
   };

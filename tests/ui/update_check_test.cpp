@@ -120,7 +120,7 @@ TEST_F(UpdateCheckTest, AnOlderServerVersionIsOfferedToo) {
   }
 }
 
-TEST_F(UpdateCheckTest, EveryFailureToReadTheVersionGivesOne) {
+TEST_F(UpdateCheckTest, EveryFailureToReadTheVersionOffersNothing) {
   struct Case {
     const char* name;
     const char* versionFile;  // nullptr: none on the server
@@ -148,10 +148,13 @@ TEST_F(UpdateCheckTest, EveryFailureToReadTheVersionGivesOne) {
     s.CaCertificateFile = c.caFile;
     s.TransferTimeoutMs = c.timeoutMs;
     hooks.messages.clear();
-    hooks.answerYes = false;
+    hooks.answerYes = true;
     Check();
     ASSERT_EQ(hooks.messages.size(), 1u) << c.name;
-    EXPECT_EQ(hooks.messages[0].text, Question("1,00")) << c.name;
+    EXPECT_EQ(hooks.messages[0].kind, MessageKind::Information) << c.name;
+    EXPECT_EQ(hooks.messages[0].text, "Die Version auf dem Server konnte nicht ermittelt werden.")
+        << c.name;
+    EXPECT_TRUE(hooks.fileDialogs.empty()) << c.name << ": nothing downloaded";
   }
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "common/platform/mount_points.h"
 #include "common/platform/network_drive.h"
@@ -45,8 +46,8 @@ std::string GvfsLabel(const std::string& name) {
     const std::size_t begin = at + key.size() + 1;
     return name.substr(begin, name.find(',', begin) - begin);
   };
-  const std::string share = value("share"),
-                    host = value("host").empty() ? value("server") : value("host");
+  const std::string share = value("share");
+  std::string host = value("host").empty() ? value("server") : value("host");
   if (!share.empty() && !host.empty()) return share + " auf " + host;
   if (!host.empty()) return host;
   return name;
@@ -57,7 +58,11 @@ std::string GvfsLabel(const std::string& name) {
 VolumeSources VolumeSources::System() {
   VolumeSources sources;
   sources.home = Env("HOME");
-  if (const passwd* entry = ::getpwuid(::getuid())) sources.user = entry->pw_name;
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    sources.user = entry.pw_name;
   sources.runtimeDir = Env("XDG_RUNTIME_DIR");
   sources.mediaRoots = {"/media", "/run/media", "/mnt"};
   sources.mountPoints = MountedPoints();
