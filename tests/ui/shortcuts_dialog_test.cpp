@@ -170,14 +170,16 @@ TEST_F(ExtrasMenuTest, InfoAndUpdateCommandsUseTheirDialog) {
   Main().Action(QStringLiteral("Info1"))->trigger();
   EXPECT_TRUE(shown);
 
-  // Nothing listens there: the server's version counts as 1.0.
+  // Nothing listens there: no version, so nothing is offered.
   CurrentUpdateSettings().UpdateBaseUrl = QStringLiteral("https://127.0.0.1:1/download/");
-  answerYes = false;
+  answerYes = true;
   Main().Action(QStringLiteral("Neueversionholen1"))->trigger();
   CurrentUpdateSettings() = DefaultUpdateSettings();
   ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].kind, MessageKind::Information);
   EXPECT_EQ(messages[0].text,
-            QStringLiteral("Version 3,02, auf dem Server ist 1,00.\nAktualisieren?"));
+            QStringLiteral("Die Version auf dem Server konnte nicht ermittelt werden."));
+  EXPECT_TRUE(fileDialogs.empty()) << "nothing downloaded";
   EXPECT_TRUE(Main().findChildren<Tinfodialog*>().isEmpty());
 }
 
