@@ -35,12 +35,20 @@ RunContext Application::MakeRunContext(RunHost& host) {
   ctx.format = format;
   ctx.now = now;
   ctx.backupNumberAdvanced = [this](std::int32_t number) { return BackupNumberAdvanced(number); };
-  if (!paths.StateFile.empty()) {
-    if (!stateDatabase || stateDatabase->Path() != paths.StateFile)
-      stateDatabase = std::make_unique<StateDatabase>(paths.StateFile);
-    ctx.store = stateDatabase.get();
-  }
+  ctx.store = Database();
   return ctx;
+}
+
+StateDatabase* Application::Database() {
+  if (paths.StateFile.empty()) return nullptr;
+  if (!stateDatabase || stateDatabase->Path() != paths.StateFile)
+    stateDatabase = std::make_unique<StateDatabase>(paths.StateFile);
+  return stateDatabase.get();
+}
+
+ScriptRunStore* Application::ScriptRuns() {
+  if (scriptRuns) return scriptRuns;
+  return Database();
 }
 
 std::string Application::BackupNumberAdvanced(std::int32_t newNumber) {

@@ -54,7 +54,8 @@ struct Application {
   platform::FileSystem& fs;
   // Told the outcome at the end of command-line mode; none when null.
   platform::Notifier* notifier = nullptr;
-  // Keeps the end and outcome of each command-line run; none when null.
+  // Keeps the end and outcome of each command-line run in place of the state
+  // database (tests); see ScriptRuns().
   ScriptRunStore* scriptRuns = nullptr;
   std::function<DateTime()> now = CurrentDateTime;
   // What the runs remember, at paths.StateFile (made when the first run needs it).
@@ -66,6 +67,10 @@ struct Application {
   std::function<bool()> stopRequested;
 
   bool CommandLineMode() const { return !arguments.empty(); }
+  // The state database at paths.StateFile, made on first use; null without a path.
+  StateDatabase* Database();
+  // Where command-line runs are recorded: scriptRuns, else the state database.
+  ScriptRunStore* ScriptRuns();
 
   // A context for one run hosted by host, with this object's models, log, file
   // system, formats and clock, and the hook that stores an advanced backup number.

@@ -145,8 +145,8 @@ int RunCommandLineMode(Application& app, RunHost& host, platform::PowerControl& 
     if (firstProblem.empty()) firstProblem = problem;
     if (status == kExitClean) status = kExitFailures;
   }
-  if (app.scriptRuns)
-    app.scriptRuns->RecordRun({scriptPath, std::time(nullptr), status == kExitClean});
+  if (ScriptRunStore* runs = app.ScriptRuns())
+    runs->RecordRun({scriptPath, std::time(nullptr), status == kExitClean});
   if (app.notifier)
     app.notifier->Notify(BatchNotification(scriptPath, batch, status, firstProblem));
   if (!closed) closeMainWindow();

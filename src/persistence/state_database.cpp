@@ -38,6 +38,12 @@ constexpr const char* kMigrations[] = {
     "  size INTEGER NOT NULL,"
     "  inode INTEGER NOT NULL,"
     "  PRIMARY KEY(place, path)) WITHOUT ROWID;",
+    // 2: the end and outcome of each unattended run of a script file.
+    "CREATE TABLE script_runs("
+    "  script BLOB NOT NULL,"         // absolute path, links resolved
+    "  ended INTEGER NOT NULL,"       // seconds since 1970
+    "  succeeded INTEGER NOT NULL);"  // 1 exit status 0
+    "CREATE INDEX script_runs_by_script ON script_runs(script, succeeded, ended);",
 };
 
 constexpr int kRoleSource = 1;
@@ -369,6 +375,50 @@ class SqliteRunMemory final : public RunMemory {
 }  // namespace
 
 const int StateDatabase::kSchemaVersion = static_cast<int>(std::size(kMigrations));
+
+namespace {
+
+// A script's key: the same file by whatever path it was run.
+std::string ScriptKey(const std::string& script) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(script, error);
+  return error ? script : canonical.string();
+}
+
+}  // namespace
+
+bool StateDatabase::RecordRun(const ScriptRun& run) {
+  if (path_.empty()) return false;
+  bool newer = false;
+  const Db db = OpenDatabase(path_, newer);
+  if (!db || newer) return false;
+  int rc = SQLITE_OK;
+  const Statement statement =
+      Prepare(db.get(), "INSERT INTO script_runs(script, ended, succeeded) VALUES(?1, ?2, ?3)", rc);
+  if (rc != SQLITE_OK) return false;
+  const std::string key = ScriptKey(run.script);
+  BindBlob(statement.get(), 1, key);
+  sqlite3_bind_int64(statement.get(), 2, static_cast<sqlite3_int64>(run.endedAt));
+  sqlite3_bind_int(statement.get(), 3, run.succeeded ? 1 : 0);
+  return sqlite3_step(statement.get()) == SQLITE_DONE;
+}
+
+std::optional<std::int64_t> StateDatabase::LastSuccess(const std::string& script) {
+  if (path_.empty()) return std::nullopt;
+  bool newer = false;
+  const Db db = OpenDatabase(path_, newer);
+  if (!db || newer) return std::nullopt;
+  int rc = SQLITE_OK;
+  const Statement statement = Prepare(
+      db.get(), "SELECT MAX(ended) FROM script_runs WHERE script = ?1 AND succeeded = 1", rc);
+  if (rc != SQLITE_OK) return std::nullopt;
+  const std::string key = ScriptKey(script);
+  BindBlob(statement.get(), 1, key);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW ||
+      sqlite3_column_type(statement.get(), 0) == SQLITE_NULL)
+    return std::nullopt;
+  return static_cast<std::int64_t>(sqlite3_column_int64(statement.get(), 0));
+}
 
 std::unique_ptr<RunMemory> StateDatabase::OpenRun(const platform::FileSystemPlace& source,
                                                   const platform::FileSystemPlace& dest) {

@@ -7,15 +7,17 @@
 // set aside beside it (".damaged") and a new one begun: a lost or damaged database
 // reads as knowing nothing, never the reverse. The schema carries its version in
 // PRAGMA user_version and is brought up to date step by step when opened; one of a
-// newer program is read as knowing nothing and left untouched.
+// newer program is read as knowing nothing and left untouched. It also keeps the end
+// and outcome of each unattended run of a script file.
 #include <memory>
 #include <string>
 
 #include "engine/state_store.h"
+#include "persistence/script_runs.h"
 
 namespace zw {
 
-class StateDatabase final : public StateStore {
+class StateDatabase final : public StateStore, public ScriptRunStore {
  public:
   // The schema version this program writes.
   static const int kSchemaVersion;
@@ -24,6 +26,10 @@ class StateDatabase final : public StateStore {
 
   std::unique_ptr<RunMemory> OpenRun(const platform::FileSystemPlace& source,
                                      const platform::FileSystemPlace& dest) override;
+
+  // The runs of script files, for the warning about stale schedules.
+  bool RecordRun(const ScriptRun& run) override;
+  std::optional<std::int64_t> LastSuccess(const std::string& script) override;
 
   const std::string& Path() const { return path_; }
 

@@ -155,9 +155,13 @@ void DesktopSession::Show() {
 }
 
 void DesktopSession::WarnAboutStaleSchedules() {
-  if (!app_.scriptRuns) return;
-  const std::vector<std::string> warnings = StaleScheduleWarnings(
-      WrittenSchedules(UserUnitFolder(ProcessEnvironment())), *app_.scriptRuns, std::time(nullptr));
+  ScriptRunStore* runs = app_.ScriptRuns();
+  if (!runs) return;
+  const std::vector<ScheduleEntry> schedules =
+      WrittenSchedules(UserUnitFolder(ProcessEnvironment()));
+  if (schedules.empty()) return;  // the database is not even opened
+  const std::vector<std::string> warnings =
+      StaleScheduleWarnings(schedules, *runs, std::time(nullptr));
   if (warnings.empty()) return;
   QStringList lines;
   for (const std::string& line : warnings) lines << QString::fromStdString(line);

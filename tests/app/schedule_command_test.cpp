@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "persistence/state_database.h"
 #include "persistence/unit_files.h"
 #include "support/child_process.h"
 #include "support/job_script.h"
@@ -132,6 +134,18 @@ TEST_F(ScheduleCommandTest, BadArgumentsAndNoManager) {
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_NE(refused.errorOutput.find("Kein systemd-Benutzerdienst erreichbar"), std::string::npos);
   EXPECT_FALSE(tree.Exists("home/.config"));
+}
+
+// The timer's run, as any unattended run, leaves its end and outcome in the state
+// database, where the desktop start looks for stale schedules.
+TEST_F(ScheduleCommandTest, AnUnattendedRunRecordsItsOutcome) {
+  tree.Write("src/a.txt", "a");
+  const auto run = test::RunZwilling({script}, home, tree.Root());
+  ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
+  StateDatabase database(home + ".local/state/zwilling/state.db");
+  const auto last = database.LastSuccess(script);
+  ASSERT_TRUE(last);
+  EXPECT_LE(std::time(nullptr) - *last, 60);
 }
 
 }  // namespace

@@ -11,11 +11,12 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <ctime>
 #include <filesystem>
 
 #include "persistence/ini_file.h"
+#include "persistence/state_database.h"
 #include "persistence/unit_files.h"
-#include "support/fake_script_runs.h"
 #include "ui/desktop_fixture.h"
 #include "ui/main_window.h"
 #include "ui/result_window.h"
@@ -201,18 +202,26 @@ TEST_F(SessionTest, CommandLineModeShowsTheMainWindowOnlyWhileTheScriptRuns) {
   EXPECT_EQ(power.calls, 0) << "no power-off unless the job asks for it";
 }
 
+// The state database in the private home holds a good run nine days old of a
+// script with a daily timer; a failed run since does not count.
 TEST_F(SessionTest, StartWarnsAboutAScheduleWhoseLastGoodRunIsOld) {
   Start();
-  zw::test::FakeScriptRuns runs;
   const std::string script = work.Write("Nacht.zwjob", "[Allgemein]\r\nAnzahl=0\r\n");
-  runs.lastSuccess[script] = std::time(nullptr) - 9 * 24 * 60 * 60 - 60;
+  const std::int64_t now = std::time(nullptr);
+  ASSERT_NE(app->Database(), nullptr);
+  ASSERT_TRUE(app->Database()->RecordRun({script, now - 9 * 24 * 60 * 60 - 60, true}));
+  ASSERT_TRUE(app->Database()->RecordRun({script, now - 60, false}));
   home.Write(".config/systemd/user/zwilling-zeit-x.timer",
              TimerUnit({"Zwilling", "/usr/bin/zwilling", script, "daily 02:30"}, {}));
-  app->scriptRuns = &runs;
   session->Show();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].kind, MessageKind::Error);
   EXPECT_EQ(messages[0].text, "Letzte erfolgreiche Sicherung mit Nacht.zwjob vor 9 Tagen.");
+
+  ASSERT_TRUE(app->Database()->RecordRun({script, now, true}));
+  messages.clear();
+  session->Show();
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
