@@ -1,6 +1,7 @@
 #include "ui/network_dialog.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +31,10 @@ Tnetzwerklaufwerksform::Tnetzwerklaufwerksform(NetworkOptions& fields,
     label->setToolTip(hint);
     edit->setToolTip(hint);
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-      if (!loading_) fields_.*field = text.toStdString();
+      if (loading_) return;
+      // An empty user field is the value that means "no user".
+      const bool noUser = field == &NetworkOptions::Benutzername && text.isEmpty();
+      fields_.*field = noUser ? std::string(kNoUserName) : text.toStdString();
     });
     layout->addWidget(label);
     layout->addWidget(edit);
@@ -44,17 +48,29 @@ Tnetzwerklaufwerksform::Tnetzwerklaufwerksform(NetworkOptions& fields,
       add(QStringLiteral("Netzwerklaufwerk:"), QStringLiteral("Ohne abschließenden Backslash"),
           &NetworkOptions::Netzwerklaufwerk);
   Benutzername = add(QStringLiteral("Benutzername:"), QString(), &NetworkOptions::Benutzername);
+  // "No user" is shown as an empty field with a hint, not as text to delete.
+  Benutzername->setPlaceholderText(
+      QString::fromUtf8(kNoUserName.data(), static_cast<qsizetype>(kNoUserName.size())));
   Passwort = add(QStringLiteral("Passwort:"), QString(), &NetworkOptions::Passwort);
   Passwort->setEchoMode(QLineEdit::Password);
   Okbut =
       new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   Okbut->setDefault(true);
+  Abbrechenbut = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                 QStringLiteral("Abbrechen"), this);
   layout->addSpacing(6);
-  layout->addWidget(Okbut, 0, Qt::AlignHCenter);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(Okbut);
+  buttons->addWidget(Abbrechenbut);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
   layout->addStretch(1);
   resize(300, 260);
 
   connect(Okbut, &QPushButton::clicked, this, &Tnetzwerklaufwerksform::Okbutclick);
+  // As the close box: the corrections, no attempt.
+  connect(Abbrechenbut, &QPushButton::clicked, this, &QDialog::reject);
   connect(this, &QDialog::finished, this, &Tnetzwerklaufwerksform::Formclose);
   LoadFromModel();
 }
@@ -63,7 +79,9 @@ void Tnetzwerklaufwerksform::LoadFromModel() {
   loading_ = true;
   Buchstabe->setText(QString::fromStdString(fields_.Buchstabe));
   Netzwerklaufwerk->setText(QString::fromStdString(fields_.Netzwerklaufwerk));
-  Benutzername->setText(QString::fromStdString(fields_.Benutzername));
+  Benutzername->setText(fields_.Benutzername == kNoUserName
+                            ? QString()
+                            : QString::fromStdString(fields_.Benutzername));
   Passwort->setText(QString::fromStdString(fields_.Passwort));
   loading_ = false;
 }

@@ -43,6 +43,7 @@ class Tnetzwerklaufwerksform : public QDialog {
   QLineEdit* Benutzername = nullptr;
   QLineEdit* Passwort = nullptr;
   QPushButton* Okbut = nullptr;
+  QPushButton* Abbrechenbut = nullptr;
 
  signals:
   // The dialog was closed, by whatever means, after the corrections.

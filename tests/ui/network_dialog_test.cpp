@@ -60,7 +60,8 @@ TEST_F(NetworkDialogTest, FirstStartShowsTheDesignFieldsAndMakesNoAttempt) {
   EXPECT_EQ(LabelOf(d.Passwort), "Passwort:|");
   EXPECT_EQ(d.Buchstabe->text(), "Z");
   EXPECT_EQ(d.Netzwerklaufwerk->text(), "\\\\Server\\Verzeichnis");
-  EXPECT_EQ(d.Benutzername->text(), "Benutzername");
+  EXPECT_EQ(d.Benutzername->text(), "") << "no user: an empty field";
+  EXPECT_EQ(d.Benutzername->placeholderText(), "Benutzername");
   EXPECT_EQ(d.Passwort->text(), "");
   EXPECT_EQ(d.Passwort->echoMode(), QLineEdit::Password);
   EXPECT_TRUE(Main().Action("Netzerklaufwerk1")->isEnabled());
@@ -73,6 +74,15 @@ TEST_F(NetworkDialogTest, FirstStartShowsTheDesignFieldsAndMakesNoAttempt) {
   });
   EXPECT_EQ(session->NetworkDialog().Buchstabe->text(), "x:");
   EXPECT_TRUE(drive.connects.empty());
+
+  // Abbrechen closes as the close box does; a user typed and removed again is no user.
+  Open([](Tnetzwerklaufwerksform& dialog) {
+    QTest::keyClicks(dialog.Benutzername, "anna");
+    dialog.Benutzername->clear();
+    dialog.Abbrechenbut->click();
+  });
+  EXPECT_TRUE(drive.connects.empty());
+  EXPECT_EQ(app->network.Benutzername, "Benutzername");
 }
 
 TEST_F(NetworkDialogTest, StartConnectsWithTheKeyringPasswordAndShowsTheWait) {

@@ -173,12 +173,21 @@ TEST_F(RunCommandsTest, ClosingTheWindowDuringARunStopsItAndSavesTheState) {
   for (int i = 0; i < 100; ++i) work.Write("quelle/f" + std::to_string(i) + ".dat", "x");
   StartWithTrees();
   Main().Filter->setText("*.dat");
+  // Asked first: "no" keeps the window and the run; "yes" ends both.
+  bool keptOpen = false;
   DuringRun([&] {
     if (Main().windowTitle() != "Zwilling : Kopieren....") return false;
+    answerYes = false;
+    Main().close();
+    keptOpen = Main().isVisible() && !app->state.AbortRequested;
+    answerYes = true;
     Main().close();
     return true;
   });
   Main().Kopierenbutclick();
+  EXPECT_TRUE(keptOpen);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].kind, MessageKind::Question);
   EXPECT_FALSE(work.Exists("ziel/quelle/f99.dat"));
   EXPECT_TRUE(app->state.AbortRequested);
   EXPECT_FALSE(Results().isVisible()) << "the program is ending";

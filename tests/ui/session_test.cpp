@@ -146,6 +146,8 @@ TEST_F(SessionTest, ABuiltScriptRunsItsJobsAndPowersOffWhenTicked) {
   Main().Action("Shutdownmnu")->trigger();
   Main().Action("Jobanhngen1")->trigger();
   EXPECT_EQ(app->script.Nummer, 2);
+  EXPECT_EQ(Main().StatusText(0),
+            QString::fromStdString("Job an " + app->script.Scriptname + " angehängt"));
 
   fileDialogAnswer = QString::fromStdString(work.Path("nacht"));
   Main().Action("Scripdateispeichern1")->trigger();
