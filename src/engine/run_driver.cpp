@@ -9,6 +9,7 @@
 #include "engine/deletion.h"
 #include "engine/file_table.h"
 #include "engine/move_batch.h"
+#include "engine/kept_times.h"
 #include "engine/result_rows.h"
 #include "engine/run_memory.h"
 #include "engine/scan.h"
@@ -58,6 +59,9 @@ void WriteSettingsBlock(RunContext& ctx) {
   log.Add("Sourcepfad: " + ctx.sourcepfad);
   log.Add("Zielpfad: " + ctx.host.SelectedPath(Side::Dest));
   log.Add("Filterliste: " + ctx.filterstring);
+  // Only a file system that keeps less than a native one is named.
+  if (!platform::IsNative(ctx.state.SourceFs)) log.Add(FileSystemLine("Quelle", ctx.state.SourceFs));
+  if (!platform::IsNative(ctx.state.DestFs)) log.Add(FileSystemLine("Ziel", ctx.state.DestFs));
 }
 
 // A scan leaves out the DOS bits no option needs at that moment. Should the long log
@@ -348,6 +352,7 @@ bool ValidateRunInput(RunContext& ctx) {
   host.SetCursor(CursorShape::Hourglass);
   ctx.Copied = ctx.Total = ctx.Fehler = ctx.Deleted = 0;
   host.SetCaption("Zwilling : Suche nach Dateien im Quellpfad");
+  ProbeRootFileSystems(ctx);
   if (ctx.LogOn()) WriteSettingsBlock(ctx);
   return true;
 }

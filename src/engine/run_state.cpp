@@ -7,6 +7,9 @@ namespace zw {
 
 void ApplyRunOptions(RunState& state, const MainWindowOptions& main,
                      const SettingsOptions& settings) {
+  state.SourceFs = state.DestFs = {};
+  state.FileSystemsProbed = false;
+  state.TimeGridNs = 1;
   state.IncludeSystem = settings.System;
   state.IncludeReadOnly = settings.ReadOnly;
   state.IncludeHidden = settings.Hidden;

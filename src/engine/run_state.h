@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/date_time.h"
+#include "common/platform/file_system.h"
 #include "engine/file_table.h"
 #include "engine/source_rule.h"
 
@@ -22,6 +23,12 @@ struct RunState {
   // Whether the destination compares names without regard to case (set by the scan):
   // two source names that differ only in case are one file there.
   bool DestFoldsCase = false;
+  // What the roots' file systems keep, probed once per run before the scans
+  // (native until then), and the coarser time resolution of the two: the scans record
+  // times in whole steps of it.
+  platform::FileSystemProperties SourceFs, DestFs;
+  bool FileSystemsProbed = false;
+  std::int64_t TimeGridNs = 1;
   std::string SourceRoot;  // ends in "/"; full path = root + table path
   std::string DestRoot;    // ends in "/", date and backup folder included
   std::int32_t SourceRootLen = 0;

@@ -8,6 +8,7 @@
 #include "common/platform/stop_signal.h"
 #include "common/strings.h"
 #include "common/wildcard.h"
+#include "engine/kept_times.h"
 #include "engine/recorded_walk.h"
 #include "engine/run_context.h"
 #include "engine/target_folders.h"
@@ -247,7 +248,8 @@ bool RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength, con
     // Once aborted the count stays at this step, so no later entry is recorded.
     if (ctx.state.AbortRequested) return false;
   }
-  table.Append(relative, entry.size, DateTimeFromFileTime(entry.mtime.tv_sec, entry.mtime.tv_nsec),
+  const std::timespec kept = OnTimeGrid(entry.mtime, ctx.state.TimeGridNs);
+  table.Append(relative, entry.size, DateTimeFromFileTime(kept.tv_sec, kept.tv_nsec),
                entry.attributes);
   return true;
 }
@@ -283,9 +285,14 @@ void NoteUnreadable(std::vector<std::string>& list, const std::vector<std::strin
 // file and its case variant are one file on one side and must pair up.
 FileTable::NameMatch NameMatchFor(RunContext& ctx, const std::string& sourceFolder,
                                   const std::string& destFolder) {
-  ctx.state.DestFoldsCase = ctx.fs.NameCaseOf(destFolder) == platform::NameCase::Insensitive;
-  const bool exact =
-      ctx.fs.NameCaseOf(sourceFolder) == platform::NameCase::Sensitive && !ctx.state.DestFoldsCase;
+  // Probed with the roots' other properties at the start of a run, else now.
+  const RunState& state = ctx.state;
+  const auto caseOf = [&](const std::string& folder, const platform::FileSystemProperties& probed) {
+    return state.FileSystemsProbed ? probed.nameCase : ctx.fs.NameCaseOf(folder);
+  };
+  ctx.state.DestFoldsCase = caseOf(destFolder, state.DestFs) == platform::NameCase::Insensitive;
+  const bool exact = caseOf(sourceFolder, state.SourceFs) == platform::NameCase::Sensitive &&
+                     !ctx.state.DestFoldsCase;
   return exact ? FileTable::NameMatch::Exact : FileTable::NameMatch::IgnoreCase;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/kept_times.h"
 #include "engine/result_rows.h"
 #include "engine/run_context.h"
 #include "engine/transfer.h"
@@ -39,12 +40,15 @@ bool SourceRuleHolds(const RunContext& ctx, std::size_t j, std::int64_t counterp
       result = rule <= R::Unequal;
   } else {
     const auto d = static_cast<std::size_t>(counterpart);
+    // Between the two files, times as the destination can hold them.
+    const DateTime kept = InDestinationRange(ctx.state, ts);
+    const DateTime td = InDestinationRange(ctx.state, dst.Time(d));
     switch (rule) {
       case R::Newer:
-        result = ts > dst.Time(d);
+        result = kept > td;
         break;
       case R::Older:
-        result = ts < dst.Time(d);
+        result = kept < td;
         break;
       case R::Larger:
         result = src.Size(j) > dst.Size(d);
@@ -56,7 +60,7 @@ bool SourceRuleHolds(const RunContext& ctx, std::size_t j, std::int64_t counterp
         result = true;
         break;
       case R::Unequal:
-        result = src.Size(j) != dst.Size(d) || DifferenceInMinutes(ts, dst.Time(d)) > tolerance;
+        result = src.Size(j) != dst.Size(d) || DifferenceInMinutes(kept, td) > tolerance;
         break;
       case R::YoungerThanDate:
         result = ts > reference;

@@ -157,5 +157,27 @@ TEST_F(NetworkDriveBatchTest, JobOntoAnUnconnectedLetterFailsInsteadOfWritingLoc
             std::vector<std::string>{});
 }
 
+// The share resets a copy's time when it is closed; the copy's time is set again, so a
+// second run finds every file unchanged, under "Nur neuere" and under "Ungleich" without
+// tolerance, sub-second source times included.
+TEST_F(NetworkDriveBatchTest, SecondRunOntoTheShareCopiesNothing) {
+  tree.Write("src/a.txt", "Inhalt a", 1'600'000'000, 123'456'789);
+  tree.Write("src/Unterordner/b.txt", "Inhalt b", 1'500'000'001, 999'999'999);
+  StoreNetworkFields(net->Unc(), "geheim");
+  const std::string onShare = Letter() + "/Sicherung";
+  const auto first = Run(Job(1, tree.Path("src"), onShare, false), 1);
+  ASSERT_EQ(first.exitStatus, 0) << first.errorOutput << tree.Read("jobs/Netz.log");
+  struct stat copy {};
+  ASSERT_EQ(::stat((net->ShareFolder() + "/Sicherung/a.txt").c_str(), &copy), 0);
+  EXPECT_EQ(copy.st_mtim.tv_sec, 1'600'000'000);
+  for (const int rule : {0, 5}) {
+    const auto again = Run(Job(1, tree.Path("src"), onShare, false, rule), 1);
+    EXPECT_EQ(again.exitStatus, 0) << again.errorOutput;
+    EXPECT_NE(tree.Read("jobs/Netz.log").find("0 Dateien kopiert"), std::string::npos)
+        << "rule " << rule << "\n"
+        << tree.Read("jobs/Netz.log");
+  }
+}
+
 }  // namespace
 }  // namespace zw

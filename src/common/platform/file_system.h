@@ -29,6 +29,21 @@ enum class EntryKind : std::uint8_t { File, Directory, Symlink, Other };
 // vfat, exFAT, SMB shares and casefold folders do).
 enum class NameCase : std::uint8_t { Sensitive, Insensitive };
 
+// What a file system keeps of a file, where copies and the comparison of times depend
+// on it. The defaults are those of a native Linux file system (ext4, xfs, btrfs, tmpfs).
+struct FileSystemProperties {
+  std::string type;                       // the kind, for the log ("exfat", "vfat", "smb", ...)
+  std::int64_t timeResolutionNs = 1;      // modification times are kept in whole steps of this
+  std::int64_t earliestYear = 0;          // and only in these years (local time); 0: any
+  std::int64_t latestYear = 0;
+  bool userXattrs = true;                 // user.* extended attributes
+  bool acls = true;                       // POSIX ACLs
+  NameCase nameCase = NameCase::Sensitive;
+  bool operator==(const FileSystemProperties&) const = default;
+};
+// Whether a file system keeps what a native Linux one keeps (its type aside).
+bool IsNative(const FileSystemProperties& properties);
+
 // Whether an enumeration reads the DOS bits kept in an extended attribute (system,
 // archive and the hidden bit beyond a leading dot), one extra read per entry. Skipped,
 // an entry reports read-only and the leading-dot hidden bit only.
@@ -312,6 +327,10 @@ class FileSystem {
   // file system of its nearest existing folder. By default as the real file system
   // answers.
   virtual std::error_code PlaceOf(const std::string& path, FileSystemPlace& place);
+  // What the file system holding folder keeps (see FileSystemProperties); a folder that
+  // does not exist yet is judged by its nearest existing ancestor. Writes nothing. By
+  // default the answer of the real file system, with NameCaseOf's case rule.
+  virtual FileSystemProperties PropertiesOf(const std::string& folder);
   // path with every symbolic link and "."/".." resolved; a tail that does not exist
   // yet is appended as written. By default as the real file system resolves it.
   virtual std::error_code ResolvePath(const std::string& path, std::string& resolved);

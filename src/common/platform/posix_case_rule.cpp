@@ -53,13 +53,26 @@ std::string ParentOf(const std::string& folder) {
   return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
-struct MountDescription {
-  std::string type;    // "fuseblk", "fuse.gvfsd-fuse", ...
-  std::string source;  // the device or the name the mount gave itself
-};
+// The boot sector's name of a FAT or exFAT file system on a block device (FUSE
+// drivers of those mount as plain "fuseblk"): "exfat", "vfat" or empty. Needs read
+// access to the device; empty without it.
+std::string BootSectorKind(const std::string& device) {
+  if (device.empty() || device.front() != '/') return {};
+  const int fd = ::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};
+  char sector[90] = {};
+  const bool read = ::pread(fd, sector, sizeof sector, 0) == static_cast<ssize_t>(sizeof sector);
+  ::close(fd);
+  if (!read) return {};
+  const std::string_view oem(sector + 3, 8), fat16(sector + 54, 5), fat32(sector + 82, 5);
+  if (oem == "EXFAT   ") return "exfat";
+  if (fat16 == "FAT12" || fat16 == "FAT16" || fat32 == "FAT32") return "vfat";
+  return {};
+}
 
-// A FUSE mount as mountinfo describes it, found by the device number of the folder.
-MountDescription FuseMountOf(dev_t device) {
+}  // namespace
+
+FuseMount FuseMountOf(dev_t device) {
   std::ifstream mounts("/proc/self/mountinfo");
   const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
   std::string line;
@@ -71,34 +84,19 @@ MountDescription FuseMountOf(dev_t device) {
     // Skip root, mount point, options and the optional fields up to "-".
     while (fields >> field && field != "-") {
     }
-    MountDescription mount;
-    fields >> mount.type >> mount.source;
+    FuseMount mount;
+    std::string source;
+    fields >> mount.type >> source;
+    if (mount.type == "fuseblk") mount.fatKind = BootSectorKind(source);
+    for (const char* kind : {"exfat", "vfat", "msdos"})
+      if (mount.fatKind.empty() && mount.type.find(kind) != std::string::npos)
+        mount.fatKind = kind == std::string_view("exfat") ? "exfat" : "vfat";
     return mount;
   }
   return {};
 }
 
-// Whether the boot sector of a block device names a FAT or exFAT file system (FUSE
-// drivers of those mount as plain "fuseblk"). Needs read access to the device; false
-// without it.
-bool BootSectorIsFat(const std::string& device) {
-  if (device.empty() || device.front() != '/') return false;
-  const int fd = ::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  char sector[90] = {};
-  const bool read = ::pread(fd, sector, sizeof sector, 0) == static_cast<ssize_t>(sizeof sector);
-  ::close(fd);
-  if (!read) return false;
-  const std::string_view oem(sector + 3, 8), fat16(sector + 54, 5), fat32(sector + 82, 5);
-  return oem == "EXFAT   " || fat16 == "FAT12" || fat16 == "FAT16" || fat32 == "FAT32";
-}
-
-// Whether a FUSE mount is one of the case-insensitive kinds by its type or device.
-bool FuseMountInsensitive(const MountDescription& mount) {
-  for (const char* kind : {"exfat", "vfat", "msdos"})
-    if (mount.type.find(kind) != std::string::npos) return true;
-  return mount.type == "fuseblk" && BootSectorIsFat(mount.source);
-}
+namespace {
 
 char SwapAsciiCase(char c) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
@@ -174,7 +172,7 @@ NameCase PosixNameCase(const std::string& path) {
       return NameCase::Insensitive;
     struct stat st {};
     if (type == kFuseMagic && ::stat(folder.c_str(), &st) == 0 &&
-        FuseMountInsensitive(FuseMountOf(st.st_dev)))
+        !FuseMountOf(st.st_dev).fatKind.empty())
       return NameCase::Insensitive;
   }
   if (CasefoldFlagSet(folder)) return NameCase::Insensitive;

@@ -1,5 +1,7 @@
 #pragma once
 // The POSIX answers behind FileSystem::NameCaseOf and FileSystem::ResolvePath.
+#include <sys/types.h>
+
 #include <string>
 #include <system_error>
 
@@ -13,6 +15,15 @@ namespace zw::platform {
 // still finds. Inode numbers are not compared (FUSE gives case variants different
 // ones). A folder without a cased name is judged by its parent on the same device.
 NameCase PosixNameCase(const std::string& path);
+
+// A FUSE mount as mountinfo describes it, found by its device number: its type
+// ("fuseblk", "fuse.gvfsd-fuse", ...) and, for a FAT or exFAT driver, "vfat" or "exfat"
+// (a "fuseblk" mount by its device's boot sector, which needs read access to it).
+struct FuseMount {
+  std::string type;
+  std::string fatKind;
+};
+FuseMount FuseMountOf(dev_t device);
 
 // realpath of the longest existing prefix of path, with the rest appended.
 std::error_code PosixResolvePath(const std::string& path, std::string& resolved);

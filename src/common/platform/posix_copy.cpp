@@ -15,6 +15,8 @@
 
 #include "common/platform/posix_file_system.h"
 #include "common/platform/posix_internal.h"
+#include "common/platform/posix_metadata.h"
+#include "common/platform/posix_sparse.h"
 
 namespace zw::platform {
 
@@ -168,11 +170,18 @@ ssize_t ReadWriteChunk(int in, int out, std::size_t want) {
 
 // Copies size bytes (the size fstat gave; growth meanwhile is caught by the check
 // after the copy), by copy_file_range where the kernel can, else by read/write.
-std::error_code CopyContent(int in, int out, std::int64_t size,
+std::error_code CopyContent(int in, int out, const struct stat& source,
                             const PosixFileSystem::CopyFaults* faults, std::int64_t& copied) {
+  const std::int64_t size = source.st_size;
   const std::int64_t budget = faults && faults->byteBudget >= 0
                                   ? faults->byteBudget
                                   : std::numeric_limits<std::int64_t>::max();
+  // A file with holes is copied by its data ranges and stays sparse.
+  if (LooksSparse(source)) {
+    const std::error_code ec = CopySparse(in, out, size, budget, copied);
+    if (ec == std::errc::no_space_on_device && copied >= budget && faults) return faults->budgetError;
+    if (ec != std::errc::operation_not_supported) return ec;
+  }
   constexpr std::int64_t kChunk = std::int64_t{1} << 30;
   bool useRange = true;
   copied = 0;
@@ -202,8 +211,9 @@ std::error_code CopyContent(int in, int out, std::int64_t size,
 }
 
 // Carries every user.* extended attribute (the DOS attributes among them) from in to
-// out. A target without user xattrs takes none, which is not a failure.
-std::error_code CopyUserXattrs(int in, int out) {
+// out, and tells which ACLs the source has (they are set after the mode). A target
+// without user xattrs takes none, which is not a failure.
+std::error_code CopyUserXattrs(int in, int out, AclNames& acls) {
   char listStack[1024];
   std::string listHeap;
   std::string_view list;
@@ -218,6 +228,10 @@ std::error_code CopyUserXattrs(int in, int out) {
     const std::size_t end = std::min(list.find('\0'), list.size());
     const std::string name(list.substr(0, end));
     list.remove_prefix(std::min(end + 1, list.size()));
+    if (IsAclName(name)) {
+      (name.ends_with("access") ? acls.access : acls.defaults) = true;
+      continue;
+    }
     if (name.rfind("user.", 0) != 0) continue;
     std::string_view value;
     error = ReadValue(
@@ -275,11 +289,16 @@ std::error_code SetCopyMode(int out, const struct stat& before, mode_t created) 
 std::error_code WriteCopy(int in, const struct stat& before, int out, mode_t created,
                           const PosixFileSystem::CopyFaults* faults, struct stat* after) {
   std::int64_t copied = 0;
-  if (std::error_code ec = CopyContent(in, out, before.st_size, faults, copied)) return ec;
+  if (std::error_code ec = CopyContent(in, out, before, faults, copied)) return ec;
   if (faults && faults->afterContent) faults->afterContent();
   // Extended attributes before the mode: writing user xattrs needs write permission.
-  if (std::error_code ec = CopyUserXattrs(in, out)) return ec;
+  AclNames acls;
+  if (std::error_code ec = CopyUserXattrs(in, out, acls)) return ec;
+  // The owner before the mode, since a change of owner clears set-id bits.
+  if (std::error_code ec = CopyOwner(out, before)) return ec;
   if (std::error_code ec = SetCopyMode(out, before, created)) return ec;
+  // The ACLs after the mode, which would set the mask from the group bits.
+  if (std::error_code ec = CopyAcls(in, out, acls)) return ec;
   const timespec times[2] = {before.st_atim, before.st_mtim};
   if (::futimens(out, times) != 0) return Errno();
   if (copied != before.st_size) return FileSystemError::SourceChanged;
@@ -369,6 +388,7 @@ std::error_code CopyRegular(int in, const struct stat& before, const Place& targ
   if (std::error_code ec = WriteCopy(in, before, out.Get(), created, faults, &after)) return ec;
   struct stat placed {};
   if (moved && ::fstat(out.Get(), &placed) != 0) return Errno();
+  const TimeCheck timeCheck = TimeCheckFor(out.Get());
   if (anonymous) {
     if (std::error_code ec = PublishAnonymous(out, target, targetExists)) return ec;
   } else {
@@ -376,6 +396,10 @@ std::error_code CopyRegular(int in, const struct stat& before, const Place& targ
     if (::renameat(dir, temp.c_str(), dir, target.Name()) != 0) return Errno();
     guard.Disarm();
   }
+  if (std::error_code ec = KeepTimeAfterClose(timeCheck, dir, target.Name(), before)) return ec;
+  // Its time set again: the copy as it is now is the one placed.
+  if (moved && timeCheck.needed && ::fstatat(dir, target.Name(), &placed, AT_SYMLINK_NOFOLLOW) != 0)
+    return Errno();
   if (copied) *copied = VersionOf(after);
   if (moved) {
     moved->copied = VersionOf(after);
@@ -732,6 +756,7 @@ std::error_code PosixFileSystem::CommitCopyWithVersion(std::unique_ptr<PreparedC
   // Linked in at once, the common case of a new target: the link fails on a name
   // that exists, and that target is then checked as any other.
   std::error_code ec;
+  const TimeCheck timeCheck = TimeCheckFor(copy->out.Get());
   if (const int error = LinkAnonymous(copy->out.Get(), to.Dir(), to.Name()); error == 0) {
     ec = CloseLinked(copy->out, to);
   } else if (error != EEXIST) {
@@ -745,6 +770,7 @@ std::error_code PosixFileSystem::CommitCopyWithVersion(std::unique_ptr<PreparedC
   // point on the way), or the folder is gone.
   if (ec == std::errc::cross_device_link)
     return CopyFileWithVersion(source, target, ifReadOnly, copied);
+  if (!ec) ec = KeepTimeAfterClose(timeCheck, to.Dir(), to.Name(), copy->source);
   if (ec) copied = {};
   return ec;
 }
@@ -764,7 +790,12 @@ std::error_code PosixFileSystem::PublishPrepared(PreparedCopy& prepared, const s
   if (error == EEXIST || error == EXDEV) return {};
   if (error != 0) return Errno(error);
   const bool known = ::fstat(copy->out.Get(), &copy->linked) == 0;
+  const TimeCheck timeCheck = TimeCheckFor(copy->out.Get());
   if (std::error_code ec = CloseLinked(copy->out, to)) return ec;
+  if (std::error_code ec = KeepTimeAfterClose(timeCheck, to.Dir(), to.Name(), copy->source))
+    return ec;
+  // Its time set again: the file as it is now is the one published.
+  if (timeCheck.needed) (void)::fstatat(to.Dir(), to.Name(), &copy->linked, AT_SYMLINK_NOFOLLOW);
   copy->published = known;
   published = true;
   return {};
