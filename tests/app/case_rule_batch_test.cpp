@@ -67,5 +67,37 @@ TEST(CaseRuleBatch, TwinsFailEveryRunAndACaseOnlyRenameIsFollowed) {
   }
 }
 
+// Sub-second times and times before 1980, which the stick cannot hold: a second run
+// copies nothing under "Nur neuere" and under "Ungleich" without tolerance.
+TEST(CaseRuleBatch, SecondRunOntoTheStickCopiesNothing) {
+  test::ExfatMount stick;
+  if (!stick.Ready()) GTEST_SKIP() << stick.Why();
+  TempTree t;
+  const std::string home = t.MakeFolder("home") + "/";
+  t.Write("src/fein.txt", "sub-second", kNew, 987'654'321);
+  t.Write("src/Ordner/alt.txt", "before 1980", 100'000'000, 5);
+  const auto job = [&](int rule) {
+    t.Write("job.zwjob",
+            "[Check]\r\nWroteSuccesful=1\r\n\r\n[Optionen1]\r\nSektionVorhanden=1\r\n"
+            "filter=*.*\r\noptionen=" +
+                std::to_string(rule) +
+                "\r\nauswahl=0\r\narchivbit=0\r\nKeinErgebnisfenster1=1\r\nSource=" +
+                t.Path("src") + "\r\nDestination=" + stick.Root() +
+                "\r\n\r\n[Einstellungen1]\r\nSektionVorhanden=1\r\nuebergeordneterorder=0\r\n"
+                "archvbit=0\r\nmaxminutes=0\r\n\r\n[Allgemein]\r\nAnzahl=1\r\n");
+    const auto result = test::RunZwilling({t.Path("job.zwjob")}, home, t.Root());
+    EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+    return t.Read("job.log");
+  };
+  const std::string first = job(4);
+  EXPECT_NE(first.find("2 Dateien kopiert"), std::string::npos) << first;
+  EXPECT_NE(first.find("Dateisystem Ziel: exfat"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Dateisystem Quelle"), std::string::npos) << first;
+  for (const int rule : {0, 5}) {
+    const std::string log = job(rule);
+    EXPECT_NE(log.find("0 Dateien kopiert"), std::string::npos) << "rule " << rule << "\n" << log;
+  }
+}
+
 }  // namespace
 }  // namespace zw

@@ -230,14 +230,19 @@ TEST(PosixCopy, CopiesALinkAsALinkWithItsOwnTime) {
   EXPECT_TRUE(TempLeftovers(tree.Path("dst")).empty());
 }
 
-TEST(PosixCopy, DoesNotCarryASetUidBitOfAnotherOwner) {
+// As root a copy keeps the owner and group, as cp -a does, and with them the set-id
+// bits: the copy of another user's set-uid program never becomes root's.
+TEST(PosixCopy, RootKeepsOwnerGroupAndSetIdBitsTogether) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the source another owner";
   TempTree tree;
   const std::string source = tree.Write("tool", "#!");
-  ASSERT_EQ(::chown(source.c_str(), 12345, 12345), 0);
+  ASSERT_EQ(::chown(source.c_str(), 12345, 23456), 0);
   ASSERT_EQ(::chmod(source.c_str(), 06755), 0);
   ASSERT_FALSE(RealFileSystem().CopyFile(source, tree.Path("copy")));
-  EXPECT_EQ(Lstat(tree.Path("copy")).st_mode & 07777, 0755u);
+  const struct stat copy = Lstat(tree.Path("copy"));
+  EXPECT_EQ(copy.st_uid, 12345u);
+  EXPECT_EQ(copy.st_gid, 23456u);
+  EXPECT_EQ(copy.st_mode & 07777, 06755u);
 }
 
 TEST(PosixMove, RenamesWithinAFileSystem) {
