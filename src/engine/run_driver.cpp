@@ -149,7 +149,11 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
   ctx.knownTargetFolder.clear();
   ctx.host.ProcessEvents();
   Resetform(ctx);
-  if (ctx.LogOn()) ctx.log.Add("\r\nKopierprotokoll\r\n");
+  if (ctx.LogOn()) {
+    ctx.log.Add("\r\nKopierprotokoll\r\n");
+    for (const std::string& path : state.SpecialFiles)
+      ctx.log.Add("Nicht kopiert, da FIFO, Socket oder Gerät: " + path);
+  }
 
   // What the scans found, before the copy pass appends to the destination table.
   const bool sourceFound = state.SourceFiles.HasUnmarkedEntry();

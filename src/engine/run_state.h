@@ -4,6 +4,7 @@
 // the program, handed to the engine's routines explicitly.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/date_time.h"
@@ -65,6 +66,10 @@ struct RunState {
   // could not delete: failures no counter shows.
   std::vector<std::string> UnreadableFolders;
   std::vector<std::string> FailedClearings;
+  // FIFOs, sockets and devices the source scan found (full paths, in scan order): not
+  // copied, and logged once each.
+  std::vector<std::string> SpecialFiles;
+  std::unordered_set<std::string> SpecialFileSet;
   // The source scan of a backup run found no entry: the backup folder was neither
   // cleared nor scanned, the ring did not advance, and nothing is copied.
   bool BackupSkipped = false;

@@ -175,9 +175,10 @@ WalkOutcome ReplayTree(RunContext& ctx, TreeRecording& recording, bool last,
 }  // namespace
 
 bool ListedAttributes(const DirEntry& entry, std::uint32_t& attributes) {
-  if (entry.kind == EntryKind::Directory || entry.kind == EntryKind::Other) return false;
+  if (entry.kind == EntryKind::Directory) return false;
   attributes = entry.attributes;
   if (entry.kind == EntryKind::Symlink) attributes |= platform::kReparsePoint;
+  if (entry.kind == EntryKind::Other) attributes |= platform::kSpecialFile;
   return true;
 }
 
@@ -229,6 +230,11 @@ platform::DosBits DestDosBitsNeeded(const RunContext& ctx) {
 
 namespace {
 
+// A FIFO, socket or device of the source, once however many patterns it matches.
+void NoteSpecialFile(RunState& state, std::string_view path) {
+  if (state.SpecialFileSet.emplace(path).second) state.SpecialFiles.emplace_back(path);
+}
+
 // Records the entry in table, or marks its first unmarked occurrence in mark mode;
 // true when an entry was appended.
 bool RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength, const ScanEntry& entry,
@@ -259,6 +265,10 @@ bool RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength, con
 void SourceEntryFound(RunContext& ctx, const ScanEntry& entry) {
   const RunState& s = ctx.state;
   const std::uint32_t a = entry.attributes;
+  if (a & platform::kSpecialFile) {
+    if (!s.MarkMode) NoteSpecialFile(ctx.state, entry.path);
+    return;
+  }
   const bool leftOut = ((a & platform::kSystem) && !s.IncludeSystem) ||
                        ((a & platform::kReadOnly) && !s.IncludeReadOnly) ||
                        ((a & platform::kHidden) && !s.IncludeHidden);
@@ -270,6 +280,7 @@ void SourceEntryFound(RunContext& ctx, const ScanEntry& entry) {
 }
 
 void DestEntryFound(RunContext& ctx, const ScanEntry& entry) {
+  if (entry.attributes & platform::kSpecialFile) return;
   RecordEntry(ctx, ctx.state.DestFiles, ctx.state.DestRootLen, entry, " Zieldateien gescannt");
 }
 
@@ -305,6 +316,8 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   SplitFilterList(filterText, patterns);
 
   state.UnreadableFolders.clear();
+  state.SpecialFiles.clear();
+  state.SpecialFileSet.clear();
   if (!DeriveRunRoots(ctx, sourcePath, destPath)) return false;
   const std::string destFolder = DestScanFolder(ctx, sourcePath);
   const FileTable::NameMatch match = NameMatchFor(ctx, sourcePath, destFolder);

@@ -215,7 +215,8 @@ TEST(HostileTrees, SymbolicLinksNeverLeadOutOfTheTrees) {
 }
 
 // FIFOs and device nodes are neither listed nor opened, on either side; the run ends
-// (a FIFO opened for reading would wait for a writer forever).
+// (a FIFO opened for reading would wait for a writer forever). Each of the source's is
+// logged once, however many patterns it matches.
 TEST(HostileTrees, FifosAndDeviceNodesAreLeftAlone) {
   HostileFixture f;
   ASSERT_EQ(::mkfifo(f.S("fifo").c_str(), 0600), 0);
@@ -224,6 +225,7 @@ TEST(HostileTrees, FifosAndDeviceNodesAreLeftAlone) {
   const bool haveDevice = ::mknod(f.S("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
   f.t.Write("src/plain.txt", "plain");
   f.settings.Delziel = f.settings.Delquelle = true;
+  f.main.Filter = "fi*;*.*;de*";
 
   std::atomic<bool> done{false}, rescued{false};
   std::thread watchdog([&] {
@@ -247,8 +249,11 @@ TEST(HostileTrees, FifosAndDeviceNodesAreLeftAlone) {
   EXPECT_TRUE(f.t.Exists("src/fifo"));
   EXPECT_EQ(f.state.SourceFiles.Count(), 1u);
   EXPECT_EQ(f.ctx.Fehler, 0u);
+  EXPECT_EQ(f.LinesStartingWith("Nicht kopiert, da FIFO, Socket oder Gerät: " + f.S("fifo")), 1);
+  EXPECT_EQ(f.LinesStartingWith("Nicht kopiert"), haveDevice ? 2 : 1);
   if (!haveDevice) GTEST_SKIP() << "no device node could be made here; the FIFOs were checked";
   EXPECT_TRUE(f.t.Exists("src/device"));
+  EXPECT_TRUE(f.Logged("Nicht kopiert, da FIFO, Socket oder Gerät: " + f.S("device")));
 }
 
 // 100,000 files in one folder: a test run lists and would copy every one, a real

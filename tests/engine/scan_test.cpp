@@ -292,9 +292,10 @@ TEST(ScanTrees, UnreadableFolderMakesOnlyItsSideIncomplete) {
   }
 }
 
-// Links are listed with their own size and never descended into; FIFOs are left out;
-// a chosen folder that is itself a link is followed.
-TEST(ScanTree, ListsLinksAsFilesAndSkipsSpecialFiles) {
+// Links are listed with their own size and never descended into; FIFOs are marked as
+// special files, which no table takes in; a chosen folder that is itself a link is
+// followed.
+TEST(ScanTree, ListsLinksAsFilesAndMarksSpecialFiles) {
   ScanFixture f;
   f.tree.Write("outside/secret.txt", "0123456789");
   f.tree.Write("real/a.txt");
@@ -306,13 +307,18 @@ TEST(ScanTree, ListsLinksAsFilesAndSkipsSpecialFiles) {
   ASSERT_EQ(::symlink(f.tree.Path("real").c_str(), f.tree.Path("chosen").c_str()), 0);
 
   std::vector<std::pair<std::string, std::int64_t>> seen;
+  std::vector<std::string> special;
   const PerFileStep collect = [&](const ScanEntry& e) {
     EXPECT_TRUE(e.path.ends_with(e.name)) << e.path;
-    seen.emplace_back(e.path, e.size);
+    if (e.attributes & platform::kSpecialFile)
+      special.emplace_back(e.name);
+    else
+      seen.emplace_back(e.path, e.size);
   };
   EXPECT_EQ(ScanTree(f.ctx, f.tree.Path("chosen"), "*.*", collect), WalkOutcome::Complete);
   std::sort(seen.begin(), seen.end());
   const std::string base = f.tree.Path("chosen/");
+  EXPECT_EQ(special, std::vector<std::string>{"fifo"});
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].first, base + "a.txt");
   EXPECT_EQ(seen[1], std::make_pair(base + "dirlink", std::int64_t(f.tree.Path("outside").size())));

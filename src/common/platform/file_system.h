@@ -21,6 +21,9 @@ enum Attribute : std::uint32_t {
   kArchive = 32,
   // Set by the scan on symbolic links (as Windows marks them); never written.
   kReparsePoint = 1024,
+  // Set by the scan on FIFOs, sockets and device nodes, which no table takes in (reading
+  // them would block or make no sense); never written.
+  kSpecialFile = 2048,
 };
 
 enum class EntryKind : std::uint8_t { File, Directory, Symlink, Other };
