@@ -247,8 +247,11 @@ void CopyPipeline::Advance(std::size_t j) {
       const std::size_t k = queuedUpTo_;
       Slot& slot = slots_[k % slots_.size()];
       if (slot.state != State::Free) break;  // still held by an abandoned preparation
-      // A case twin's entry fails without a copy.
-      if (!WouldTransfer(ctx_, k) || CaseTwinOf(ctx_, k) >= 0) continue;
+      // A case twin's entry fails without a copy; a file with several names may
+      // become a link to an earlier copy of it.
+      if (!WouldTransfer(ctx_, k) || CaseTwinOf(ctx_, k) >= 0 ||
+          (table.Attributes(k) & platform::kSeveralLinks))
+        continue;
       if (bytesAhead_ > 0 && bytesAhead_ + table.Size(k) > kBytesAhead) break;
       // A path that must not reach a file operation is left to the entry itself.
       if (!JoinEntryPath(src_, ctx_.state.SourceRoot, table.Path(k)) ||

@@ -8,10 +8,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/date_time.h"
 #include "common/format_settings.h"
 #include "common/platform/file_system.h"
+#include "engine/hard_links.h"
 #include "engine/options.h"
 #include "engine/row_color.h"
 #include "engine/run_host.h"
@@ -82,6 +84,11 @@ struct RunContext {
   std::int64_t moveBatchBytes = std::int64_t{1} << 30;
   // The run's use of the store, from the scans to the end of the run.
   RunMemoryState memory;
+  // The destination folders the run wrote into (relative, ending in "/") with their
+  // source folders, for CarryFolderAttributes; emptied there.
+  std::unordered_map<std::string, std::string> foldersWritten;
+  // The copies of source files with several names, for the run's further names of them.
+  HardLinks hardLinks;
 
   // Refuses the run: shows message as an error and keeps it as the refusal's reason.
   // Returns false, so that a check can end with "return ctx.Refuse(...)".

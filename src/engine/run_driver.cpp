@@ -9,6 +9,7 @@
 #include "engine/deletion.h"
 #include "engine/file_table.h"
 #include "engine/move_batch.h"
+#include "engine/folder_attributes.h"
 #include "engine/kept_times.h"
 #include "engine/result_rows.h"
 #include "engine/run_memory.h"
@@ -147,6 +148,19 @@ bool CopyWouldMisleadSourceDeletion(const RunContext& ctx, bool destFound) {
 void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
   RunState& state = ctx.state;
   ctx.knownTargetFolder.clear();
+  ctx.foldersWritten.clear();
+  ctx.hardLinks.Clear();
+  // However the passes end, the folders written into take their sources' attributes;
+  // a run that ends as planned does so before its summary line.
+  struct FolderAttributesAtEnd {
+    RunContext& ctx;
+    ~FolderAttributesAtEnd() {
+      try {
+        CarryFolderAttributes(ctx);
+      } catch (...) {  // leaving the passes by an error already: that one is passed on
+      }
+    }
+  } folderAttributesAtEnd{ctx};
   ctx.host.ProcessEvents();
   Resetform(ctx);
   if (ctx.LogOn()) {
@@ -190,6 +204,7 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
     }
   }
   outcome.end = RunEnd::Completed;
+  CarryFolderAttributes(ctx);
 
   const unsigned skipped = ctx.Total - ctx.Copied;
   ctx.host.SetResultCaption(Format("Zwilling : %u kopiert, %u übersprungen, %u gelöscht %u Fehler",

@@ -1,6 +1,7 @@
 #include "engine/transfer.h"
 
 #include "engine/copy_pipeline.h"
+#include "engine/folder_attributes.h"
 #include "engine/move_batch.h"
 #include "engine/run_context.h"
 #include "engine/run_memory.h"
@@ -157,10 +158,14 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     // A read-only target is replaced only with both boxes ticked.
     const platform::IfReadOnly ifReadOnly =
         ctx.settings.Overwritero ? ReadOnlyFiles(ctx) : platform::IfReadOnly::Refuse;
-    const std::error_code ec =
-        moving     ? ctx.fs.MoveFile(src, dst, ifReadOnly, ctx.moveBatch ? &moved : nullptr)
-        : pipeline ? pipeline->Copy(j, src, dst, ifReadOnly, copied)
-                   : ctx.fs.CopyFileWithVersion(src, dst, ifReadOnly, copied);
+    // A further name of a source file copied already becomes a name of that copy.
+    const bool severalLinks = !moving && (table.Attributes(j) & platform::kSeveralLinks) != 0;
+    std::error_code ec;
+    if (!severalLinks || !ctx.hardLinks.LinkToEarlierCopy(ctx.fs, src, dst, ifReadOnly, copied, ec))
+      ec = moving     ? ctx.fs.MoveFile(src, dst, ifReadOnly, ctx.moveBatch ? &moved : nullptr)
+           : pipeline ? pipeline->Copy(j, src, dst, ifReadOnly, copied)
+                      : ctx.fs.CopyFileWithVersion(src, dst, ifReadOnly, copied);
+    if (!ec && severalLinks) ctx.hardLinks.Remember(ctx.fs, dst, copied);
     ok = !ec;
   }
   std::error_code respelling;
@@ -170,6 +175,12 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   }
   appendEntry();
   if (!ok) NoteFailedCopy(ctx);
+  if (ok) {
+    const std::string_view sourceRelative = table.Path(j);
+    const std::string_view destRelative = std::string_view(dst).substr(state.DestRoot.size());
+    NoteFolderWritten(ctx, sourceRelative.substr(0, sourceRelative.rfind('/') + 1),
+                      destRelative.substr(0, destRelative.rfind('/') + 1));
+  }
 
   if (ctx.LogOn()) {
     ctx.log.Add((moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst);

@@ -77,6 +77,16 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::error_code RenameEntry(const std::string& p, std::string_view n) override {
     return inner_.RenameEntry(p, n);
   }
+  std::error_code VersionOf(const std::string& p, platform::CopiedVersion& v) override {
+    return inner_.VersionOf(p, v);
+  }
+  std::error_code LinkFile(const std::string& e, const platform::CopiedVersion& v,
+                           const std::string& t, platform::IfReadOnly ifReadOnly) override {
+    return inner_.LinkFile(e, v, t, ifReadOnly);
+  }
+  std::error_code CopyFolderAttributes(const std::string& s, const std::string& t) override {
+    return inner_.CopyFolderAttributes(s, t);
+  }
   std::error_code RemoveFolder(const std::string& p) override { return inner_.RemoveFolder(p); }
   std::error_code CreateFolders(const std::string& p) override { return inner_.CreateFolders(p); }
   platform::AnchorResult AnchorRoots(const std::string& s, const std::string& d) override {

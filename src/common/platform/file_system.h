@@ -24,6 +24,8 @@ enum Attribute : std::uint32_t {
   // Set by the scan on FIFOs, sockets and device nodes, which no table takes in (reading
   // them would block or make no sense); never written.
   kSpecialFile = 2048,
+  // Set by the scan on regular files with more than one name (hard links); never written.
+  kSeveralLinks = 4096,
 };
 
 enum class EntryKind : std::uint8_t { File, Directory, Symlink, Other };
@@ -208,6 +210,20 @@ class FileSystem {
                                                       const CopiedVersion& copied) {
     return WriteAttributes(source, attributes);
   }
+  // The version of the entry at path as it is now (not followed when a link). By
+  // default unknown.
+  virtual std::error_code VersionOf(const std::string& path, CopiedVersion& version) {
+    version = {};
+    return std::make_error_code(std::errc::function_not_supported);
+  }
+  // Makes target another name of the file at existing, replacing a target as CopyFile
+  // would (ifReadOnly alike); existing must still be the version given. A file system
+  // without hard links answers as link() does (EPERM, EXDEV, EMLINK, ...). By default
+  // unsupported.
+  virtual std::error_code LinkFile(const std::string& existing, const CopiedVersion& version,
+                                   const std::string& target, IfReadOnly ifReadOnly) {
+    return std::make_error_code(std::errc::function_not_supported);
+  }
   // A copy in two steps, so that the content of later files can be written ahead on
   // worker threads while the run makes each copy visible in its own order. PrepareCopy
   // makes nothing visible and may fail or prepare nothing; CommitCopy must then act as
@@ -294,6 +310,14 @@ class FileSystem {
                                      IfReadOnly ifReadOnly = IfReadOnly::Refuse) = 0;
   // Removes an empty folder.
   virtual std::error_code RemoveFolder(const std::string& path) = 0;
+  // Gives the folder target the mode, POSIX ACLs (access and default), owner and group
+  // (when run as root) and times of the folder source, as cp -a does; what target's file
+  // system cannot keep is left out without failing. Called once target's content is
+  // complete, since each entry made in a folder moves its time. By default nothing.
+  virtual std::error_code CopyFolderAttributes(const std::string& source,
+                                               const std::string& target) {
+    return {};
+  }
   // Creates a folder with all missing parents.
   virtual std::error_code CreateFolders(const std::string& path) = 0;
 

@@ -134,7 +134,7 @@ int LinkAnonymous(int fd, int dir, const char* name) {
   return errno;
 }
 
-CopiedVersion VersionOf(const struct stat& st) {
+CopiedVersion VersionOfStat(const struct stat& st) {
   return {true, st.st_dev, st.st_ino, st.st_mtim, st.st_size};
 }
 
@@ -400,10 +400,10 @@ std::error_code CopyRegular(int in, const struct stat& before, const Place& targ
   // Its time set again: the copy as it is now is the one placed.
   if (moved && timeCheck.needed && ::fstatat(dir, target.Name(), &placed, AT_SYMLINK_NOFOLLOW) != 0)
     return Errno();
-  if (copied) *copied = VersionOf(after);
+  if (copied) *copied = VersionOfStat(after);
   if (moved) {
-    moved->copied = VersionOf(after);
-    moved->placed = VersionOf(placed);
+    moved->copied = VersionOfStat(after);
+    moved->placed = VersionOfStat(placed);
   }
   return {};
 }
@@ -439,8 +439,8 @@ std::error_code CopyLink(const Place& from, const struct stat& link, const Place
   if (::renameat(dir, temp.c_str(), dir, target.Name()) != 0) return Errno();
   guard.Disarm();
   if (moved) {
-    moved->copied = VersionOf(link);
-    moved->placed = VersionOf(placed);
+    moved->copied = VersionOfStat(link);
+    moved->placed = VersionOfStat(placed);
   }
   return {};
 }
@@ -643,6 +643,52 @@ std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::
   return MoveByCopy(source, target, nullptr, ifReadOnly, deferred);
 }
 
+std::error_code PosixFileSystem::VersionOf(const std::string& path, CopiedVersion& version) {
+  version = {};
+  Place place;
+  if (std::error_code ec = Locate(path, place)) return ec;
+  struct stat st {};
+  if (::fstatat(place.Dir(), place.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  if (S_ISREG(st.st_mode)) version = VersionOfStat(st);
+  return {};
+}
+
+std::error_code PosixFileSystem::LinkFile(const std::string& existing, const CopiedVersion& version,
+                                          const std::string& target, IfReadOnly ifReadOnly) {
+  Place from;
+  Place to;
+  if (std::error_code ec = Locate(existing, from)) return ec;
+  if (std::error_code ec = Locate(target, to)) return ec;
+  struct stat st {};
+  if (::fstatat(from.Dir(), from.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  const CopiedVersion now = VersionOfStat(st);
+  if (!S_ISREG(st.st_mode) || !version.known || now.device != version.device ||
+      now.inode != version.inode || now.size != version.size ||
+      now.mtime.tv_sec != version.mtime.tv_sec || now.mtime.tv_nsec != version.mtime.tv_nsec)
+    return FileSystemError::SourceChanged;
+  bool targetExists = false;
+  if (std::error_code ec = CheckTargetReplaceable(to, ifReadOnly, targetExists)) return ec;
+  const int dir = to.Dir();
+  if (!targetExists) {
+    if (::linkat(from.Dir(), from.Name(), dir, to.Name(), 0) == 0) return {};
+    if (errno != EEXIST) return Errno();
+    // Made meanwhile: checked as any target.
+    if (std::error_code ec = CheckTargetReplaceable(to, ifReadOnly, targetExists)) return ec;
+  }
+  std::string temp;
+  if (std::error_code ec = CreateTemp(
+          to,
+          [&from, dir](const char* name) {
+            return ::linkat(from.Dir(), from.Name(), dir, name, 0) == 0 ? 0 : errno;
+          },
+          temp))
+    return ec;
+  TempGuard guard(dir, temp);
+  if (::renameat(dir, temp.c_str(), dir, to.Name()) != 0) return Errno();
+  guard.Disarm();
+  return {};
+}
+
 std::error_code PosixFileSystem::MoveByCopy(const std::string& source, const std::string& target,
                                             const CopyFaults* faults, IfReadOnly ifReadOnly,
                                             MovedSource* deferred) {
@@ -750,7 +796,7 @@ std::error_code PosixFileSystem::CommitCopyWithVersion(std::unique_ptr<PreparedC
   // Whatever changed since the preparation, the commit does what CopyFile does now.
   if (!copy || !Unchanged(copy->FromDir(), copy->name.c_str(), copy->source))
     return CopyFileWithVersion(source, target, ifReadOnly, copied);
-  copied = VersionOf(copy->source);
+  copied = VersionOfStat(copy->source);
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
   // Linked in at once, the common case of a new target: the link fails on a name

@@ -62,6 +62,9 @@ class PosixFileSystem final : public FileSystem {
   bool PublishedIsCurrent(PreparedCopy& prepared) override;
   std::error_code WritePublishedSourceAttributes(PreparedCopy& prepared, const std::string& source,
                                                  std::uint32_t attributes) override;
+  std::error_code VersionOf(const std::string& path, CopiedVersion& version) override;
+  std::error_code LinkFile(const std::string& existing, const CopiedVersion& version,
+                           const std::string& target, IfReadOnly ifReadOnly) override;
   std::error_code MoveFile(const std::string& source, const std::string& target,
                            IfReadOnly ifReadOnly = IfReadOnly::Refuse,
                            MovedSource* deferred = nullptr) override;
@@ -71,6 +74,8 @@ class PosixFileSystem final : public FileSystem {
   std::error_code DeleteFile(const std::string& path,
                              IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
   std::error_code RemoveFolder(const std::string& path) override;
+  std::error_code CopyFolderAttributes(const std::string& source,
+                                       const std::string& target) override;
   std::error_code CreateFolders(const std::string& path) override;
   AnchorResult AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) override;
   bool FolderExists(const std::string& path) override;

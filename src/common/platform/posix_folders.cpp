@@ -92,6 +92,7 @@ std::error_code PosixFileSystem::ForEachEntry(const std::string& folder, DosBits
         slot.entry.attributes =
             AttributesOf(EntryPath(dirFd, name, &scratch), std::string_view(name, slot.nameLength),
                          st, probe, stamps);
+        if (S_ISREG(st.st_mode) && st.st_nlink > 1) slot.entry.attributes |= kSeveralLinks;
       }
     });
     for (Slot& slot : slots) {

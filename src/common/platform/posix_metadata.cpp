@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform/posix_file_system.h"
 #include "common/platform/posix_fs_properties.h"
 #include "common/platform/posix_metadata.h"
 
@@ -81,3 +82,26 @@ std::error_code KeepTimeAfterClose(const TimeCheck& check, int dir, const char* 
 }
 
 }  // namespace zw::platform::posix
+
+namespace zw::platform {
+
+std::error_code PosixFileSystem::CopyFolderAttributes(const std::string& source,
+                                                      const std::string& target) {
+  using namespace posix;
+  const Fd from(OpenPlace(source, O_RDONLY | O_DIRECTORY));
+  if (!from.Valid()) return Errno();
+  const Fd to(OpenPlace(target, O_RDONLY | O_DIRECTORY));
+  if (!to.Valid()) return Errno();
+  struct stat st {};
+  if (::fstat(from.Get(), &st) != 0) return Errno();
+  if (std::error_code ec = CopyOwner(to.Get(), st)) return ec;
+  // A file system without modes (FAT, a share through GVfs) refuses or ignores them.
+  if (::fchmod(to.Get(), st.st_mode & 07777) != 0 && errno != EPERM && !Unsupported(errno))
+    return Errno();
+  if (std::error_code ec = CopyAcls(from.Get(), to.Get(), {true, true})) return ec;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (::futimens(to.Get(), times) != 0 && errno != EPERM && !Unsupported(errno)) return Errno();
+  return {};
+}
+
+}  // namespace zw::platform
