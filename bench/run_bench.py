@@ -27,6 +27,9 @@ Cases, each with the tools alternating in every repetition, median of R runs:
         truncate -s 4G /tmp/dest.img && mkfs.ext4 -q /tmp/dest.img
         mkdir -p /tmp/dest-mnt && mount -o loop /tmp/dest.img /tmp/dest-mnt
         bench/run_bench.py --move-src /dev/shm/zw-move --move-dest /tmp/dest-mnt/zw-move
+  (i) one 2 GiB file: zwilling against cp, as speed (cp's time ÷ zwilling's)
+  (j) one sparse 5 GiB file holding 8 KiB: zwilling against cp -a, time and the
+      copy's allocated KiB
 Prints a table of ratios against the peers. Absolute times drift between machines.
 """
 import argparse
@@ -157,6 +160,10 @@ def touch_one_percent(src, stamp):
 def print_times(args, results):
     print()
     print(f"{args.files} files, median of {args.reps} repetitions, tools alternating")
+    print_ratios(results)
+
+
+def print_ratios(results):
     print(f"{'case':<22}{'tool':<12}{'median s':>10}{'zwilling ÷ tool':>18}")
     for case, tools in results.items():
         zmed = statistics.median(tools["zwilling"])
@@ -164,6 +171,50 @@ def print_times(args, results):
             med = statistics.median(times)
             ratio = "" if tool == "zwilling" else f"{zmed / med:.2f}"
             print(f"{case:<22}{tool:<12}{med:>10.3f}{ratio:>18}")
+
+
+def allocated_kib(path):
+    return os.lstat(path).st_blocks * 512 // 1024
+
+
+def large_files(w, zw, env, reps):
+    """Cases (i) and (j): one large file, and one sparse file, each in a folder of its own."""
+    big_src, sparse_src = os.path.join(w, "big-src"), os.path.join(w, "sparse-src")
+    big = os.path.join(big_src, "big.bin")
+    if not os.path.exists(big) or os.path.getsize(big) != 2 << 30:
+        fresh(big_src)
+        print("generating a 2 GiB file ...", flush=True)
+        with open(big, "wb") as f:
+            chunk = os.urandom(1 << 20)
+            for _ in range(2048):
+                f.write(chunk)
+    fresh(sparse_src)
+    sparse = os.path.join(sparse_src, "image.img")
+    with open(sparse, "wb") as f:
+        f.write(os.urandom(4096))
+        f.seek((5 << 30) - 4096)
+        f.write(os.urandom(4096))
+    out = os.path.join(w, "large-dst")
+    jobs = {}
+    for name, src in (("big", big_src), ("sparse", sparse_src)):
+        jobs[name] = os.path.join(w, f"{name}.zwjob")
+        job_script(jobs[name], src, out, 4)
+    times = {}
+    blocks = {}
+    for _ in range(reps):
+        for case, tool, cmd, made in (
+            ("(i) one 2 GiB file", "zwilling", [zw, jobs["big"]], None),
+            ("(i) one 2 GiB file", "cp", ["cp", big, out + "/"], None),
+            ("(j) sparse 5 GiB", "zwilling", [zw, jobs["sparse"]], "image.img"),
+            ("(j) sparse 5 GiB", "cp -a", ["cp", "-a", sparse, out + "/"], "image.img"),
+        ):
+            fresh(out)
+            subprocess.run(["sync"], check=False)
+            times.setdefault(case, {}).setdefault(tool, []).append(timed(cmd, env))
+            if made:
+                blocks.setdefault(tool, allocated_kib(os.path.join(out, made)))
+    fresh(out)
+    return times, blocks, allocated_kib(sparse)
 
 
 def main():
@@ -174,6 +225,8 @@ def main():
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--work", default="/tmp/zwilling-bench")
     ap.add_argument("--skip-defaults", action="store_true", help="leave out case (e)")
+    ap.add_argument("--skip-large", action="store_true", help="leave out cases (i) and (j)")
+    ap.add_argument("--only-large", action="store_true", help="only cases (i) and (j)")
     ap.add_argument("--zwilling", default=os.path.join(ROOT, "build-bench", "zwilling"))
     ap.add_argument("--move-src", help="case (f) and (g): a folder on one other file system")
     ap.add_argument("--move-dest", help="case (f) and (g): a folder on yet another one")
@@ -211,6 +264,16 @@ def main():
     job_script(defaults_job, src, dst, 4, *defaults)
     job_script(no_reset_job, src, dst, 4, defaults[0], {**defaults[1], "archvbit": "0"})
     zw = args.zwilling
+
+    if not args.skip_large:
+        large, blocks, source_kib = large_files(w, zw, env, args.reps)
+        print()
+        print_ratios(large)
+        print(f"{'(j) allocated':<22}{'source':<12}{source_kib:>9} KiB")
+        for tool, kib in blocks.items():
+            print(f"{'':<22}{tool:<12}{kib:>9} KiB")
+        if args.only_large:
+            return
 
     results = {}
 

@@ -193,13 +193,13 @@ TEST(PosixAttributes, ClearedArchiveReadsSetOnceTheFileIsRenamedOrDuplicated) {
     c.act(tree);
     if (HasFailure()) return;
     EXPECT_EQ(Read(tree.Path(c.path)), kSystem | c.expected);
-    // The scan reads the same as the single read.
+    // The scan reads the same as the single read (and marks a file with several names).
     std::uint32_t listed = 0xdead;
     const std::string folder = tree.Path(c.path).substr(0, tree.Path(c.path).rfind('/'));
     ASSERT_FALSE(RealFileSystem().ForEachEntry(folder, DosBits::Read, [&](const DirEntry& e) {
       if (folder + "/" + std::string(e.name) == tree.Path(c.path)) listed = e.attributes;
     }));
-    EXPECT_EQ(listed, kSystem | c.expected);
+    EXPECT_EQ(listed & ~std::uint32_t{kSeveralLinks}, kSystem | c.expected);
   }
 }
 
