@@ -182,7 +182,12 @@ std::error_code CopyContent(int in, int out, const struct stat& source,
     if (ec == std::errc::no_space_on_device && copied >= budget && faults) return faults->budgetError;
     if (ec != std::errc::operation_not_supported) return ec;
   }
-  constexpr std::int64_t kChunk = std::int64_t{1} << 30;
+  // The kernel copies a request in one go (as cp asks it to); the cap only keeps the
+  // size within what one call takes.
+  constexpr std::int64_t kChunk = std::int64_t{1} << 40;
+  // A large file is read ahead further, as cp has it read.
+  constexpr std::int64_t kSequentialFrom = std::int64_t{64} << 20;
+  if (size >= kSequentialFrom) (void)::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
   bool useRange = true;
   copied = 0;
   while (copied < size) {
