@@ -26,13 +26,6 @@ namespace zw::platform {
 
 namespace {
 
-constexpr long kMsdosMagic = 0x4d44;
-constexpr long kExfatMagic = 0x2011BAB0;
-constexpr long kCifsMagic = static_cast<long>(0xFF534D42u);
-constexpr long kSmb2Magic = static_cast<long>(0xFE534D42u);
-constexpr long kSmbMagic = 0x517B;
-constexpr long kFuseMagic = 0x65735546;
-
 // The folder itself when it exists, else the nearest existing folder above it.
 std::string NearestExistingFolder(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();

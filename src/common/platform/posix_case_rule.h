@@ -16,6 +16,14 @@ namespace zw::platform {
 // ones). A folder without a cased name is judged by its parent on the same device.
 NameCase PosixNameCase(const std::string& path);
 
+// statfs types of the file systems whose kind decides what they keep.
+inline constexpr long kMsdosMagic = 0x4d44;
+inline constexpr long kExfatMagic = 0x2011BAB0;
+inline constexpr long kCifsMagic = static_cast<long>(0xFF534D42u);
+inline constexpr long kSmb2Magic = static_cast<long>(0xFE534D42u);
+inline constexpr long kSmbMagic = 0x517B;
+inline constexpr long kFuseMagic = 0x65735546;
+
 // A FUSE mount as mountinfo describes it, found by its device number: its type
 // ("fuseblk", "fuse.gvfsd-fuse", ...) and, for a FAT or exFAT driver, "vfat" or "exfat"
 // (a "fuseblk" mount by its device's boot sector, which needs read access to it).

@@ -15,13 +15,6 @@ namespace zw::platform {
 
 namespace {
 
-constexpr long kMsdosMagic = 0x4d44;
-constexpr long kExfatMagic = 0x2011BAB0;
-constexpr long kCifsMagic = static_cast<long>(0xFF534D42u);
-constexpr long kSmb2Magic = static_cast<long>(0xFE534D42u);
-constexpr long kSmbMagic = 0x517B;
-constexpr long kFuseMagic = 0x65735546;
-
 // FAT stores local times from 1980 to 2107.
 FileSystemProperties FatKind(const char* type, std::int64_t resolutionNs) {
   FileSystemProperties p;
