@@ -35,7 +35,9 @@ class HardLinks {
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
-    std::size_t operator()(const Key& k) const { return k.inode * 0x9e3779b97f4a7c15ull ^ k.device; }
+    std::size_t operator()(const Key& k) const {
+      return k.inode * 0x9e3779b97f4a7c15ull ^ k.device;
+    }
   };
   struct Copy {
     std::string path;

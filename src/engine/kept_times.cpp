@@ -20,7 +20,8 @@ std::string ResolutionText(std::int64_t ns) {
 
 std::string FileSystemLine(const char* side, const platform::FileSystemProperties& p) {
   std::string line = std::string("Dateisystem ") + side + ": " + (p.type.empty() ? "?" : p.type);
-  if (p.timeResolutionNs > 1) line += ", Zeiten auf " + ResolutionText(p.timeResolutionNs) + " genau";
+  if (p.timeResolutionNs > 1)
+    line += ", Zeiten auf " + ResolutionText(p.timeResolutionNs) + " genau";
   if (p.earliestYear != 0)
     line += ", Jahre " + std::to_string(p.earliestYear) + " bis " + std::to_string(p.latestYear);
   if (!p.userXattrs) line += ", keine erweiterten Attribute";

@@ -8,9 +8,9 @@
 #include "engine/copy_pipeline.h"
 #include "engine/deletion.h"
 #include "engine/file_table.h"
-#include "engine/move_batch.h"
 #include "engine/folder_attributes.h"
 #include "engine/kept_times.h"
+#include "engine/move_batch.h"
 #include "engine/result_rows.h"
 #include "engine/run_memory.h"
 #include "engine/scan.h"
@@ -61,7 +61,8 @@ void WriteSettingsBlock(RunContext& ctx) {
   log.Add("Zielpfad: " + ctx.host.SelectedPath(Side::Dest));
   log.Add("Filterliste: " + ctx.filterstring);
   // Only a file system that keeps less than a native one is named.
-  if (!platform::IsNative(ctx.state.SourceFs)) log.Add(FileSystemLine("Quelle", ctx.state.SourceFs));
+  if (!platform::IsNative(ctx.state.SourceFs))
+    log.Add(FileSystemLine("Quelle", ctx.state.SourceFs));
   if (!platform::IsNative(ctx.state.DestFs)) log.Add(FileSystemLine("Ziel", ctx.state.DestFs));
 }
 

@@ -37,12 +37,12 @@ enum class NameCase : std::uint8_t { Sensitive, Insensitive };
 // What a file system keeps of a file, where copies and the comparison of times depend
 // on it. The defaults are those of a native Linux file system (ext4, xfs, btrfs, tmpfs).
 struct FileSystemProperties {
-  std::string type;                       // the kind, for the log ("exfat", "vfat", "smb", ...)
-  std::int64_t timeResolutionNs = 1;      // modification times are kept in whole steps of this
-  std::int64_t earliestYear = 0;          // and only in these years (local time); 0: any
+  std::string type;                   // the kind, for the log ("exfat", "vfat", "smb", ...)
+  std::int64_t timeResolutionNs = 1;  // modification times are kept in whole steps of this
+  std::int64_t earliestYear = 0;      // and only in these years (local time); 0: any
   std::int64_t latestYear = 0;
-  bool userXattrs = true;                 // user.* extended attributes
-  bool acls = true;                       // POSIX ACLs
+  bool userXattrs = true;  // user.* extended attributes
+  bool acls = true;        // POSIX ACLs
   NameCase nameCase = NameCase::Sensitive;
   bool operator==(const FileSystemProperties&) const = default;
 };

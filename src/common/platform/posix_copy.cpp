@@ -179,7 +179,8 @@ std::error_code CopyContent(int in, int out, const struct stat& source,
   // A file with holes is copied by its data ranges and stays sparse.
   if (LooksSparse(source)) {
     const std::error_code ec = CopySparse(in, out, size, budget, copied);
-    if (ec == std::errc::no_space_on_device && copied >= budget && faults) return faults->budgetError;
+    if (ec == std::errc::no_space_on_device && copied >= budget && faults)
+      return faults->budgetError;
     if (ec != std::errc::operation_not_supported) return ec;
   }
   // The kernel copies a request in one go (as cp asks it to); the cap only keeps the

@@ -38,8 +38,8 @@ int CopyRange(int in, int out, off_t from, off_t to, bool& useRange) {
         return errno;
       }
       for (ssize_t done = 0; done < n;) {
-        const ssize_t w = ::pwrite(out, buffer.get() + done, static_cast<std::size_t>(n - done),
-                                   from + done);
+        const ssize_t w =
+            ::pwrite(out, buffer.get() + done, static_cast<std::size_t>(n - done), from + done);
         if (w < 0) {
           if (errno == EINTR) continue;
           return errno;
