@@ -1,9 +1,11 @@
 #include "engine/deletion.h"
 
+#include <optional>
 #include <string>
 
 #include "common/error_text.h"
 #include "common/platform/file_system.h"
+#include "engine/large_deletion.h"
 #include "engine/result_rows.h"
 #include "engine/run_context.h"
 #include "engine/run_memory.h"
@@ -57,10 +59,14 @@ bool HasOrphan(Side side, const PassTables& t) {
 
 // Under the archive option a clear bit says only that the file was backed up
 // somewhere; the pass deletes a source orphan only when its bit is clear and this
-// destination once held it, so that its absence is a deletion made there. Any other
-// stays, with a line in the detailed log.
+// destination once held it, so that its absence is a deletion made there.
+bool BackedUpAndHeldHere(RunContext& ctx, const PassTables& t, std::size_t i) {
+  return (t.own.Attributes(i) & platform::kArchive) == 0 && DestinationOnceHeld(ctx, i);
+}
+
+// As BackedUpAndHeldHere; an orphan that stays gets a line in the detailed log.
 bool HeldHereBefore(RunContext& ctx, const PassTables& t, std::size_t i) {
-  if ((t.own.Attributes(i) & platform::kArchive) == 0 && DestinationOnceHeld(ctx, i)) return true;
+  if (BackedUpAndHeldHere(ctx, t, i)) return true;
   if (ctx.Verbose()) {
     std::string path;
     (void)JoinEntryPath(path, t.root, t.own.RecordedPath(i));
@@ -69,7 +75,48 @@ bool HeldHereBefore(RunContext& ctx, const PassTables& t, std::size_t i) {
   return false;
 }
 
-PassResult Skip(RunContext& ctx, Side side, const char* notice) {
+// Whether entry i is the first of the entries that name its file: a file a second
+// filter pattern matched again, or one the copy pass overwrote, counts once.
+bool FirstOfItsFile(const FileTable& table, std::size_t i) {
+  return table.FindScanned(table.RecordedPath(i)) == static_cast<std::int64_t>(i);
+}
+
+// The files the side holds as the run sees them: neither those the negated filter
+// left out nor, on the source side, those a moving run's copy pass moved away.
+std::size_t FilesHeld(Side side, const PassTables& t) {
+  std::size_t held = 0;
+  for (std::size_t i = 0; i < t.own.Count(); ++i) {
+    const FileTable::Mark mark = t.own.MarkOf(i);
+    if (mark == FileTable::Mark::Scan || (side == Side::Source && mark == FileTable::Mark::Move))
+      continue;
+    if (FirstOfItsFile(t.own, i)) ++held;
+  }
+  return held;
+}
+
+// Whether the pass deletes entry i (once for a file with several entries).
+bool Deletes(RunContext& ctx, Side side, const PassTables& t, std::size_t i) {
+  if (!IsOrphan(side, t, i) || !FirstOfItsFile(t.own, i)) return false;
+  return side == Side::Dest || !ctx.archivbitset || BackedUpAndHeldHere(ctx, t, i);
+}
+
+// What the pass would delete, when that is a large deletion.
+std::optional<LargeDeletion> LargeDeletionOf(RunContext& ctx, Side side, const PassTables& t) {
+  std::size_t deleting = 0;
+  for (std::size_t i = 0; i < t.own.Count(); ++i)
+    if (Deletes(ctx, side, t, i)) ++deleting;
+  if (deleting < kLargeDeletionFiles) return std::nullopt;  // no need to count the side
+  LargeDeletion plan{side, FilesHeld(side, t), {}};
+  if (!IsLargeDeletion(deleting, plan.held)) return std::nullopt;
+  plan.files.reserve(deleting);
+  for (std::size_t i = 0; i < t.own.Count(); ++i)
+    if (Deletes(ctx, side, t, i))
+      plan.files.push_back({t.root + std::string(t.own.RecordedPath(i)), t.own.Size(i)});
+  SortByFolder(plan.files);
+  return plan;
+}
+
+PassResult Skip(RunContext& ctx, Side side, const std::string& notice) {
   if (ctx.LogOn()) {
     ctx.log.Add(DeletionTitle(side));
     ctx.log.Add(notice);
@@ -125,6 +172,13 @@ PassResult DeletionPass(RunContext& ctx, Side side, bool realRun, bool otherSide
   if (!t.otherScanComplete) return Skip(ctx, side, kIncompleteScan);
   if (!otherSideFoundFiles && HasOrphan(side, t))
     return Skip(ctx, side, side == Side::Source ? kDestMissingOrEmpty : kSourceEmpty);
+  // A real run that would delete most of a side asks first: a source or destination
+  // emptied by mistake (or encrypted files under new names) should not be mirrored.
+  if (realRun && ctx.settings.Bigdelete) {
+    if (const auto plan = LargeDeletionOf(ctx, side, t);
+        plan && !ctx.host.ConfirmLargeDeletion(*plan))
+      return Skip(ctx, side, LargeDeletionSkipped(*plan));
+  }
 
   if (ctx.LogOn()) ctx.log.Add(DeletionTitle(side));
   const std::size_t m = t.own.Count();

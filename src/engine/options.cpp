@@ -67,6 +67,7 @@ constexpr OptionKey<S> kSettingsKeys[] = {
     {"uebergeordneterorder", K::Boolean, &S::Uebergeordneterorder},
     {"anzahlbackups", K::Number, &S::Anzahlbackups},
     {"laufendenummer", K::Number, &S::Laufendenummer},
+    {"bigdelete", K::Boolean, &S::Bigdelete, KeyPresence::UnlessDefault},
 };
 
 }  // namespace

@@ -70,6 +70,7 @@ struct SettingsOptions {
   bool Uebergeordneterorder = true;  // "Übergeordneten Ordner erstellen"
   int Anzahlbackups = 0;             // "Anzahl:" whole number
   int Laufendenummer = 0;            // "Nummer:" whole number
+  bool Bigdelete = true;             // "Große Löschvorgänge bestätigen"
   // Not persisted: the number field is disabled by the backup-count rule.
   bool LaufendenummerEnabled = true;
 };
@@ -78,11 +79,21 @@ template <typename Model>
 using OptionField =
     std::variant<std::string Model::*, double Model::*, bool Model::*, int Model::*>;
 
+// Whether a key is always stored. An option newer than the file format is stored
+// only when it differs from its default, and a section without it reads as the
+// default (not as the earlier job's value): files without it, older ones among them,
+// mean the default, and files with the default stay as they were.
+enum class KeyPresence : std::uint8_t {
+  Always,         // stored always; a section without it leaves the field as it is
+  UnlessDefault,  // stored only when not the default; absent reads as the default
+};
+
 template <typename Model>
 struct OptionKey {
   std::string_view key;  // as stored, compared without regard to case
   OptionKind kind;
   OptionField<Model> field;
+  KeyPresence presence = KeyPresence::Always;
 };
 
 // Persisted keys of the main window ("Optionen"+N, "Anwendungsfenster"), design order.

@@ -16,6 +16,7 @@ class QuietHost : public RunHost {
   void SetCursor(CursorShape) override {}
   void ProcessEvents() override {}
   void ShowError(const std::string&) override {}
+  bool ConfirmLargeDeletion(const LargeDeletion&) override { return false; }
   void ResetResults() override {}
   void AddResultRow(const ResultRow&) override {}
   void SetResultCaption(const std::string&) override {}

@@ -64,6 +64,8 @@ void WriteSettingsBlock(RunContext& ctx) {
   if (!platform::IsNative(ctx.state.SourceFs))
     log.Add(FileSystemLine("Quelle", ctx.state.SourceFs));
   if (!platform::IsNative(ctx.state.DestFs)) log.Add(FileSystemLine("Ziel", ctx.state.DestFs));
+  // Only when off, so that the logs of the default settings stay as they were.
+  if (!s.Bigdelete) log.Add("Große Löschvorgänge bestätigen: Nein");
 }
 
 // A scan leaves out the DOS bits no option needs at that moment. Should the long log

@@ -9,6 +9,7 @@
 
 #include "common/date_time.h"
 #include "engine/folder_trees.h"
+#include "engine/large_deletion.h"
 #include "engine/row_color.h"
 
 namespace zw {
@@ -45,6 +46,10 @@ class RunHost : public FolderTrees {
 
   // A modal error message box.
   virtual void ShowError(const std::string& message) = 0;
+
+  // Asks whether a real run's deletion pass that would delete most of its side may
+  // go ahead; false skips the pass. Nobody to ask means false.
+  virtual bool ConfirmLargeDeletion(const LargeDeletion& deletion) = 0;
 
   // Result window.
   virtual void ResetResults() = 0;  // hide and remove all rows

@@ -83,17 +83,31 @@ void ClampToControls(SettingsOptions&) {}
 void ClampToControls(NetworkOptions&) {}
 
 template <typename Model>
+bool IsDefault(const Model& model, const OptionKey<Model>& key) {
+  return std::visit([&](auto member) { return model.*member == Model{}.*member; }, key.field);
+}
+
+template <typename Model>
 void WriteFields(IniFile& ini, std::string_view section, const Model& model,
                  const FormatSettings& format) {
-  for (const auto& key : KeysOf(model)) ini.Set(section, key.key, EncodeField(model, key, format));
+  for (const auto& key : KeysOf(model)) {
+    if (key.presence == KeyPresence::UnlessDefault && IsDefault(model, key))
+      ini.Remove(section, key.key);
+    else
+      ini.Set(section, key.key, EncodeField(model, key, format));
+  }
   if constexpr (std::is_same_v<Model, NetworkOptions>) ini.Remove(section, kPasswordKey);
 }
 
 template <typename Model>
 void ReadFields(const IniFile& ini, std::string_view section, Model& model,
                 const FormatSettings& format) {
-  for (const auto& key : KeysOf(model))
-    if (auto text = ini.Get(section, key.key)) DecodeField(model, key, *text, format);
+  for (const auto& key : KeysOf(model)) {
+    if (auto text = ini.Get(section, key.key))
+      DecodeField(model, key, *text, format);
+    else if (key.presence == KeyPresence::UnlessDefault)
+      std::visit([&](auto member) { model.*member = Model{}.*member; }, key.field);
+  }
   if constexpr (std::is_same_v<Model, NetworkOptions>) {
     if (auto password = ini.Get(section, kPasswordKey)) model.Passwort = *password;
   }

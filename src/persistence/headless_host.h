@@ -30,6 +30,8 @@ class HeadlessHost : public RunHost {
   void ProcessEvents() override;
 
   void ShowError(const std::string& message) override;
+  // Unattended, nobody can confirm: the pass is skipped and reported as such.
+  bool ConfirmLargeDeletion(const LargeDeletion&) override { return false; }
 
   void ResetResults() override {}
   void AddResultRow(const ResultRow&) override {}

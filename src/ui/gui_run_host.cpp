@@ -4,6 +4,7 @@
 #include <QColor>
 
 #include "ui/folder_tree.h"
+#include "ui/large_deletion_dialog.h"
 #include "ui/main_window.h"
 #include "ui/result_window.h"
 #include "ui/ui_hooks.h"
@@ -66,6 +67,10 @@ void GuiRunHost::ProcessEvents() {
 
 void GuiRunHost::ShowError(const std::string& message) {
   ShowMessage(&main_, MessageKind::Error, Q(message));
+}
+
+bool GuiRunHost::ConfirmLargeDeletion(const LargeDeletion& deletion) {
+  return AskLargeDeletion(&main_, deletion);
 }
 
 void GuiRunHost::ResetResults() { results_.Resetform(); }

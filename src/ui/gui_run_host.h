@@ -25,6 +25,7 @@ class GuiRunHost : public RunHost {
   void SetCursor(CursorShape shape) override;
   void ProcessEvents() override;
   void ShowError(const std::string& message) override;
+  bool ConfirmLargeDeletion(const LargeDeletion& deletion) override;
   void ResetResults() override;
   void AddResultRow(const ResultRow& row) override;
   void SetResultCaption(const std::string& caption) override;

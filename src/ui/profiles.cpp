@@ -30,6 +30,7 @@ void ApplyProfile(Profile profile, SettingsOptions& s, MainWindowOptions& m) {
   s.Archvbit = true;
   s.Delquelle = v.delquelle;
   s.Delziel = v.delziel;
+  s.Bigdelete = true;
   s.Hidden = true;
   s.ReadOnly = true;
   s.System = true;

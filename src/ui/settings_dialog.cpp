@@ -57,6 +57,11 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
       new QCheckBox(QStringLiteral("Lösche &Zieldateien die im Quellverzeichnis nicht existieren"),
                     this),
       &SettingsOptions::Delziel);
+  Bigdelete = Bind(new QCheckBox(QStringLiteral("&Große Löschvorgänge bestätigen"), this),
+                   &SettingsOptions::Bigdelete);
+  Bigdelete->setToolTip(QStringLiteral(
+      "Fragt vor dem Löschen, wenn mindestens 10 Dateien und mehr als die Hälfte einer Seite "
+      "gelöscht würden; ohne Anzeige wird dann nicht gelöscht"));
   Maxminutes = new QDoubleSpinBox(this);
   Maxminutes->setRange(0, 1e7);
   Maxminutes->setDecimals(2);
@@ -109,6 +114,7 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
   grid->addWidget(backups, 3, 1, 3, 1);
   grid->addWidget(Delquelle, 6, 0, 1, 2);
   grid->addWidget(Delziel, 7, 0, 1, 2);
+  grid->addWidget(Bigdelete, 8, 0, 1, 2);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);
 
@@ -147,7 +153,7 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
   const QList<QWidget*> tabOrder{
       Archvbit, Shortformat, Overwritero, Createdatefolder, Maxminutes,     Uebergeordneterorder,
       ReadOnly, System,      Hidden,      Anzahlbackups,    Laufendenummer, Delquelle,
-      Delziel,  Okbut,       Dailybackup, Zyklischbut};
+      Delziel,  Bigdelete,   Okbut,       Dailybackup,      Zyklischbut};
   for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   Anzahlbackups->installEventFilter(this);
   Laufendenummer->installEventFilter(this);
@@ -169,6 +175,7 @@ void Teinstellungsformular::LoadFromModel() {
   Shortformat->setChecked(s.Shortformat);
   Delquelle->setChecked(s.Delquelle);
   Delziel->setChecked(s.Delziel);
+  Bigdelete->setChecked(s.Bigdelete);
   Maxminutes->setValue(s.Maxminutes);
   ReadOnly->setChecked(s.ReadOnly);
   System->setChecked(s.System);

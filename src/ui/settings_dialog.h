@@ -41,6 +41,7 @@ class Teinstellungsformular : public QDialog {
   QPushButton* Okbut = nullptr;
   QCheckBox* Delquelle = nullptr;
   QCheckBox* Delziel = nullptr;
+  QCheckBox* Bigdelete = nullptr;
   QDoubleSpinBox* Maxminutes = nullptr;
   QCheckBox* ReadOnly = nullptr;
   QCheckBox* System = nullptr;

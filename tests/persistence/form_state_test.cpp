@@ -104,6 +104,36 @@ TEST_F(FormStateTest, ValuesThatDoNotParseKeepTheControlsState) {
   EXPECT_EQ(settings.Laufendenummer, 3);  // a whole-number field rounds
 }
 
+// The large-deletion guard is stored only when off: a file with the default stays as
+// it was, and a section without the key (older files among them) reads on, whatever
+// the earlier job or the dialog had.
+TEST_F(FormStateTest, TheGuardIsStoredOnlyWhenOffAndReadsOnWithoutItsKey) {
+  SettingsOptions s;
+  s.Bigdelete = false;
+  ASSERT_FALSE(SaveFormControls(s, File(), kSettingsDialogForm, comma));
+  EXPECT_NE(tree.Read("zwilling.ini").find("laufendenummer=0\r\nbigdelete=0\r\n"),
+            std::string::npos);
+  SettingsOptions loaded;
+  ASSERT_TRUE(RestoreFormControls(loaded, File(), kSettingsDialogForm, comma));
+  EXPECT_FALSE(loaded.Bigdelete);
+
+  s.Bigdelete = true;
+  ASSERT_FALSE(SaveFormControls(s, File(), kSettingsDialogForm, comma));
+  EXPECT_EQ(tree.Read("zwilling.ini").find("bigdelete"), std::string::npos);
+  ASSERT_TRUE(RestoreFormControls(loaded, File(), kSettingsDialogForm, comma));
+  EXPECT_TRUE(loaded.Bigdelete);
+
+  // An older file: every other key keeps its value when absent, this one does not.
+  tree.Write("zwilling.ini", "[Check]\r\nWroteSuccesful=1\r\n\r\n[Einstellungsformular]\r\n"
+                             "SektionVorhanden=1\r\narchvbit=0\r\n");
+  loaded.Bigdelete = false;
+  loaded.Delziel = true;
+  ASSERT_TRUE(RestoreFormControls(loaded, File(), kSettingsDialogForm, comma));
+  EXPECT_TRUE(loaded.Bigdelete);
+  EXPECT_TRUE(loaded.Delziel);
+  EXPECT_FALSE(loaded.Archvbit);
+}
+
 TEST_F(FormStateTest, SectionWithoutItsMarkerIsNotLoaded) {
   tree.Write("zwilling.ini",
              "[Check]\nWroteSuccesful=1\n[Anwendungsfenster]\nfilter=*.x\nSektionVorhanden=0\n");

@@ -22,6 +22,10 @@ class RecordingHost : public RunHost {
   void SetCursor(CursorShape shape) override { cursors.push_back(shape); }
   void ProcessEvents() override;
   void ShowError(const std::string& message) override { errors.push_back(message); }
+  bool ConfirmLargeDeletion(const LargeDeletion& deletion) override {
+    largeDeletions.push_back(deletion);
+    return confirmLargeDeletions;
+  }
   void ResetResults() override;
   void AddResultRow(const ResultRow& row) override { rows.push_back(row); }
   void SetResultCaption(const std::string& caption) override { resultCaption = caption; }
@@ -41,6 +45,8 @@ class RecordingHost : public RunHost {
   int eventPolls = 0;
   std::function<void()> onProcessEvents;  // runs inside ProcessEvents
   std::vector<std::string> errors;
+  std::vector<LargeDeletion> largeDeletions;  // every question asked
+  bool confirmLargeDeletions = false;         // the answer given
   std::vector<ResultRow> rows;
   int resultResets = 0;
   std::string resultCaption;

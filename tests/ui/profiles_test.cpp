@@ -12,6 +12,7 @@ void Scatter(SettingsOptions& s, MainWindowOptions& m) {
   s.Archvbit = false;
   s.Shortformat = false;
   s.Delquelle = s.Delziel = true;
+  s.Bigdelete = false;
   s.ReadOnly = s.System = s.Hidden = true;
   s.Overwritero = false;
   s.Createdatefolder = true;
@@ -52,6 +53,7 @@ TEST(Profiles, SetTheirColumnAndLeaveEverythingElse) {
     EXPECT_TRUE(s.Archvbit);
     EXPECT_EQ(s.Delquelle, c.delquelle);
     EXPECT_EQ(s.Delziel, c.delziel);
+    EXPECT_TRUE(s.Bigdelete) << "every profile confirms large deletions";
     EXPECT_TRUE(s.Hidden && s.ReadOnly && s.System && s.Overwritero);
     EXPECT_FALSE(s.Createdatefolder);
     EXPECT_TRUE(s.Uebergeordneterorder);
