@@ -134,6 +134,19 @@ std::string ScriptNumber(const TempTree& t) {
   return at == std::string::npos ? "" : text.substr(at + 15, text.find('\r', at) - at - 15);
 }
 
+// Both sides hold shared files; the destination also holds orphans w0.txt, w1.txt ...
+std::function<void(const TempTree&)> Mirror(int shared, int orphans) {
+  return [=](const TempTree& t) {
+    for (int i = 0; i < shared; ++i) {
+      t.Write("src/f" + std::to_string(i) + ".txt", "f", kOld);
+      t.Write("dst/f" + std::to_string(i) + ".txt", "f", kOld);
+    }
+    for (int i = 0; i < orphans; ++i) t.Write("dst/w" + std::to_string(i) + ".txt", "w", kOld);
+  };
+}
+
+const std::string kMostDeleted = "Löschen übersprungen, weil 20 von 30 Dateien gelöscht würden";
+
 const Case kCases[] = {
     {"unmounted destination disk",
      SourceFiles,
@@ -203,6 +216,34 @@ const Case kCases[] = {
      {"dst/f0.txt", "dst/f99.txt"},
      {},
      kSourceEmpty},
+    // Nobody is there to confirm deleting most of a side: the pass is skipped.
+    {"most of the destination would be deleted",
+     Mirror(10, 20),
+     {{"src", "dst", "", "delziel=1\r\n"}},
+     nullptr,
+     1,
+     {"Job 1: Löschen im Zielverzeichnis: " + kMostDeleted},
+     {"dst/w0.txt", "dst/w19.txt", "dst/f9.txt"},
+     {},
+     kMostDeleted},
+    {"most of the destination deleted with the guard off",
+     Mirror(10, 20),
+     {{"src", "dst", "", "delziel=1\r\nbigdelete=0\r\n"}},
+     nullptr,
+     0,
+     {},
+     {"dst/f9.txt"},
+     {"dst/w0.txt", "dst/w19.txt"},
+     "Große Löschvorgänge bestätigen: Nein"},
+    {"a few of the destination's files deleted",
+     Mirror(25, 5),
+     {{"src", "dst", "", "delziel=1\r\n"}},
+     nullptr,
+     0,
+     {},
+     {"dst/f24.txt"},
+     {"dst/w0.txt", "dst/w4.txt"},
+     "Gelöscht wurde "},
     {"two parent-folder jobs into one destination",
      [](const TempTree& t) {
        t.Write("Fotos/bild.jpg");

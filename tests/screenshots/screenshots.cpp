@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "ui/desktop_fixture.h"
+#include "ui/large_deletion_dialog.h"
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"
 #include "ui/place_field.h"
@@ -105,6 +106,20 @@ TEST_F(Screenshots, OfTheWindows) {
     network.close();
   });
   network.exec();
+
+  // The question before a deletion pass that would delete most of the destination.
+  LargeDeletion deletion{Side::Dest, 30, {}};
+  for (int i = 0; i < 20; ++i)
+    deletion.files.push_back({work.Path("Sicherung/Projekte/Alt/" + std::string(i < 8 ? "Bilder/" : "") +
+                                        "entwurf" + std::to_string(i) + ".odt"),
+                              1000 + i * 4711});
+  SortByFolder(deletion.files);
+  LargeDeletionDialog question(deletion, &Main());
+  QTimer::singleShot(0, &question, [&] {
+    question.grab().save(out + "large_deletion_dialog.png");
+    question.reject();
+  });
+  question.exec();
 }
 
 }  // namespace

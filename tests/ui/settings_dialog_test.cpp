@@ -36,6 +36,8 @@ TEST_F(SettingsDialogTest, ClosingByTheCloseBoxSavesEveryChange) {
   EXPECT_EQ(d.windowTitle(), "Einstellungen");
   WhenShown(d, [&] {
     QTest::mouseClick(d.Delziel, Qt::LeftButton);
+    EXPECT_TRUE(d.Bigdelete->isChecked()) << "large deletions are confirmed by default";
+    QTest::mouseClick(d.Bigdelete, Qt::LeftButton);
     d.Maxminutes->setValue(2.5);
     d.close();  // the window's close box: there is no cancel
   });
@@ -43,16 +45,19 @@ TEST_F(SettingsDialogTest, ClosingByTheCloseBoxSavesEveryChange) {
   EXPECT_FALSE(d.isVisible());
   EXPECT_TRUE(app->settings.Delziel);
   EXPECT_EQ(app->settings.Maxminutes, 2.5);
+  EXPECT_FALSE(app->settings.Bigdelete);
   const std::string ini = SettingsFileText();
   const auto section = ini.find("[Einstellungsformular]");
   ASSERT_NE(section, std::string::npos) << ini;
   EXPECT_NE(ini.find("delziel=1", section), std::string::npos);
   EXPECT_NE(ini.find("maxminutes=2,5", section), std::string::npos) << "German locale formats";
+  EXPECT_NE(ini.find("bigdelete=0", section), std::string::npos);
 
   // The next start shows what was saved.
   Restart();
   EXPECT_TRUE(Settings().Delziel->isChecked());
   EXPECT_EQ(Settings().Maxminutes->value(), 2.5);
+  EXPECT_FALSE(Settings().Bigdelete->isChecked());
 }
 
 TEST_F(SettingsDialogTest, OkSavesTooAndTheDialogShowsTheModelWhenOpened) {
