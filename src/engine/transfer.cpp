@@ -212,11 +212,17 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
       ec = ctx.fs.WriteCopiedSourceAttributes(src, reset, copied);
     // A source that cannot keep the bit (no user attributes, read-only) has it kept
     // in the state store.
-    if (ec && KeepArchiveResetInStore(ctx, j, src, ec, copied)) ec.clear();
+    const bool keptInStore = ec && KeepArchiveResetInStore(ctx, j, src, ec, copied);
+    if (keptInStore) ec.clear();
     if (!ec) {
       if (ctx.Verbose()) {
-        ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " +
-                    AttributeLetters(reset));
+        // A source changed since its copy keeps the bit: that version was never copied.
+        std::uint32_t now = 0;
+        if (!keptInStore && !ctx.fs.ReadAttributes(src, now) && (now & platform::kArchive) != 0)
+          ctx.log.Add("Archivattribut bleibt gesetzt bei " + src + ": seit dem Kopieren geändert");
+        else
+          ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " +
+                      AttributeLetters(reset));
         ctx.log.Add("Attribute werden gesetzt bei " + dst + " auf " +
                     AttributeLetters(scannedAttrs));
       }

@@ -210,6 +210,7 @@ TEST(ChangingSource, ChangeBeforeItsTurnIsCopiedAsItIsThen) {
 
 // A change between the copy and the archive reset: the bit stays set, since the
 // version now in the source was never copied, and the next archive-only run copies it.
+// The detailed log says so instead of telling of a reset.
 TEST(ChangingSource, ChangeBetweenTheCopyAndTheArchiveResetKeepsTheBitSet) {
   test::TempTree t;
   if (!test::UserXattrsWork(t.Root())) GTEST_SKIP() << "no user xattrs here";
@@ -236,10 +237,20 @@ TEST(ChangingSource, ChangeBetweenTheCopyAndTheArchiveResetKeepsTheBitSet) {
       f.host.selected[1] = tree.Path("dst");
       f.settings.Uebergeordneterorder = false;
       f.main.Archivbit = f.settings.Archvbit = true;
+      f.main.Logfileerstellen1 = true;
+      f.main.Shortformat = false;  // the detailed log
       fs.changing = source;
       if (changeIt) fs.beforeReset = [&] { c.change(source); };
       Kopierenbutclick(f.ctx);
       EXPECT_EQ(f.ctx.Fehler, 0u);
+      if (changeIt) {
+        EXPECT_EQ(f.LinesStartingWith("Archivattribut wird zurückgesetzt bei " + source), 0);
+        EXPECT_TRUE(f.Logged("Archivattribut bleibt gesetzt bei " + source +
+                             ": seit dem Kopieren geändert"));
+        EXPECT_EQ(
+            f.LinesStartingWith("Archivattribut wird zurückgesetzt bei " + tree.Path("src/b.txt")),
+            1);
+      }
       return f.LinesStartingWith("Kopiert wird ");
     };
     EXPECT_EQ(run(true), 2);
