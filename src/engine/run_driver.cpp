@@ -392,7 +392,7 @@ RunOutcome ExecuteRun(RunContext& ctx, bool realRun) {
     throw;
   }
   // After the copies and deletions it records, before the closing steps.
-  RecordRun(ctx, realRun);
+  outcome.stateNotWritten = RecordRun(ctx, realRun);
   ClosingSteps(ctx, realRun, outcome);
   CompleteOutcome(ctx, outcome);
   return outcome;

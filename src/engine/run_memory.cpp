@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/error_text.h"
 #include "engine/run_context.h"
 #include "engine/transfer.h"
 
@@ -31,8 +32,7 @@ void LendStoredArchiveStates(RunContext& ctx) {
   // job sees part of the source, which other jobs may back up.
   const bool seesAll = state.SourceScanComplete && !ctx.negatefilter && ctx.filterstring == "*.*";
   std::string path;
-  ctx.memory.memory->ForEachStamp([&](std::string_view relative,
-                                      const platform::FileStamp& stamp) {
+  ctx.memory.memory->ForEachStamp([&](std::string_view relative, const platform::FileStamp& stamp) {
     const std::int64_t found = source.Find(relative);
     if (found < 0 || source.RecordedPath(static_cast<std::size_t>(found)) != relative) {
       if (found < 0 && seesAll) ctx.memory.vanishedStamps.emplace_back(relative);
@@ -80,16 +80,16 @@ bool DestinationOnceHeld(RunContext& ctx, std::size_t sourceEntry) {
 
 bool KeepArchiveResetInStore(RunContext& ctx, std::size_t sourceEntry, const std::string& source,
                              std::error_code error, const platform::CopiedVersion& copied) {
-  if (!HasMemory(ctx) || (error != std::errc::operation_not_supported &&
-                          error != std::errc::read_only_file_system))
+  if (!HasMemory(ctx) ||
+      (error != std::errc::operation_not_supported && error != std::errc::read_only_file_system))
     return false;
   platform::FileStamp stamp;
   if (ctx.fs.StampOf(source, stamp)) return false;
   // Only the version the copy read is backed up: a source changed since keeps its bit.
   if (copied.known &&
       (stamp.size != copied.size ||
-       stamp.mtimeNs != static_cast<std::int64_t>(copied.mtime.tv_sec) * 1000000000 +
-                            copied.mtime.tv_nsec))
+       stamp.mtimeNs !=
+           static_cast<std::int64_t>(copied.mtime.tv_sec) * 1000000000 + copied.mtime.tv_nsec))
     return false;
   ctx.memory.keptStamps.push_back({static_cast<std::uint32_t>(sourceEntry), stamp});
   return true;
@@ -106,10 +106,10 @@ void NoteDeletion(RunContext& ctx, Side side, std::size_t i) {
       .push_back(static_cast<std::uint32_t>(i));
 }
 
-void RecordRun(RunContext& ctx, bool realRun) {
+std::string RecordRun(RunContext& ctx, bool realRun) {
   RunMemoryState memory = std::move(ctx.memory);
   ctx.memory = {};
-  if (!realRun || !memory.memory) return;
+  if (!realRun || !memory.memory) return {};
   const FileTable& dest = ctx.state.DestFiles;
   const FileTable& source = ctx.state.SourceFiles;
   std::sort(memory.failedCopies.begin(), memory.failedCopies.end());
@@ -123,11 +123,11 @@ void RecordRun(RunContext& ctx, bool realRun) {
   const bool copied = memory.failedCopies.size() < dest.Count() - memory.destScanned;
   if (unchanged && !copied && memory.deletedDest.empty() && memory.deletedSource.empty() &&
       memory.keptStamps.empty() && memory.vanishedStamps.empty())
-    return;
+    return {};
   // A record of a copy that a power cut then takes back would later vouch for
   // deleting its source: the copies go to disk first, or are not recorded.
   const bool copiesDurable = !copied || !ctx.fs.SyncFileSystemOf(ctx.state.DestRoot);
-  (void)memory.memory->Write([&](RunRecordWriter& writer) {
+  const std::error_code error = memory.memory->Write([&](RunRecordWriter& writer) {
     if (memory.historyVoid) writer.ForgetAllHeld();
     if (!unchanged)
       for (std::size_t i = 0; i < memory.destScanned; ++i) writer.RecordHeld(dest.RecordedPath(i));
@@ -156,6 +156,13 @@ void RecordRun(RunContext& ctx, bool realRun) {
       writer.SetStamp(source.RecordedPath(kept.entry), kept.stamp);
     for (const std::string& relative : memory.vanishedStamps) writer.RemoveStamp(relative);
   });
+  if (!error) return {};
+  // The next run then knows less than this one did: it copies again what it cannot
+  // vouch for, and the source deletion pass spares it.
+  std::string line = "Zustandsdatenbank nicht geschrieben: " + ctx.store->Location() + ": " +
+                     GermanErrorText(error);
+  ctx.Log(line);
+  return line;
 }
 
 }  // namespace zw

@@ -58,7 +58,8 @@ void NoteFailedCopy(RunContext& ctx);
 void NoteDeletion(RunContext& ctx, Side side, std::size_t i);
 
 // At the end of a real run: writes what it did into the store, then forgets the run.
-void RecordRun(RunContext& ctx, bool realRun);
+// Returns, and logs, the line telling why the write failed; empty when it did not.
+std::string RecordRun(RunContext& ctx, bool realRun);
 
 // The fingerprint term of one path.
 std::uint64_t PathHash(std::string_view path);

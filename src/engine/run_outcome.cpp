@@ -12,6 +12,7 @@ std::vector<std::string> RunOutcome::ProblemLines() const {
   for (const std::string& folder : unreadableFolders)
     lines.push_back("Ordner konnte nicht gelesen werden: " + folder);
   if (!backupNumberNotStored.empty()) lines.push_back(backupNumberNotStored);
+  if (!stateNotWritten.empty()) lines.push_back(stateNotWritten);
   if (fehler > 0) lines.push_back(std::to_string(fehler) + " Fehler");
   return lines;
 }

@@ -29,6 +29,9 @@ struct RunOutcome {
   // Why the advanced backup number could not be stored (the next run would reuse
   // this run's backup folder); empty when it was, or did not need to be.
   std::string backupNumberNotStored;
+  // Why the state store did not take the run's record (what the destination holds,
+  // archive resets kept there); empty when it did, or had nothing to take.
+  std::string stateNotWritten;
   // Each skipped deletion pass: its notice, as the log and the status bar show it.
   std::vector<std::string> skippedDeletions;
   // What status panel 0 keeps after the run: the skipped backup's or copy's notice,
@@ -43,7 +46,7 @@ struct RunOutcome {
   bool Clean() const {
     return end == RunEnd::Completed && fehler == 0 && skippedBackup.empty() &&
            skippedCopy.empty() && skippedDeletions.empty() && failedClearings.empty() &&
-           unreadableFolders.empty() && backupNumberNotStored.empty();
+           unreadableFolders.empty() && backupNumberNotStored.empty() && stateNotWritten.empty();
   }
   // One line per failure that no counter shows, for an unattended run's standard error.
   std::vector<std::string> ProblemLines() const;

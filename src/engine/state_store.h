@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -60,9 +61,12 @@ class StateStore {
   virtual ~StateStore() = default;
   // The memory of the trees at these places: source is where the source root lives,
   // dest where the run's target folder lives. Null when the store cannot be used now
-  // (the run then knows nothing).
+  // (the run then knows nothing); a store that cannot be opened may instead give a
+  // memory that knows nothing and whose Write tells why.
   virtual std::unique_ptr<RunMemory> OpenRun(const platform::FileSystemPlace& source,
                                              const platform::FileSystemPlace& dest) = 0;
+  // Where the store keeps its records, for the message of a failed write.
+  virtual std::string Location() const = 0;
 };
 
 }  // namespace zw

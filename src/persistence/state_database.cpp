@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -20,11 +20,11 @@ constexpr const char* kMigrations[] = {
     // destination held, and the archive stamps of each source.
     "CREATE TABLE places("
     "  id INTEGER PRIMARY KEY,"
-    "  role INTEGER NOT NULL,"         // 1 source, 2 destination
-    "  file_system TEXT NOT NULL,"     // identity of the file system
-    "  folder BLOB NOT NULL,"          // below the file system's root
-    "  held_count INTEGER,"            // destination: fingerprint of what it held last,
-    "  held_hash INTEGER,"             //   NULL before the first run recorded it
+    "  role INTEGER NOT NULL,"                // 1 source, 2 destination
+    "  file_system TEXT NOT NULL,"            // identity of the file system
+    "  folder BLOB NOT NULL,"                 // below the file system's root
+    "  held_count INTEGER,"                   // destination: fingerprint of what it held last,
+    "  held_hash INTEGER,"                    //   NULL before the first run recorded it
     "  last_run INTEGER NOT NULL DEFAULT 0,"  // seconds since 1970
     "  UNIQUE(role, file_system, folder));"
     "CREATE TABLE held("
@@ -64,8 +64,14 @@ bool IsDamage(int rc) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-std::error_code ErrorOf(int rc) {
-  return std::make_error_code(IsDamage(rc) ? std::errc::io_error : std::errc::resource_unavailable_try_again);
+// The error behind rc: the system's, where a system call failed, so that the message
+// names the cause (a folder in the file's place, a full disk).
+std::error_code ErrorOf(sqlite3* db, int rc) {
+  if (IsDamage(rc)) return std::make_error_code(std::errc::io_error);
+  if (const int system = db ? sqlite3_system_errno(db) : 0; system != 0)
+    return {system, std::generic_category()};
+  if ((rc & 0xff) == SQLITE_FULL) return std::make_error_code(std::errc::no_space_on_device);
+  return std::make_error_code(std::errc::resource_unavailable_try_again);
 }
 
 Statement Prepare(sqlite3* db, const char* sql, int& rc) {
@@ -130,31 +136,34 @@ void SetAside(const std::string& path) {
   std::filesystem::remove(path + "-shm", ignored);
 }
 
-int OpenFile(const std::string& path, Db& db, bool& newer) {
+int OpenFile(const std::string& path, Db& db, bool& newer, std::error_code& error) {
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   db.reset(raw);
-  if (rc != SQLITE_OK) return rc;
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  sqlite3_extended_result_codes(raw, 1);
-  // Readers never wait for a writer. A file system without shared memory keeps the
-  // rollback journal, which works too.
-  rc = sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  if (IsDamage(rc)) return rc;
-  return Migrate(raw, newer);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(raw, 1);
+    // Readers never wait for a writer. A file system without shared memory keeps the
+    // rollback journal, which works too.
+    rc = sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (!IsDamage(rc)) rc = Migrate(raw, newer);
+  }
+  if (rc != SQLITE_OK) error = ErrorOf(raw, rc);
+  return rc;
 }
 
 // The database at path, opened and up to date; a damaged one is set aside and begun anew.
-Db OpenDatabase(const std::string& path, bool& newer) {
+// Null, with error, when it cannot be opened.
+Db OpenDatabase(const std::string& path, bool& newer, std::error_code& error) {
   std::error_code ignored;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (std::filesystem::create_directories(folder, ignored))
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
   for (int attempt = 0; attempt < 2; ++attempt) {
     Db db;
-    const int rc = OpenFile(path, db, newer);
+    const int rc = OpenFile(path, db, newer, error);
     if (rc == SQLITE_OK) return db;
     if (!IsDamage(rc)) return nullptr;
     db.reset();
@@ -248,7 +257,8 @@ class SqliteRunMemory final : public RunMemory {
 
   bool Knows(std::string_view relative) override {
     if (destId_ == 0 || Failed()) return false;
-    if (!knows_) knows_ = Prepare(db_.get(), "SELECT 1 FROM held WHERE place = ?1 AND path = ?2", rc_);
+    if (!knows_)
+      knows_ = Prepare(db_.get(), "SELECT 1 FROM held WHERE place = ?1 AND path = ?2", rc_);
     if (Failed()) return false;
     sqlite3_reset(knows_.get());
     sqlite3_bind_int64(knows_.get(), 1, destId_);
@@ -277,11 +287,11 @@ class SqliteRunMemory final : public RunMemory {
     return true;
   }
 
-  void ForEachStamp(const std::function<void(std::string_view, const platform::FileStamp&)>& visit)
-      override {
+  void ForEachStamp(
+      const std::function<void(std::string_view, const platform::FileStamp&)>& visit) override {
     if (sourceId_ == 0 || Failed()) return;
-    const Statement statement = Prepare(
-        db_.get(), "SELECT path, mtime_ns, size, inode FROM stamps WHERE place = ?1", rc_);
+    const Statement statement =
+        Prepare(db_.get(), "SELECT path, mtime_ns, size, inode FROM stamps WHERE place = ?1", rc_);
     if (Failed()) return;
     sqlite3_bind_int64(statement.get(), 1, sourceId_);
     int rc;
@@ -321,7 +331,7 @@ class SqliteRunMemory final : public RunMemory {
 
   // After a failure: a damaged file is set aside, so that the next run begins anew.
   std::error_code Abandon() {
-    const std::error_code error = ErrorOf(rc_);
+    const std::error_code error = ErrorOf(db_.get(), rc_);
     if (IsDamage(rc_)) {
       db_.reset();
       SetAside(path_);
@@ -330,9 +340,9 @@ class SqliteRunMemory final : public RunMemory {
   }
 
   sqlite3_int64 FindPlace(int role, const platform::FileSystemPlace& place) {
-    const Statement statement = Prepare(
-        db_.get(), "SELECT id FROM places WHERE role = ?1 AND file_system = ?2 AND folder = ?3",
-        rc_);
+    const Statement statement =
+        Prepare(db_.get(),
+                "SELECT id FROM places WHERE role = ?1 AND file_system = ?2 AND folder = ?3", rc_);
     if (Failed()) return 0;
     sqlite3_bind_int(statement.get(), 1, role);
     BindText(statement.get(), 2, place.identity);
@@ -345,11 +355,11 @@ class SqliteRunMemory final : public RunMemory {
 
   sqlite3_int64 EnsurePlace(int role, const platform::FileSystemPlace& place) {
     if (Failed()) return 0;
-    const Statement statement = Prepare(
-        db_.get(),
-        "INSERT INTO places(role, file_system, folder, last_run) VALUES(?1, ?2, ?3, ?4) "
-        "ON CONFLICT(role, file_system, folder) DO UPDATE SET last_run = excluded.last_run",
-        rc_);
+    const Statement statement =
+        Prepare(db_.get(),
+                "INSERT INTO places(role, file_system, folder, last_run) VALUES(?1, ?2, ?3, ?4) "
+                "ON CONFLICT(role, file_system, folder) DO UPDATE SET last_run = excluded.last_run",
+                rc_);
     if (Failed()) return 0;
     sqlite3_bind_int(statement.get(), 1, role);
     BindText(statement.get(), 2, place.identity);
@@ -372,6 +382,21 @@ class SqliteRunMemory final : public RunMemory {
   Statement knows_;
 };
 
+// The memory of a run whose database could not be opened: it knows nothing, and its
+// write tells why it cannot be made.
+class UnopenedRunMemory final : public RunMemory {
+ public:
+  explicit UnopenedRunMemory(std::error_code error) : error_(error) {}
+  bool Knows(std::string_view) override { return false; }
+  bool HeldFingerprint(PathSetFingerprint&) override { return false; }
+  void ForEachStamp(
+      const std::function<void(std::string_view, const platform::FileStamp&)>&) override {}
+  std::error_code Write(const std::function<void(RunRecordWriter&)>&) override { return error_; }
+
+ private:
+  std::error_code error_;
+};
+
 }  // namespace
 
 const int StateDatabase::kSchemaVersion = static_cast<int>(std::size(kMigrations));
@@ -390,7 +415,8 @@ std::string ScriptKey(const std::string& script) {
 bool StateDatabase::RecordRun(const ScriptRun& run) {
   if (path_.empty()) return false;
   bool newer = false;
-  const Db db = OpenDatabase(path_, newer);
+  std::error_code ignored;
+  const Db db = OpenDatabase(path_, newer, ignored);
   if (!db || newer) return false;
   int rc = SQLITE_OK;
   const Statement statement =
@@ -406,7 +432,8 @@ bool StateDatabase::RecordRun(const ScriptRun& run) {
 std::optional<std::int64_t> StateDatabase::LastSuccess(const std::string& script) {
   if (path_.empty()) return std::nullopt;
   bool newer = false;
-  const Db db = OpenDatabase(path_, newer);
+  std::error_code ignored;
+  const Db db = OpenDatabase(path_, newer, ignored);
   if (!db || newer) return std::nullopt;
   int rc = SQLITE_OK;
   const Statement statement = Prepare(
@@ -424,8 +451,9 @@ std::unique_ptr<RunMemory> StateDatabase::OpenRun(const platform::FileSystemPlac
                                                   const platform::FileSystemPlace& dest) {
   if (path_.empty()) return nullptr;
   bool newer = false;
-  Db db = OpenDatabase(path_, newer);
-  if (!db) return nullptr;
+  std::error_code error;
+  Db db = OpenDatabase(path_, newer, error);
+  if (!db) return std::make_unique<UnopenedRunMemory>(error);
   return std::make_unique<SqliteRunMemory>(std::move(db), path_, newer, source, dest);
 }
 

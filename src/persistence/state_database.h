@@ -31,6 +31,7 @@ class StateDatabase final : public StateStore, public ScriptRunStore {
   bool RecordRun(const ScriptRun& run) override;
   std::optional<std::int64_t> LastSuccess(const std::string& script) override;
 
+  std::string Location() const override { return path_; }
   const std::string& Path() const { return path_; }
 
  private:

@@ -89,6 +89,20 @@ TEST_F(CommandLineTest, FailedInputCheckGoesToStandardErrorAndTheBatchGoesOn) {
   EXPECT_TRUE(Copied("good"));
 }
 
+// A state database that cannot be written (a folder in its file's place): the files
+// are copied, and the run says why its record is missing and fails.
+TEST_F(CommandLineTest, AStateDatabaseThatCannotBeWrittenFailsTheRun) {
+  const std::string database = tree.MakeFolder("home/.local/state/zwilling/state.db");
+  tree.Write("jobs/Nacht.zwjob", Script(Job(1, "one"), "1"));
+  const auto result = Run(tree.Path("jobs/Nacht.zwjob"));
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::string line = "Job 1: Zustandsdatenbank nicht geschrieben: " + database + ": ";
+  EXPECT_NE(result.errorOutput.find(line), std::string::npos) << result.errorOutput;
+  EXPECT_TRUE(Copied("one"));
+  EXPECT_NE(tree.Read("jobs/Nacht.log").find("Zustandsdatenbank nicht geschrieben: " + database),
+            std::string::npos);
+}
+
 TEST_F(CommandLineTest, HelpAndVersionAreAnsweredOnStandardOutputAndWriteNothing) {
   struct Case {
     const char* option;

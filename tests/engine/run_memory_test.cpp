@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_text.h"
 #include "engine/run_driver.h"
 #include "engine_fixture.h"
 #include "support/forwarding_file_system.h"
@@ -161,8 +162,8 @@ TEST(RunMemory, ADateFolderWithAMissingDiskDeletesNothingOnTheSecondRun) {
 // a stamp of a file gone from the source is dropped. Without a store the reset fails
 // as it always did.
 TEST(RunMemory, ASourceWithoutArchiveBitsKeepsThemInTheStore) {
-  for (const std::errc error : {std::errc::operation_not_supported,
-                                std::errc::read_only_file_system}) {
+  for (const std::errc error :
+       {std::errc::operation_not_supported, std::errc::read_only_file_system}) {
     SCOPED_TRACE(static_cast<int>(error));
     RefusingSource fs(error);
     MemoryFixture f(fs);
@@ -224,6 +225,59 @@ TEST(RunMemory, CopiesThatCouldNotBeSyncedAreNotRecorded) {
   f.Run();
   EXPECT_TRUE(f.t.Exists("dst/a.txt"));
   EXPECT_EQ(f.store.HeldAt("dst"), (std::set<std::string>{"there.txt"}));
+}
+
+// A backup ring empties its backup folder on every real run, so that what the store
+// recorded there vouches for nothing: a source file the archive option leaves out is
+// kept even where the store recorded it in that backup folder. The test run finds the
+// old generation still there; the real run clears it first.
+TEST(RunMemory, UnderABackupRingTheSourceDeletionPassDeletesNothing) {
+  MemoryFixture f;
+  f.FullSync();
+  f.settings.Anzahlbackups = 2;
+  f.settings.Laufendenummer = 1;
+  f.t.Write("src/a.txt");
+  f.t.Write("src/sub/b.txt");
+  f.Run();  // into Backup1, recorded as held there
+  ASSERT_EQ(f.store.HeldAt("dst/Backup1"), (std::set<std::string>{"a.txt", "sub/b.txt"}));
+  f.t.Write("src/c.txt");
+  f.Run();  // c into Backup2
+  ASSERT_TRUE(f.t.Exists("dst/Backup2/c.txt"));
+  ASSERT_EQ(std::remove(f.t.Path("dst/Backup1/a.txt").c_str()), 0);
+
+  f.Run(false);  // Backup1 as it is: b alone
+  EXPECT_EQ(f.LinesStartingWith("Gelöscht würde " + f.t.Path("src/")), 0);
+  EXPECT_TRUE(f.Logged(f.Kept("a.txt")));
+  EXPECT_TRUE(f.Logged(f.Kept("c.txt")));
+
+  EXPECT_EQ(f.Run().deleted, 0u);
+  EXPECT_EQ(SourceFiles(f), (std::vector<std::string>{"a.txt", "c.txt", "sub/b.txt"}));
+}
+
+// A record the store does not take is a failure of the run: logged, and a problem
+// line that an unattended run prints on standard error and that fails its exit
+// status. The files themselves are handled as ever.
+TEST(RunMemory, AFailedWriteOfTheStoreFailsTheRun) {
+  MemoryFixture f;
+  f.main.Logfileerstellen1 = true;
+  f.t.Write("src/a.txt");
+  f.store.writeError = std::make_error_code(std::errc::is_a_directory);
+  const std::string line = "Zustandsdatenbank nicht geschrieben: /state/zwilling/state.db: " +
+                           GermanErrorText(f.store.writeError);
+  const RunOutcome outcome = f.Run();
+  EXPECT_EQ(outcome.end, RunEnd::Completed);
+  EXPECT_EQ(outcome.copied, 1u);
+  EXPECT_TRUE(f.t.Exists("dst/a.txt"));
+  EXPECT_EQ(outcome.stateNotWritten, line);
+  EXPECT_FALSE(outcome.Clean());
+  EXPECT_EQ(outcome.ProblemLines(), std::vector<std::string>{line});
+  EXPECT_TRUE(f.Logged(line));
+
+  // A test run records nothing, and so cannot fail to.
+  const RunOutcome test = f.Run(false);
+  EXPECT_TRUE(test.stateNotWritten.empty());
+  f.store.writeError.clear();
+  EXPECT_TRUE(f.Run().Clean());
 }
 
 }  // namespace

@@ -5,7 +5,8 @@ namespace zw::test {
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 class MemoryRunMemory : public RunMemory, RunRecordWriter {
@@ -24,14 +25,15 @@ class MemoryRunMemory : public RunMemory, RunRecordWriter {
     fingerprint = *it->second.fingerprint;
     return true;
   }
-  void ForEachStamp(const std::function<void(std::string_view, const platform::FileStamp&)>& visit)
-      override {
+  void ForEachStamp(
+      const std::function<void(std::string_view, const platform::FileStamp&)>& visit) override {
     const auto it = store_.sources.find(source_);
     if (it == store_.sources.end()) return;
     for (const auto& [path, stamp] : it->second) visit(path, stamp);
   }
   std::error_code Write(const std::function<void(RunRecordWriter&)>& fill) override {
     ++store_.writes;
+    if (store_.writeError) return store_.writeError;
     fill(*this);
     return {};
   }

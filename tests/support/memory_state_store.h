@@ -24,10 +24,12 @@ class MemoryStateStore : public StateStore {
   std::map<Place, std::map<std::string, platform::FileStamp>> sources;
   int runsOpened = 0;
   int writes = 0;
-  int heldRecords = 0;  // RecordHeld calls, over all writes
+  int heldRecords = 0;         // RecordHeld calls, over all writes
+  std::error_code writeError;  // what each write fails with, taking nothing; none: writes work
 
   std::unique_ptr<RunMemory> OpenRun(const platform::FileSystemPlace& source,
                                      const platform::FileSystemPlace& dest) override;
+  std::string Location() const override { return "/state/zwilling/state.db"; }
 
   // The paths recorded for the destination whose folder (below its file system's
   // root) ends in folderSuffix; empty when there is none.
