@@ -116,6 +116,31 @@ TEST(RunMemory, DestinationsUsedInTurnKeepEverySourceFile) {
   EXPECT_EQ(f.store.HeldAt("dst"), (std::set<std::string>{"b.txt", "base.txt"}));
 }
 
+// The large-deletion guard counts what the source pass would delete: on a disk used
+// in turn, source files it never held are no deletions, so nothing is asked; files
+// deleted on the disk that held them are.
+TEST(RunMemory, TheLargeDeletionGuardCountsOnlyDeletionsMadeOnTheDestination) {
+  MemoryFixture f;
+  f.FullSync();
+  f.t.Write("src/base.txt");
+  f.t.Write("dstB/base.txt");
+  for (int i = 0; i < 12; ++i) f.t.Write("src/f" + std::to_string(i));
+  f.Run();  // disk A
+  f.UseDestination("dstB");
+  EXPECT_TRUE(f.Run().Clean());
+  EXPECT_TRUE(f.host.largeDeletions.empty());
+  EXPECT_EQ(SourceFiles(f).size(), 13u);
+
+  f.UseDestination("dst");
+  for (int i = 0; i < 11; ++i)
+    ASSERT_EQ(std::remove(f.t.Path("dst/f" + std::to_string(i)).c_str()), 0);
+  EXPECT_FALSE(f.Run().Clean());
+  ASSERT_EQ(f.host.largeDeletions.size(), 1u);
+  EXPECT_EQ(LargeDeletionQuestion(f.host.largeDeletions[0]),
+            "Es würden 11 von 13 Dateien im Quellverzeichnis gelöscht.");
+  EXPECT_EQ(SourceFiles(f).size(), 13u);
+}
+
 // Without a store nothing vouches for a deletion: under the archive option the source
 // keeps its files; without the option the pass deletes orphans as before.
 TEST(RunMemory, WithoutAStoreTheArchiveOptionDeletesNothingFromTheSource) {
