@@ -1,9 +1,9 @@
 #include "common/platform/mount_points.h"
 
+#include "common/platform/mount_info.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace zw::platform {
 
@@ -30,39 +30,15 @@ bool Holds(const std::string& mountPoint, const std::string& path) {
 
 }  // namespace
 
-std::string DecodeMountInfoField(const std::string& field) {
-  std::string out;
-  out.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      const std::string digits = field.substr(i + 1, 3);
-      if (digits.find_first_not_of("01234567") == std::string::npos) {
-        out += static_cast<char>(std::stoi(digits, nullptr, 8));
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return out;
-}
-
 std::optional<std::string> MountPointHolding(const std::string& path) {
   const auto existing = ExistingCanonical(path);
   if (!existing) return std::nullopt;
-  std::ifstream table("/proc/self/mountinfo");
-  if (!table) return std::nullopt;
   // Later lines are mounted later and cover earlier ones at the same point; the
   // deepest mount point that holds the path wins.
   std::optional<std::string> best;
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mountPoint;
-    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
-    const std::string decoded = DecodeMountInfoField(mountPoint);
-    if (Holds(decoded, *existing) && (!best || decoded.size() >= best->size())) best = decoded;
-  }
+  for (const MountInfo& mount : ReadMountInfo())
+    if (Holds(mount.point, *existing) && (!best || mount.point.size() >= best->size()))
+      best = mount.point;
   return best;
 }
 

@@ -10,8 +10,4 @@ namespace zw::platform {
 // when nothing of it exists or the mount table cannot be read.
 std::optional<std::string> MountPointHolding(const std::string& path);
 
-// A mount point field of /proc/self/mountinfo decoded (its octal escapes: "\040" is a
-// space).
-std::string DecodeMountInfoField(const std::string& field);
-
 }  // namespace zw::platform

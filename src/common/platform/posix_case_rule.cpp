@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string_view>
 #include <unordered_set>
+
+#include "common/platform/mount_info.h"
 
 #ifndef FS_CASEFOLD_FL
 #define FS_CASEFOLD_FL 0x40000000
@@ -66,21 +66,11 @@ std::string BootSectorKind(const std::string& device) {
 }  // namespace
 
 FuseMount FuseMountOf(dev_t device) {
-  std::ifstream mounts("/proc/self/mountinfo");
-  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-  std::string line;
-  while (std::getline(mounts, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, dev, field;
-    fields >> id >> parent >> dev;
-    if (dev != wanted) continue;
-    // Skip root, mount point, options and the optional fields up to "-".
-    while (fields >> field && field != "-") {
-    }
+  for (const MountInfo& info : ReadMountInfo()) {
+    if (info.major != major(device) || info.minor != minor(device)) continue;
     FuseMount mount;
-    std::string source;
-    fields >> mount.type >> source;
-    if (mount.type == "fuseblk") mount.fatKind = BootSectorKind(source);
+    mount.type = info.type;
+    if (mount.type == "fuseblk") mount.fatKind = BootSectorKind(info.source);
     for (const char* kind : {"exfat", "vfat", "msdos"})
       if (mount.fatKind.empty() && mount.type.find(kind) != std::string::npos)
         mount.fatKind = kind == std::string_view("exfat") ? "exfat" : "vfat";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/platform/file_identity.h"
+#include "common/platform/mount_info.h"
 #include "common/platform/posix_internal.h"
 
 namespace zw::platform {
@@ -43,77 +44,14 @@ struct FsUuid {
 };
 constexpr unsigned long kGetFsUuid = _IOR(0x15, 0, FsUuid);
 
-struct Mount {
-  std::uint64_t id = 0;
-  unsigned major = 0;
-  unsigned minor = 0;
-  std::string root;  // the folder of the file system mounted here ("/", or deeper for a bind mount)
-  std::string point;     // where it is mounted
-  std::string source;    // the device or whatever the file system names as its source
-  std::string identity;  // worked out on first use
+// A mount, with the identity of its file system once worked out.
+struct Mount : MountInfo {
+  std::string identity;
 };
 
-// mountinfo writes space, tab, newline and backslash as \ooo.
-std::string Unescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 3 < text.size()) {
-      unsigned value = 0;
-      const auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 4, value, 8);
-      if (ec == std::errc() && end == text.data() + i + 4 && value < 256) {
-        out.push_back(static_cast<char>(value));
-        i += 3;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-// One line of /proc/self/mountinfo: "id parent major:minor root point options
-// [optional fields] - type source super-options".
-bool ParseMountLine(std::string_view line, Mount& mount) {
-  std::vector<std::string_view> fields;
-  for (std::size_t begin = 0; begin < line.size();) {
-    const std::size_t end = std::min(line.find(' ', begin), line.size());
-    fields.push_back(line.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  if (fields.size() < 10) return false;
-  const auto separator = std::find(fields.begin() + 6, fields.end(), std::string_view("-"));
-  if (fields.end() - separator < 3) return false;
-  const std::string_view dev = fields[2];
-  const std::size_t colon = dev.find(':');
-  if (colon == std::string_view::npos) return false;
-  if (std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), mount.id).ec !=
-          std::errc() ||
-      std::from_chars(dev.data(), dev.data() + colon, mount.major).ec != std::errc() ||
-      std::from_chars(dev.data() + colon + 1, dev.data() + dev.size(), mount.minor).ec !=
-          std::errc())
-    return false;
-  mount.root = Unescape(fields[3]);
-  mount.point = Unescape(fields[4]);
-  mount.source = Unescape(*(separator + 2));
-  return true;
-}
-
-std::vector<Mount> ReadMountInfo() {
+std::vector<Mount> ReadMounts() {
   std::vector<Mount> mounts;
-  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen("/proc/self/mountinfo", "re"),
-                                                   &std::fclose);
-  if (!file) return mounts;
-  char* line = nullptr;
-  std::size_t capacity = 0;
-  ssize_t n;
-  while ((n = ::getline(&line, &capacity, file.get())) > 0) {
-    std::string_view text(line, static_cast<std::size_t>(n));
-    if (text.back() == '\n') text.remove_suffix(1);
-    Mount mount;
-    if (ParseMountLine(text, mount)) mounts.push_back(std::move(mount));
-  }
-  std::free(line);  // NOLINT(cppcoreguidelines-no-malloc): getline's buffer
+  for (MountInfo& info : ReadMountInfo()) mounts.push_back({std::move(info), {}});
   return mounts;
 }
 
@@ -222,7 +160,7 @@ bool StampBaseOf(int dir, FolderStampBase& base) {
     Mount* mount = FindMount(hasId, stx.stx_mnt_id, stx.stx_dev_major, stx.stx_dev_minor, where);
     // A mount made since the table was read, or one that took the id of an earlier one.
     if (!mount || !AtOrBeneath(where, mount->point)) {
-      *knownMounts = ReadMountInfo();
+      *knownMounts = ReadMounts();
       mount = FindMount(hasId, stx.stx_mnt_id, stx.stx_dev_major, stx.stx_dev_minor, where);
     }
     if (mount && mount->identity.empty())

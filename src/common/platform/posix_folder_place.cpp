@@ -11,12 +11,9 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "common/platform/file_system.h"
-#include "common/platform/mount_points.h"
+#include "common/platform/mount_info.h"
 #include "common/platform/posix_internal.h"
 
 namespace zw::platform {
@@ -24,32 +21,6 @@ namespace zw::platform {
 namespace {
 
 using posix::Fd;
-
-// One line of /proc/self/mountinfo.
-struct Mount {
-  int id = 0;
-  unsigned major = 0, minor = 0;
-  std::string root;   // the mounted folder, on its file system
-  std::string point;  // where it is mounted
-};
-
-std::vector<Mount> ReadMounts() {
-  std::vector<Mount> mounts;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Mount m;
-    int parent = 0;
-    std::string numbers, root, point;
-    if (!(fields >> m.id >> parent >> numbers >> root >> point)) continue;
-    if (std::sscanf(numbers.c_str(), "%u:%u", &m.major, &m.minor) != 2) continue;
-    m.root = DecodeMountInfoField(root);
-    m.point = DecodeMountInfoField(point);
-    mounts.push_back(std::move(m));
-  }
-  return mounts;
-}
 
 // Whether path is folder or lies beneath it ("/" holds everything).
 bool Beneath(const std::string& path, const std::string& folder) {
@@ -98,7 +69,7 @@ class PlaceReader {
   void AddMountedBeneath(int fd, std::vector<FolderId>& reach) {
     const std::string path = PathOf(fd);
     if (path.empty() || path.front() != '/') return;
-    for (const Mount& m : Mounts()) {
+    for (const MountInfo& m : Mounts()) {
       if (m.point == path || !Beneath(m.point, path)) continue;
       const Fd mounted(::open(m.point.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       struct stat st {};
@@ -107,8 +78,8 @@ class PlaceReader {
   }
 
  private:
-  const std::vector<Mount>& Mounts() {
-    if (!mountsRead_) mounts_ = ReadMounts();
+  const std::vector<MountInfo>& Mounts() {
+    if (!mountsRead_) mounts_ = ReadMountInfo();
     mountsRead_ = true;
     return mounts_;
   }
@@ -117,13 +88,13 @@ class PlaceReader {
   // through another mount of that file system that shows it; -1 when none does.
   int OnItsFileSystemAbove(int fd, const struct stat& st) {
     const std::string path = PathOf(fd);
-    const Mount* own = nullptr;
-    for (const Mount& m : Mounts())
+    const MountInfo* own = nullptr;
+    for (const MountInfo& m : Mounts())
       if (m.point == path && makedev(m.major, m.minor) == st.st_dev) own = &m;
     if (!own || own->root == "/") return -1;
     const std::size_t slash = own->root.rfind('/');
     const std::string above = slash == 0 ? "/" : own->root.substr(0, slash);
-    for (const Mount& m : Mounts()) {
+    for (const MountInfo& m : Mounts()) {
       if (&m == own || makedev(m.major, m.minor) != st.st_dev || !Beneath(above, m.root)) continue;
       const std::string rest = above.substr(m.root == "/" ? 0 : m.root.size());
       const std::string where = (m.point == "/" ? "" : m.point) + rest;
@@ -134,7 +105,7 @@ class PlaceReader {
     return -1;
   }
 
-  std::vector<Mount> mounts_;
+  std::vector<MountInfo> mounts_;
   bool mountsRead_ = false;
 };
 

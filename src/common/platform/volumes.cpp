@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
-#include "common/platform/mount_points.h"
+#include "common/platform/mount_info.h"
 #include "common/platform/network_drive.h"
 
 namespace zw::platform {
@@ -99,14 +97,7 @@ std::vector<Volume> ListVolumes(const VolumeSources& sources) {
 
 std::vector<std::string> MountedPoints() {
   std::vector<std::string> points;
-  std::ifstream table("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mountPoint;
-    if (fields >> id >> parent >> device >> root >> mountPoint)
-      points.push_back(DecodeMountInfoField(mountPoint));
-  }
+  for (MountInfo& mount : ReadMountInfo()) points.push_back(std::move(mount.point));
   return points;
 }
 

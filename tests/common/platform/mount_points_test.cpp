@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform/mount_info.h"
 #include "support/temp_tree.h"
 
 namespace zw::platform {
