@@ -53,10 +53,12 @@ std::error_code CopyAcls(int in, int out, const AclNames& names) {
 
 std::error_code CopyOwner(int out, const struct stat& source) {
   // Only root may give a file away; everyone else's copies are theirs, as with cp -a.
-  if (::geteuid() != 0) return {};
-  struct stat made {};
-  if (::fstat(out, &made) != 0) return Errno();
-  if (made.st_uid == source.st_uid && made.st_gid == source.st_gid) return {};
+  static const uid_t user = ::geteuid();
+  static const gid_t group = ::getegid();
+  if (user != 0) return {};
+  // A copy is made with root's own ids (a folder's set-group-id bit aside), so a source
+  // of root's needs no call.
+  if (source.st_uid == user && source.st_gid == group) return {};
   // A file system without owners (FAT, most shares) refuses or ignores it.
   if (::fchown(out, source.st_uid, source.st_gid) != 0 && errno != EPERM && !Unsupported(errno))
     return Errno();
