@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/platform/file_system.h"
+
 namespace zw {
 
 namespace {
@@ -58,6 +60,15 @@ std::string LibraryText(int code) {
 }  // namespace
 
 std::string GermanErrorText(const std::error_code& error) {
+  if (error.category() == platform::FileSystemCategory()) {
+    switch (static_cast<platform::FileSystemError>(error.value())) {
+      case platform::FileSystemError::SourceChanged:
+        return "Die Quelldatei wurde während des Kopierens geändert";
+      case platform::FileSystemError::MovedCopyGone:
+        return "Die Kopie der bewegten Datei ist nicht mehr im Ziel";
+    }
+    return "Unbekannter Dateisystemfehler " + std::to_string(error.value());
+  }
   if (error.category() != std::generic_category() && error.category() != std::system_category())
     return error.message();
   if (std::string text = LibraryText(error.value()); !text.empty()) return text;

@@ -8,8 +8,9 @@
 namespace zw {
 
 // The C library's German text when its German catalogue is installed, else the
-// German text of the common file errors, else "Fehlercode N". Errors of other
-// categories give their own message.
+// German text of the common file errors, else "Fehlercode N". The platform's own
+// file-system errors have German texts too; errors of other categories give their
+// own message.
 std::string GermanErrorText(const std::error_code& error);
 
 }  // namespace zw

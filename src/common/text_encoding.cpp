@@ -32,40 +32,87 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes) {
+std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t at) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  std::size_t i = 0;
-  while (i < size) {
-    const unsigned char lead = s[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    // The ranges allowed for the second byte rule out overlong forms, surrogates
-    // (ED A0..BF) and code points above U+10FFFF.
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (size - i < length) return false;
-    if (s[i + 1] < low || s[i + 1] > high) return false;
-    for (std::size_t k = 2; k < length; ++k)
-      if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+  const unsigned char lead = s[at];
+  if (lead < 0x80) return 1;
+  // The ranges allowed for the second byte rule out overlong forms, surrogates
+  // (ED A0..BF) and code points above U+10FFFF.
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() - at < length) return 0;
+  if (s[at + 1] < low || s[at + 1] > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (s[at + k] < 0x80 || s[at + k] > 0xBF) return 0;
+  return length;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = Utf8SequenceLength(bytes, i);
+    if (length == 0) return false;
     i += length;
   }
   return true;
+}
+
+std::string EscapedText(std::string_view text, LineEnds lineEnds) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  const auto hex = [&](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += text[i++];
+      continue;
+    }
+    if (lineEnds == LineEnds::Keep && text.substr(i, 2) == "\r\n") {
+      out += "\r\n";
+      i += 2;
+      continue;
+    }
+    if (c == '\n' || c == '\t' || c == '\r') {
+      out += c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\r";
+      ++i;
+      continue;
+    }
+    const std::size_t length = c < 0x80 ? 0 : Utf8SequenceLength(text, i);
+    // C1 controls (U+0080 to U+009F, C2 80 to C2 9F) count as controls too.
+    const bool control = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (length == 0 || control) {
+      for (std::size_t k = 0; k < (control ? 2 : 1); ++k)
+        hex(static_cast<unsigned char>(text[i + k]));
+      i += control ? 2 : 1;
+      continue;
+    }
+    out.append(text, i, length);
+    i += length;
+  }
+  return out;
+}
+
+bool NeedsEscaping(std::string_view text) {
+  for (const char ch : text)
+    if (const auto c = static_cast<unsigned char>(ch); c < 0x20 || c >= 0x7F) return true;
+  return false;
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "common/error_text.h"
 #include "common/platform/file_system.h"
 #include "engine/large_deletion.h"
 #include "engine/result_rows.h"
@@ -132,7 +131,7 @@ bool DestinationDurable(RunContext& ctx) {
   const std::error_code ec = ctx.fs.SyncFileSystemOf(ctx.state.DestRoot);
   if (!ec) return true;
   ctx.Log(kDestNotDurable);
-  ctx.Log("Fehler: " + GermanErrorText(ec));
+  ctx.LogError(ec);
   ctx.host.SetStatusText(0, kDestNotDurable);
   ++ctx.Fehler;
   return false;
@@ -151,13 +150,17 @@ RowColor DeleteEntry(RunContext& ctx, Side side, std::size_t i, bool realRun) {
   const bool plain = JoinEntryPath(path, t.root, t.own.RecordedPath(i));
   ++ctx.Deleted;
   if (!realRun) {
-    if (ctx.LogOn()) ctx.log.Add("Gelöscht würde " + path);
+    if (ctx.LogOn()) ctx.log.Add("Gelöscht würde " + LogName(path));
     return RowColor::RowWouldDelete;
   }
-  bool ok = false;
-  if (plain) ok = !ctx.fs.DeleteFile(path, ReadOnlyFiles(ctx));
-  if (ctx.LogOn())
-    ctx.log.Add(ok ? "Gelöscht wurde " + path : "Löschen von " + path + " scheiterte");
+  const std::error_code ec = plain ? ctx.fs.DeleteFile(path, ReadOnlyFiles(ctx))
+                                   : std::make_error_code(std::errc::invalid_argument);
+  const bool ok = !ec;
+  if (ctx.LogOn()) {
+    ctx.log.Add(ok ? "Gelöscht wurde " + LogName(path)
+                   : "Löschen von " + LogName(path) + " scheiterte");
+    if (!ok) ctx.LogError(ec);
+  }
   if (!ok) ++ctx.Fehler;
   return ok ? RowColor::RowDeleted : RowColor::RowFailed;
 }

@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "common/error_text.h"
 #include "engine/result_rows.h"
 #include "engine/run_context.h"
 
@@ -28,8 +27,9 @@ void MoveBatch::CarryOut() {
   bytes_ = 0;
   const std::string& destRoot = ctx_.state.DestRoot;
   if (const std::error_code ec = ctx_.fs.SyncFileSystemOf(destRoot)) {
-    ctx_.Log("Die Kopien in " + destRoot + " konnten nicht auf den Datenträger geschrieben werden");
-    ctx_.Log("Fehler: " + GermanErrorText(ec));
+    ctx_.Log("Die Kopien in " + LogName(destRoot) +
+             " konnten nicht auf den Datenträger geschrieben werden");
+    ctx_.LogError(ec);
     for (const Entry& entry : entries) ReportKept(entry);
     return;
   }
@@ -37,14 +37,14 @@ void MoveBatch::CarryOut() {
     const std::error_code ec = ctx_.fs.RemoveMovedSource(entry.moved);
     if (!ec) continue;
     ReportKept(entry);
-    ctx_.Log("Fehler: " + GermanErrorText(ec));
+    ctx_.LogError(ec);
   }
 }
 
 // The move's own lines stand: its copy is in the destination. The source's removal
 // is a deletion of its own that failed.
 void MoveBatch::ReportKept(const Entry& entry) {
-  ctx_.Log("Löschen von " + entry.moved.source + " scheiterte");
+  ctx_.Log("Löschen von " + LogName(entry.moved.source) + " scheiterte");
   ++ctx_.Fehler;
   if (!ctx_.main.Keinergebnisfenster1)
     Eintrag(ctx_, ctx_.state.SourceFiles.RecordedPath(entry.j), {}, RowColor::RowFailed);

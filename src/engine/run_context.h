@@ -104,6 +104,10 @@ struct RunContext {
   void Log(std::string_view line) {
     if (LogOn()) log.Add(line);
   }
+  // The line that says why the step before failed.
+  void LogError(const std::error_code& error) {
+    if (LogOn()) log.Add(ErrorLine(error));
+  }
   void LogVerbose(std::string_view line) {
     if (Verbose()) log.Add(line);
   }

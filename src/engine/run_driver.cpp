@@ -57,9 +57,9 @@ void WriteSettingsBlock(RunContext& ctx) {
   log.Add(std::string("Filter negieren: ") + YesNoText(ctx.negatefilter));
   log.Add("Quelldateien Optionen: " + std::to_string(m.Optionen));
   log.Add("Zieldateien  Optionen: " + std::to_string(m.Auswahl));
-  log.Add("Sourcepfad: " + ctx.sourcepfad);
-  log.Add("Zielpfad: " + ctx.host.SelectedPath(Side::Dest));
-  log.Add("Filterliste: " + ctx.filterstring);
+  log.Add("Sourcepfad: " + LogName(ctx.sourcepfad));
+  log.Add("Zielpfad: " + LogName(ctx.host.SelectedPath(Side::Dest)));
+  log.Add("Filterliste: " + LogName(ctx.filterstring));
   // Only a file system that keeps less than a native one is named.
   if (!platform::IsNative(ctx.state.SourceFs))
     log.Add(FileSystemLine("Quelle", ctx.state.SourceFs));

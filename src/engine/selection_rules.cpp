@@ -140,7 +140,7 @@ void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun, CopyPipelin
   const auto logCriteria = [&](const char* side, std::string_view name, bool met) {
     if (!ctx.Verbose()) return;
     std::string line = side;
-    line += name;
+    line += LogName(name);
     line += met ? " erfüllt die Kriterien für das Kopieren"
                 : " erfüllt nicht die Kriterien für das Kopieren";
     ctx.log.Add(line);

@@ -12,7 +12,7 @@ void DumpTable(RunContext& ctx, const FileTable& table) {
   std::string line;
   for (std::size_t i = 0; i < table.Count(); ++i) {
     if (table.IsMarked(i)) continue;
-    line.assign(table.Path(i));
+    line.assign(LogName(table.Path(i)));
     line += " vom ";
     line += DateTimeText(table.Time(i), ctx.format);
     line += " Größe: ";

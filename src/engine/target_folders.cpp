@@ -26,14 +26,18 @@ void ClearEntry(RunContext& ctx, const std::string& path, bool realRun,
                 const std::function<std::error_code()>& remove) {
   const bool log = ctx.state.LogEnabled;
   if (!realRun) {
-    if (log) ctx.state.ScanMessages.push_back("Gelöscht würde " + path);
+    if (log) ctx.state.ScanMessages.push_back("Gelöscht würde " + LogName(path));
     return;
   }
   const std::error_code ec = remove();
   if (ec) ctx.state.FailedClearings.push_back(path);
   if (!log) return;
-  ctx.state.ScanMessages.push_back(ec ? "Löschen von " + path + " scheiterte"
-                                      : "Gelöscht wurde " + path);
+  if (!ec) {
+    ctx.state.ScanMessages.push_back("Gelöscht wurde " + LogName(path));
+    return;
+  }
+  ctx.state.ScanMessages.push_back("Löschen von " + LogName(path) + " scheiterte");
+  ctx.state.ScanMessages.push_back(ErrorLine(ec));
 }
 
 // Whether folder (ending in "/") lies in other or is other, after resolving links;
@@ -121,7 +125,8 @@ bool DeriveRunRoots(RunContext& ctx, const std::string& sourcePath, const std::s
   };
   for (const std::string& folder : derived)
     if (DerivedFolderIsLink(ctx, folder))
-      return refuse("Sicherungsordner ist ein Link: " + folder.substr(0, folder.size() - 1));
+      return refuse("Sicherungsordner ist ein Link: " +
+                    LogName(std::string_view(folder).substr(0, folder.size() - 1)));
   // Trees that overlap would copy into themselves and delete their own files as
   // orphans of themselves.
   if (TreesOverlap(ctx, sourcePath, DestScanFolder(ctx, sourcePath)))

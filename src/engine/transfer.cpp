@@ -1,5 +1,6 @@
 #include "engine/transfer.h"
 
+#include "common/text_encoding.h"
 #include "engine/copy_pipeline.h"
 #include "engine/folder_attributes.h"
 #include "engine/move_batch.h"
@@ -27,8 +28,9 @@ bool IsPlainRelativePath(std::string_view relative) {
 
 void ShowProgress(RunContext& ctx, const char* action, std::string_view relative) {
   if (ProgressDue(ctx)) ctx.host.SetStatusText(0, action);
-  ctx.host.SetStatusText(1, std::string(relative));
-  ctx.host.SetStatusText(2, " in " + ctx.state.DestRoot);
+  // Shown as the log writes names: a control character in a name cannot garble the bar.
+  ctx.host.SetStatusText(1, EscapedText(relative));
+  ctx.host.SetStatusText(2, " in " + EscapedText(ctx.state.DestRoot));
 }
 
 std::string_view NameOf(std::string_view relative) {
@@ -50,13 +52,14 @@ RowColor RefuseCaseTwin(RunContext& ctx, std::size_t j, bool realRun, const std:
   ShowProgress(ctx, realRun ? "Kopiert wird" : "Kopiert würde", state.SourceFiles.Path(j));
   if (ctx.LogOn()) {
     if (realRun) {
-      ctx.log.Add((ctx.Deleteaftercopy ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst);
+      ctx.log.Add((ctx.Deleteaftercopy ? "Bewegt wird " : "Kopiert wird ") + LogName(src) +
+                  " auf " + LogName(dst));
       ctx.log.Add(std::string("Gelungen? ") + YesNoText(false));
     } else {
-      ctx.log.Add("Kopiert würde " + src + " auf " + dst);
+      ctx.log.Add("Kopiert würde " + LogName(src) + " auf " + LogName(dst));
     }
-    ctx.log.Add("Name unterscheidet sich nur in der Groß-/Kleinschreibung von " + state.SourceRoot +
-                std::string(state.SourceFiles.RecordedPath(twin)));
+    ctx.log.Add("Name unterscheidet sich nur in der Groß-/Kleinschreibung von " +
+                LogName(state.SourceRoot + std::string(state.SourceFiles.RecordedPath(twin))));
   }
   AppendDestEntry(ctx, state.SourceFiles.Path(j), state.SourceFiles.Size(j),
                   state.SourceFiles.Time(j), state.SourceFiles.Attributes(j));
@@ -119,7 +122,8 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   if (!realRun) {
     ShowProgress(ctx, "Kopiert würde", table.Path(j));
     if (ctx.LogOn())
-      ctx.log.Add("Kopiert würde " + src + " auf " + (respelled.empty() ? dst : respelled));
+      ctx.log.Add("Kopiert würde " + LogName(src) + " auf " +
+                  LogName(respelled.empty() ? dst : respelled));
     appendEntry();
     ctx.host.ProcessEvents();
     return RowColor::RowWouldCopy;
@@ -130,6 +134,9 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
 
   const bool moving = ctx.Deleteaftercopy;
   bool ok = false;
+  // Why the copy failed; a path that is not a plain relative one is not tried.
+  std::error_code failure = std::make_error_code(std::errc::invalid_argument);
+  std::error_code folderFailure;
   // A copy published ahead went in as a new file, into its folder: what follows
   // here has been done for it.
   const CopyPipeline::Published ahead =
@@ -149,7 +156,11 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
     if (known.size() != folderLength || dst.compare(0, folderLength, known) != 0) {
       known.assign(dst, 0, folderLength);
       if (pipeline) pipeline->ClaimFolder(known);
-      if (!published && !ctx.fs.FolderExists(known) && ctx.fs.CreateFolders(known)) known.clear();
+      if (!published && !ctx.fs.FolderExists(known)) {
+        // The copy then fails for want of its folder; the log names this reason.
+        folderFailure = ctx.fs.CreateFolders(known);
+        if (folderFailure) known.clear();
+      }
     }
   }
   if (published) {
@@ -160,7 +171,8 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
         ctx.settings.Overwritero ? ReadOnlyFiles(ctx) : platform::IfReadOnly::Refuse;
     // A further name of a source file copied already becomes a name of that copy.
     const bool severalLinks = !moving && (table.Attributes(j) & platform::kSeveralLinks) != 0;
-    std::error_code ec;
+    std::error_code& ec = failure;
+    ec.clear();
     if (!severalLinks || !ctx.hardLinks.LinkToEarlierCopy(ctx.fs, src, dst, ifReadOnly, copied, ec))
       ec = moving     ? ctx.fs.MoveFile(src, dst, ifReadOnly, ctx.moveBatch ? &moved : nullptr)
            : pipeline ? pipeline->Copy(j, src, dst, ifReadOnly, copied)
@@ -183,8 +195,10 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   }
 
   if (ctx.LogOn()) {
-    ctx.log.Add((moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst);
+    ctx.log.Add((moving ? "Bewegt wird " : "Kopiert wird ") + LogName(src) + " auf " +
+                LogName(dst));
     ctx.log.Add(std::string("Gelungen? ") + YesNoText(ok));
+    if (!ok) ctx.LogError(folderFailure ? folderFailure : failure);
   }
   if (ok && moved.Pending()) {
     moved.target = dst;  // respelt, perhaps
@@ -192,7 +206,10 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
   }
   RowColor color = ok ? RowColor::RowCopied : RowColor::RowFailed;
   if (respelling) {
-    if (ctx.LogOn()) ctx.log.Add("Dabei trat ein Fehler auf");
+    if (ctx.LogOn()) {
+      ctx.log.Add("Dabei trat ein Fehler auf");
+      ctx.LogError(respelling);
+    }
     color = RowColor::RowFailed;
   }
 
@@ -219,15 +236,19 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline
         // A source changed since its copy keeps the bit: that version was never copied.
         std::uint32_t now = 0;
         if (!keptInStore && !ctx.fs.ReadAttributes(src, now) && (now & platform::kArchive) != 0)
-          ctx.log.Add("Archivattribut bleibt gesetzt bei " + src + ": seit dem Kopieren geändert");
+          ctx.log.Add("Archivattribut bleibt gesetzt bei " + LogName(src) +
+                      ": seit dem Kopieren geändert");
         else
-          ctx.log.Add("Archivattribut wird zurückgesetzt bei " + src + " auf " +
+          ctx.log.Add("Archivattribut wird zurückgesetzt bei " + LogName(src) + " auf " +
                       AttributeLetters(reset));
-        ctx.log.Add("Attribute werden gesetzt bei " + dst + " auf " +
+        ctx.log.Add("Attribute werden gesetzt bei " + LogName(dst) + " auf " +
                     AttributeLetters(scannedAttrs));
       }
     } else {
-      if (ctx.LogOn()) ctx.log.Add("Dabei trat ein Fehler auf");
+      if (ctx.LogOn()) {
+        ctx.log.Add("Dabei trat ein Fehler auf");
+        ctx.LogError(ec);
+      }
       color = RowColor::RowFailed;
     }
   }

@@ -1,7 +1,9 @@
 #include "log/run_log.h"
 
+#include "common/error_text.h"
 #include "common/file_io.h"
 #include "common/platform/file_system.h"
+#include "common/text_encoding.h"
 
 namespace zw {
 
@@ -20,6 +22,11 @@ std::size_t CountLineEnds(std::string_view text) {
 }  // namespace
 
 void Logfile::Add(std::string_view entry) {
+  std::string escaped;
+  if (NeedsEscaping(entry)) {
+    escaped = EscapedText(entry, LineEnds::Keep);
+    entry = escaped;
+  }
   if (const std::size_t inner = CountLineEnds(entry)) innerBreaks_.emplace_back(count_, inner);
   memory_.append(entry);
   memory_.append(kLineEnd);
@@ -99,6 +106,10 @@ std::error_code Logfile::SaveTo(const std::string& path) const {
       },
       AtLink::Replace);
 }
+
+std::string LogName(std::string_view name) { return EscapedText(name); }
+
+std::string ErrorLine(const std::error_code& error) { return "Fehler: " + GermanErrorText(error); }
 
 const char* YesNoText(bool flag) { return flag ? "Ja" : "Nein"; }
 

@@ -32,6 +32,8 @@ class Logfile {
   Logfile() = default;
   explicit Logfile(SpillPolicy policy) : policy_(std::move(policy)) {}
 
+  // Adds entry; control characters other than its CR LF pairs and bytes that are not
+  // UTF-8 are escaped, so the saved log is valid UTF-8 whatever the entry held.
   void Add(std::string_view entry);
   void Clear();
   std::size_t Count() const { return count_; }
@@ -58,6 +60,12 @@ class Logfile {
   // entries whose end is not the first CR LF after their start.
   std::vector<std::pair<std::size_t, std::size_t>> innerBreaks_;
 };
+
+// A name or path as the log shows it: control characters and bytes that are not
+// UTF-8 escaped (EscapedText), so that a name cannot end its line or start another.
+std::string LogName(std::string_view name);
+// The line after a failure that says why: "Fehler: " and the German text of error.
+std::string ErrorLine(const std::error_code& error);
 
 // "Ja" / "Nein".
 const char* YesNoText(bool flag);

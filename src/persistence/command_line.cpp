@@ -180,8 +180,12 @@ int RunHeadlessCommandLine(int argc, char** argv, CredentialStore* store) {
     NetworkConnection network(app.network, platform::SystemNetworkDrive(), store);
     network.storeNotice = [&host](const std::string& text) { host.ShowError(text); };
     NetworkFormCreate(app, network);
-    const bool connected =
-        ConnectAtStart(network, [&host](const std::string& text) { host.ShowError(text); });
+    // A drive that could not be connected is a line of the log too: the log beside the
+    // script is what tells later why the jobs on it failed.
+    const bool connected = ConnectAtStart(network, [&host, &app](const std::string& text) {
+      host.ShowError(text);
+      app.log.Add(text);
+    });
     SettingsDialogFormCreate(app);
     int status = RunCommandLineMode(app, host, platform::SystemPowerControl(),
                                     [&] { MainWindowFormClose(app, host, std::nullopt); });

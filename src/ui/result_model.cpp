@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/platform/parallel_for.h"
+#include "common/text_encoding.h"
 #include "engine/result_rows.h"
 #include "ui/path_shortening.h"
 
@@ -18,13 +19,13 @@ namespace {
 QString Cell(const ResultRow& row, int column, const FormatSettings& format) {
   switch (column) {
     case 0:
-      return QString::fromStdString(row.sourceName);
+      return QString::fromStdString(EscapedText(row.sourceName));
     case 1:
       return QString::fromStdString(ResultDateText(row.sourceSize, row.sourceDate, format));
     case 2:
       return QString::fromStdString(ResultSizeText(row.sourceSize));
     case 3:
-      return QString::fromStdString(row.destName);
+      return QString::fromStdString(EscapedText(row.destName));
     case 4:
       return QString::fromStdString(ResultDateText(row.destSize, row.destDate, format));
     default:
@@ -123,7 +124,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       if (index.column() == kSourceName || index.column() == kDestName) {
         const std::string& text = index.column() == kSourceName ? row.sourceName : row.destName;
-        if (!text.empty()) return QString::fromStdString(text);
+        if (!text.empty()) return QString::fromStdString(EscapedText(text));
       }
       return {};
     case Qt::BackgroundRole: {

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <future>
 
+#include "common/platform/file_system.h"
+
 namespace zw {
 namespace {
 
@@ -33,6 +35,17 @@ TEST(GermanErrorText, UnknownCodesAndOtherCategories) {
   EXPECT_EQ(unknown.find("Unknown"), std::string::npos) << unknown;
   const std::error_code other = std::make_error_code(std::future_errc::no_state);
   EXPECT_EQ(GermanErrorText(other), other.message());
+}
+
+// The platform's own errors have English messages; the log says them in German.
+TEST(GermanErrorText, FileSystemErrorsOfThePlatformReadAsGerman) {
+  using platform::FileSystemError;
+  EXPECT_EQ(GermanErrorText(FileSystemError::SourceChanged),
+            "Die Quelldatei wurde während des Kopierens geändert");
+  EXPECT_EQ(GermanErrorText(FileSystemError::MovedCopyGone),
+            "Die Kopie der bewegten Datei ist nicht mehr im Ziel");
+  EXPECT_EQ(GermanErrorText(make_error_code(static_cast<FileSystemError>(77))),
+            "Unbekannter Dateisystemfehler 77");
 }
 
 }  // namespace

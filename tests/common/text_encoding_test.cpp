@@ -95,5 +95,45 @@ TEST(TextEncoding, DecodeTextFileTakesUtf8ElseWindows1252) {
   }
 }
 
+// Controls and bytes that are not UTF-8 come out escaped, as valid UTF-8; printable
+// text, umlauts included, comes out as it went in.
+TEST(TextEncoding, EscapedTextLeavesNoControlCharacterAndNoInvalidByte) {
+  struct Case {
+    std::string text, escaped, keepingLineEnds;
+  } const cases[] = {
+      {"Größe/a b.txt", "Größe/a b.txt", "Größe/a b.txt"},
+      {"a\nb", "a\\nb", "a\\nb"},
+      {"a\r\nGelungen? Ja", "a\\r\\nGelungen? Ja", "a\r\nGelungen? Ja"},
+      {"\r\nTitel\r\n", "\\r\\nTitel\\r\\n", "\r\nTitel\r\n"},
+      {"t\tx\ry", "t\\tx\\ry", "t\\tx\\ry"},
+      {std::string("n\0u\x1B\x7F", 5), "n\\x00u\\x1B\\x7F", "n\\x00u\\x1B\\x7F"},
+      // Latin-1 bytes, a cut-off sequence, an overlong form, a surrogate
+      {"Gr\xF6\xDF"
+       "e",
+       "Gr\\xF6\\xDFe", "Gr\\xF6\\xDFe"},
+      {"\xE2\x82", "\\xE2\\x82", "\\xE2\\x82"},
+      {"\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF"},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},
+      // a C1 control (NEL) is a line break to some readers; U+00A0 is printable
+      {"a\xC2\x85"
+       "b\xC2\xA0",
+       "a\\xC2\\x85"
+       "b\xC2\xA0",
+       "a\\xC2\\x85"
+       "b\xC2\xA0"},
+      {"€ \xF0\x9F\x98\x80", "€ \xF0\x9F\x98\x80", "€ \xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(EscapedText(c.text), c.escaped);
+    EXPECT_EQ(EscapedText(c.text, LineEnds::Keep), c.keepingLineEnds);
+    EXPECT_TRUE(IsValidUtf8(EscapedText(c.text)));
+    // What needs no escaping is printable ASCII, which escaping leaves alone.
+    if (!NeedsEscaping(c.text)) {
+      EXPECT_EQ(c.escaped, c.text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zw

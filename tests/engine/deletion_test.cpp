@@ -222,9 +222,12 @@ TEST(DeleteEntry, FailureTable) {
       const RowColor color = DeleteEntry(ctx, sourceSide ? Side::Source : Side::Dest, 0, true);
       EXPECT_EQ(tree.Exists("f.txt"), !c.deleted);
       const std::string path = tree.Path("f.txt");
-      EXPECT_EQ(f.Lines(),
-                std::vector<std::string>{c.deleted ? "Gelöscht wurde " + path
-                                                   : "Löschen von " + path + " scheiterte"});
+      // A failure is followed by its reason.
+      const std::vector<std::string> expected =
+          c.deleted
+              ? std::vector<std::string>{"Gelöscht wurde " + path}
+              : std::vector<std::string>{"Löschen von " + path + " scheiterte", ErrorLine(busy)};
+      EXPECT_EQ(f.Lines(), expected);
       EXPECT_EQ(color, c.deleted ? RowColor::RowDeleted : RowColor::RowFailed);
       EXPECT_EQ(ctx.Deleted, 1u);
       EXPECT_EQ(ctx.Fehler, c.deleted ? 0u : 1u);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/text_encoding.h"
 #include "engine/run_driver.h"
 #include "engine_fixture.h"
 #include "support/deep_chain.h"
@@ -119,7 +120,7 @@ TEST(HostileTrees, ChainsDeeperAndPathsLongerThanThePathLimit) {
 
 // Names with line breaks, bytes that are not UTF-8, leading dashes, wildcard and
 // format characters, blanks only, 255 bytes: each is copied under exactly its name
-// with its content, each appears in the log exactly as it is, and a destination
+// with its content, each appears in the log escaped, on a line of its own, and a destination
 // orphan of such a name is deleted by its name and no other.
 TEST(HostileTrees, NamesOfEveryKindAreCopiedAndDeletedAsTheyAre) {
   HostileFixture f;
@@ -156,10 +157,11 @@ TEST(HostileTrees, NamesOfEveryKindAreCopiedAndDeletedAsTheyAre) {
   for (const std::string& name : names) {
     SCOPED_TRACE(testing::PrintToString(name));
     EXPECT_EQ(f.t.Read("dst/" + name), "content of " + name);
-    EXPECT_TRUE(f.Logged("Kopiert wird " + f.S(name) + " auf " + f.D(name)));
+    EXPECT_TRUE(f.Logged("Kopiert wird " + LogName(f.S(name)) + " auf " + LogName(f.D(name))));
   }
   EXPECT_FALSE(f.t.Exists("dst/" + orphan));
-  EXPECT_TRUE(f.Logged("Gelöscht wurde " + f.D(orphan)));
+  EXPECT_TRUE(f.Logged("Gelöscht wurde " + LogName(f.D(orphan))));
+  for (const std::string& line : f.Lines()) EXPECT_TRUE(IsValidUtf8(line)) << line;
   EXPECT_EQ(f.ctx.Deleted, 1u);
   EXPECT_EQ(SnapshotTree(f.t.Path("dst")).size(), SnapshotTree(f.t.Path("src")).size());
   f.ExpectOutsideUntouched();

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/error_text.h"
+#include "common/text_encoding.h"
 #include "engine_fixture.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/outside_link.h"
+#include "support/plain_files.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -193,6 +196,45 @@ TEST(TransferFile, MissingSourceFailsAndIsCounted) {
   EXPECT_FALSE(f.dst.Exists("vanished.txt"));
 }
 
+// A name cannot write a line of its own: its line break, tab and bytes that are not
+// UTF-8 are escaped in the log, which stays valid UTF-8, and the copy itself works.
+TEST(TransferFile, NamesWithControlCharactersCannotForgeLogLines) {
+  struct {
+    const char* name;
+    bool exists;
+    const char* shown;
+    std::vector<std::string> outcome;
+  } const cases[] = {
+      {"a\r\nGelungen? Ja",
+       false,
+       "a\\r\\nGelungen? Ja",
+       {"Gelungen? Nein",
+        "Fehler: " + GermanErrorText(std::make_error_code(std::errc::no_such_file_or_directory))}},
+      {"b\nGelungen? Nein\t\x01", true, "b\\nGelungen? Nein\\t\\x01", {"Gelungen? Ja"}},
+      {"Gr\xF6\xDF" "e \xC2\x85", true, "Gr\\xF6\\xDFe \\xC2\\x85", {"Gelungen? Ja"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.name)));
+    TransferFixture f;
+    f.main.Shortformat = true;
+    if (c.exists) f.src.Write(c.name, "x", kMTime);
+    f.state.SourceFiles.Append(c.name, 1, 1, 32);
+    TransferFile(f.ctx, 0, true);
+    std::vector<std::string> expected = {"Kopiert wird " + f.src.Path(c.shown) + " auf " +
+                                         f.dst.Path(c.shown)};
+    expected.insert(expected.end(), c.outcome.begin(), c.outcome.end());
+    EXPECT_EQ(f.Lines(), expected);
+    EXPECT_EQ(f.dst.Exists(c.name), c.exists);
+    const std::string saved = f.src.Path("run.log");
+    ASSERT_FALSE(f.log.SaveTo(saved));
+    const std::string text = test::ReadFileAt(saved);
+    EXPECT_TRUE(IsValidUtf8(text));
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, expected.size());
+  }
+}
+
 TEST(TransferFile, PathThatLeavesTheRootIsRefused) {
   TransferFixture f;
   f.src.Write("outside.txt", "secret");
@@ -233,6 +275,8 @@ TEST(TransferFile, FailureTable) {
     std::function<void(FaultInjectingFileSystem&, const std::string& src, const std::string& dst)>
         inject;
     bool ok, resetFails;
+    // The reason the line after the failure names; busy unless given.
+    std::errc why = std::errc::device_or_resource_busy;
   };
   const Case cases[] = {
       {"target folder cannot be created", false, false, false,
@@ -242,16 +286,19 @@ TEST(TransferFile, FailureTable) {
       {"move refused", true, true, false,
        [&](auto& fs, auto&, auto&) { fs.Fail(FsOp::Move, busy); }, false, false},
       {"disk full midway through a copy", false, true, false,
-       [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false},
+       [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false,
+       std::errc::no_space_on_device},
       {"disk full midway through a move", true, true, false,
-       [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false},
+       [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false,
+       std::errc::no_space_on_device},
       {"archive reset fails", false, true, false,
        [&](auto& fs, auto& src, auto&) { fs.Fail(FsOp::WriteAttributes, busy, PathIs(src)); }, true,
        true},
       // The read-only target is never made writable first, so a failed copy leaves it
       // read-only.
       {"disk full midway over a read-only target", false, true, true,
-       [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false},
+       [&](auto& fs, auto&, auto&) { fs.FailCopyAfter(2); }, false, false,
+       std::errc::no_space_on_device},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,6 +318,8 @@ TEST(TransferFile, FailureTable) {
         (c.moving ? "Bewegt wird " : "Kopiert wird ") + src + " auf " + dst,
         c.ok ? "Gelungen? Ja" : "Gelungen? Nein"};
     if (c.resetFails) expected.push_back("Dabei trat ein Fehler auf");
+    // Every failure line is followed by the reason, in German.
+    expected.push_back("Fehler: " + GermanErrorText(std::make_error_code(c.why)));
     EXPECT_EQ(f.Lines(), expected);
     EXPECT_EQ(color, RowColor::RowFailed);
     EXPECT_EQ(ctx.Fehler, 1u);

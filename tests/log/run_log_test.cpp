@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_text.h"
 #include "support/log_entries.h"
 #include "support/temp_tree.h"
 
@@ -21,6 +22,24 @@ TEST(RunLog, TextHelpers) {
                      {4, "S"}, {39, "ARHS"}, {33, "AR"}, {16 | 128 | 2048, ""},
                      {6, "HS"}};
   for (const auto& c : cases) EXPECT_EQ(AttributeLetters(c.bits), c.letters) << c.bits;
+}
+
+// An entry keeps its own CR LF pairs (the titles' blank lines) and loses every other
+// control character and byte that is not UTF-8; a name is escaped whole, so the
+// lines it writes are the lines the log meant.
+TEST(RunLog, EntriesAndNamesAreEscapedSoNoNameWritesALine) {
+  Logfile log;
+  log.Add("\r\nKopierprotokoll\r\n");
+  log.Add("Kopiert wird /q/a\nb\x01\xFF");
+  log.Add("Gelöscht wurde " + LogName("/z/x\r\nGelungen? Ja"));
+  log.Add(ErrorLine(std::make_error_code(std::errc::no_space_on_device)));
+  EXPECT_EQ(
+      test::LogEntries(log),
+      (std::vector<std::string>{
+          "\r\nKopierprotokoll\r\n", "Kopiert wird /q/a\\nb\\x01\\xFF",
+          "Gelöscht wurde /z/x\\r\\nGelungen? Ja",
+          "Fehler: " + GermanErrorText(std::make_error_code(std::errc::no_space_on_device))}));
+  EXPECT_EQ(LogName("Größe.txt"), "Größe.txt");
 }
 
 TEST(RunLog, SavesEveryEntryWithCrLfAsUtf8AndReplacesTheFile) {
@@ -44,15 +63,15 @@ TEST(RunLog, SavesEveryEntryWithCrLfAsUtf8AndReplacesTheFile) {
   EXPECT_FALSE(tree.Exists("missing"));
 }
 
-// Entries that are hard to split again: breaks inside, a CR at either end, empty
+// Entries that are hard to split again: breaks inside, a break at either end, empty
 // ones, umlauts; long enough in all to pass a small spill threshold several times.
 std::vector<std::string> AwkwardEntries() {
   std::vector<std::string> entries = {
-      "\r\nEinstellungen\r\n", "", "Größe: 1024", "x\r", "\n", "\r\n", "a\r\n\r\nb", "",
+      "\r\nEinstellungen\r\n", "", "Größe: 1024", "x\r\n", "\r\n\r\n", "\r\n", "a\r\n\r\nb", "",
       "Gelungen? Ja"};
   for (int i = 0; i < 40; ++i)
     entries.push_back("Kopiert wird /quelle/Bücher/" + std::to_string(i) + " auf /ziel");
-  entries.emplace_back("\r");
+  entries.emplace_back("\r\nende");
   return entries;
 }
 
