@@ -141,6 +141,9 @@ TEST_F(NetworkDriveBatchTest, WrongPasswordAndClosedPortFailOnceWithTheMessage) 
     EXPECT_EQ(tree.Read("dst/a.txt"), "a");
     EXPECT_EQ(tree.Read("anderes/bleibt.txt"), "da");  // only the link was changed
     EXPECT_EQ(result.errorOutput, "Fehler: " + std::string(kFailed) + "\n") << remote;
+    // The log beside the script says so too.
+    EXPECT_NE(tree.Read("jobs/Netz.log").find(kFailed), std::string::npos)
+        << tree.Read("jobs/Netz.log");
     EXPECT_FALSE(LetterLeadsSomewhere());
     EXPECT_EQ(test::FilesHolding(tree.Root(), "falsch"), std::vector<std::string>{});
   }
