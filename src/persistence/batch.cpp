@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/run_driver.h"
+#include "persistence/form_state.h"
 #include "persistence/script_files.h"
 
 namespace zw {
@@ -55,6 +56,11 @@ BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host,
     result.refused = true;
     return result;
   }
+  // The first load restores a script whose last save did not finish from its backup
+  // copy: the count and the jobs are then those of the restored script.
+  bool restored = false;
+  if (LoadWithBackup(app.script.Scriptname, &restored) && restored)
+    Oeffnen(app.script, app.script.Scriptname);
   const std::int32_t count = app.script.Nummer;
   RunContext ctx = app.MakeRunContext(host);
   // Only numbers whose job section exists can load; the others would be skipped

@@ -142,27 +142,35 @@ std::error_code SaveControls(const Model& model, const std::string& file, std::s
   return {};
 }
 
-template <typename Model>
-bool LoadControls(Model& model, const std::string& file, std::string_view section,
-                  const FormatSettings& format) {
+std::optional<IniFile> LoadWithBackup(const std::string& file, bool* restored) {
+  if (restored) *restored = false;
   IniReadResult read = ReadIniBytes(file);
-  if (read.error) return false;  // unreadable: neither the file nor its copy is touched
+  if (read.error) return std::nullopt;  // unreadable: neither the file nor its copy is touched
   IniFile ini = IniFile::Parse(DecodeTextFile(read.bytes));
   const std::string backup = BackupPath(file);
   if (MarkerOf(ini) != 0) {
     const IniReadResult old = ReadIniBytes(backup);
     if (old.error || !old.exists || old.bytes != read.bytes)
       WriteFileAtomically(backup, read.bytes, AtLink::Replace);
-  } else {
-    const IniReadResult saved = ReadIniBytes(backup);
-    if (saved.exists && !saved.error) WriteFileAtomically(file, saved.bytes);
-    std::error_code error;
-    ini = IniFile::Load(file, &error);
-    if (error) return false;
+    return ini;
   }
-  const auto marker = ini.Get(section, kSectionMarkerKey);
+  const IniReadResult saved = ReadIniBytes(backup);
+  if (saved.exists && !saved.error && !WriteFileAtomically(file, saved.bytes) && restored)
+    *restored = true;
+  std::error_code error;
+  ini = IniFile::Load(file, &error);
+  if (error) return std::nullopt;
+  return ini;
+}
+
+template <typename Model>
+bool LoadControls(Model& model, const std::string& file, std::string_view section,
+                  const FormatSettings& format) {
+  const std::optional<IniFile> ini = LoadWithBackup(file, nullptr);
+  if (!ini) return false;
+  const auto marker = ini->Get(section, kSectionMarkerKey);
   if (!marker || !DecodeBool(*marker).value_or(false)) return false;
-  ReadFields(ini, section, model, format);
+  ReadFields(*ini, section, model, format);
   return true;
 }
 

@@ -4,12 +4,14 @@
 // marker "Check"/"WroteSuccesful" and the ".bak" copy that stands in for a file that
 // was not completely written. Nothing here reports to the user; a missing file,
 // section or value leaves the model as it is.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "common/format_settings.h"
 #include "engine/options.h"
+#include "persistence/ini_file.h"
 #include "persistence/network_options.h"
 
 namespace zw {
@@ -48,6 +50,12 @@ std::string BackupPath(const std::string& file);
 template <typename Model>
 std::error_code SaveControls(const Model& model, const std::string& file, std::string_view section,
                              const FormatSettings& format);
+
+// The file as LoadControls reads it: a file with the integrity marker refreshes its
+// backup copy, one without it (a save that did not finish) is restored from the copy
+// first, and restored (when given) tells whether it was. nullopt when the file cannot
+// be read.
+std::optional<IniFile> LoadWithBackup(const std::string& file, bool* restored);
 
 // LoadControls: keeps the backup copy current when the file carries the integrity
 // marker, otherwise restores the file from its backup copy first; then, when the

@@ -134,6 +134,21 @@ TEST_F(BatchTest, RunsTheJobsThatExistAndSkipsTheOthersSilently) {
   EXPECT_EQ(ReadIniKey(app.paths.SettingsFile, "Lastval", "Source"), tree.Path("four/src"));
 }
 
+// A script whose last save did not finish (no integrity marker) is restored from its
+// backup copy by the first load: the batch runs the jobs of the restored script.
+TEST_F(BatchTest, AScriptRestoredFromItsBackupCopyRunsTheCopysJobs) {
+  WriteJob(1, Job("one"));
+  WriteJob(2, Job("two"));
+  SetCount("2");
+  tree.Write("jobs/Nacht.bak", tree.Read("jobs/Nacht.zwjob"));
+  tree.Write("jobs/Nacht.zwjob", "[Allgemein]\r\nAnzahl=1\r\n");
+
+  EXPECT_EQ(RunCommandLine(), kExitClean) << testing::PrintToString(host.errors);
+  EXPECT_TRUE(Copied("one"));
+  EXPECT_TRUE(Copied("two"));
+  EXPECT_EQ(tree.Read("jobs/Nacht.zwjob"), tree.Read("jobs/Nacht.bak"));
+}
+
 class RecordingNotifier final : public platform::Notifier {
  public:
   bool Notify(const platform::Notification& notification) override {
