@@ -36,11 +36,11 @@ bool InstalledSystemWide(const DesktopPlaces& places, const std::string& program
 // For an installed program (InstalledSystemWide) nothing is written for the user
 // but the default application, and that only when the desktop knows none for job
 // scripts; the installed files serve, and nothing is left behind when the package
-// is removed. What earlier starts wrote for the user (unchanged) is removed. Otherwise (a program started from its build folder) writes the MIME
-// package, the icon and the application entry where they differ from what is
-// there, updates the MIME and desktop databases after a change, and makes the
-// entry the default for job scripts unless it is already. Goes on after a failed
-// step; the first failure is returned.
+// is removed. What earlier starts wrote for the user (unchanged) is removed. Otherwise (a program
+// started from its build folder) writes the MIME package, the icon and the application entry where
+// they differ from what is there, updates the MIME and desktop databases after a change, and makes
+// the entry the default for job scripts unless it is already. Goes on after a failed step; the
+// first failure is returned.
 std::error_code RegisterFileAssociation(const DesktopPlaces& places, const std::string& programPath,
                                         platform::DesktopTools& tools);
 

@@ -67,14 +67,73 @@ std::string Unquote(std::string_view value) {
   return std::string(value);
 }
 
-// The value as it goes into a line: a line break cannot be kept on one line, and a
-// value whose blanks the reader would strip (or that looks quoted) is quoted. Bytes
-// that are not UTF-8 (a folder name from an old archive) are not written either:
-// they would make the reader take the whole file for Windows-1252 and garble every
-// other non-ASCII value in it.
+// A value that one line cannot hold as it is starts with this mark and has its
+// awkward bytes written as "%XX"; every other value is written byte for byte.
+constexpr std::string_view kEscapedMark = "%!";
+
+// Whether value must be escaped: a line break or another control character cannot
+// stay on its line, bytes that are not UTF-8 (a folder name from an old archive)
+// would make the reader take the whole file for Windows-1252, and a value that
+// starts with the mark would read as escaped.
+bool NeedsValueEscape(std::string_view value) {
+  if (value.starts_with(kEscapedMark) || !IsValidUtf8(value)) return true;
+  return std::any_of(value.begin(), value.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+std::string EscapeValue(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out(kEscapedMark);
+  for (std::size_t i = 0; i < value.size();) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    const std::size_t length = c < 0x80 ? 1 : Utf8SequenceLength(value, i);
+    if (length > 1) {
+      out.append(value, i, length);
+      i += length;
+      continue;
+    }
+    // Blanks too, so that the reader strips none at either end.
+    if (length == 0 || c <= 0x20 || c == '%' || c == 0x7F) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+    ++i;
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The value as written undone: an escaped one decoded, any other as it stands. A "%"
+// not followed by two hexadecimal digits stands for itself.
+std::string DecodeValue(std::string value) {
+  if (!std::string_view(value).starts_with(kEscapedMark)) return value;
+  std::string out;
+  for (std::size_t i = kEscapedMark.size(); i < value.size(); ++i) {
+    if (value[i] == '%' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 &&
+        HexDigit(value[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2]));
+      i += 2;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
+// The value as it goes into a line: escaped where it must be (NeedsValueEscape), and a
+// value whose blanks the reader would strip (or that looks quoted) is quoted.
 std::string EncodeValue(std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos || !IsValidUtf8(value)) return {};
   if (value.empty()) return {};
+  if (NeedsValueEscape(value)) return EscapeValue(value);
   const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
   if (IsBlank(value.front()) || IsBlank(value.back()) || quoted)
     return "\"" + std::string(value) + "\"";
@@ -227,7 +286,8 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   const Section* s = Find(section);
   if (!s) return std::nullopt;
   for (const Line& l : s->lines)
-    if (!l.key.empty() && EqualIgnoringCase(l.key, key)) return Unquote(Classify(l.text).value);
+    if (!l.key.empty() && EqualIgnoringCase(l.key, key))
+      return DecodeValue(Unquote(Classify(l.text).value));
   return std::nullopt;
 }
 

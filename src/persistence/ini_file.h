@@ -10,7 +10,9 @@
 // other byte of the file as it was. Section and key names compare without regard
 // to case; blanks around names and values are stripped; blank lines and lines
 // starting with ";" hold no keys. Files are written UTF-8 with CR LF and read with
-// LF or CR LF, UTF-8 or else Windows-1252.
+// LF or CR LF, UTF-8 or else Windows-1252. Any byte string is kept: a value holding a
+// control character or bytes that are not UTF-8 is written as "%!" and the value
+// with those bytes, "%" and blanks as "%XX", and read back as it was.
 #include <cstddef>
 #include <optional>
 #include <string>

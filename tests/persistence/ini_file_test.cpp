@@ -63,14 +63,27 @@ TEST(IniFileTest, ValuesSurviveStrippingAndNeverBreakTheLine) {
       {"\"quoted\"", "\"quoted\""},
       {"", ""},
       {"D:\\Daten\\Projekte", "D:\\Daten\\Projekte"},
-      {"two\nlines\r\n[Check]\nWroteSuccesful=1", ""},  // stored empty, nothing injected
+      // Escaped on one line and read back as it was; nothing injected.
+      {"two\nlines\r\n[Check]\nWroteSuccesful=1", "two\nlines\r\n[Check]\nWroteSuccesful=1"},
+      {"tab\there  100%", "tab\there  100%"},
+      {"%!looks escaped", "%!looks escaped"},
+      {"%!", "%!"},
+      {" %!\n ", " %!\n "},
+      {"100%", "100%"},
+      {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.value));
     IniFile ini;
     ini.Set("S", "k", c.value);
-    const IniFile back = IniFile::Parse(ini.Serialize());
-    EXPECT_EQ(back.Get("S", "k"), c.readBack) << c.value;
-    EXPECT_EQ(back.SectionNames().size(), 1u) << c.value;
+    const std::string text = ini.Serialize();
+    const IniFile back = IniFile::Parse(text);
+    EXPECT_EQ(back.Get("S", "k"), c.readBack);
+    EXPECT_EQ(back.SectionNames().size(), 1u);
+    // A value that needs no escape is written as it is.
+    if (c.value.find_first_of(std::string("\n\t\0%", 4)) == std::string::npos) {
+      EXPECT_NE(text.find(c.value), std::string::npos);
+    }
   }
 }
 

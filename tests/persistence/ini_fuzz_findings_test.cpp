@@ -47,8 +47,8 @@ TEST(IniFuzzFindings, JoinedFilesKeepTheSectionsBehindAByteOrderMark) {
 
 // A value that is not UTF-8 (a folder name from an old archive) would make the reader
 // take the whole file for Windows-1252 and garble every other value in it; it is
-// stored empty instead, by both kinds of access.
-TEST(IniFuzzFindings, ValueThatIsNotUtf8IsStoredEmptyAndSparesTheRest) {
+// stored escaped instead, by both kinds of access, and read back byte for byte.
+TEST(IniFuzzFindings, ValueThatIsNotUtf8IsKeptAndSparesTheRest) {
   const std::string latin1 = "/daten/caf\xE9";
   const std::string umlaut =
       "/daten/B\xC3\xBC"
@@ -58,13 +58,14 @@ TEST(IniFuzzFindings, ValueThatIsNotUtf8IsStoredEmptyAndSparesTheRest) {
   ini.Set("Lastval", "Destination", umlaut);
   EXPECT_TRUE(IsValidUtf8(ini.Serialize()));
   const IniFile back = Reread(ini);
-  EXPECT_EQ(back.Get("Lastval", "Source"), "");
+  EXPECT_EQ(back.Get("Lastval", "Source"), latin1);
   EXPECT_EQ(back.Get("Lastval", "Destination"), umlaut);
 
   test::TempTree tree;
   const std::string path = tree.Write("state.ini", "[Lastval]\r\nDestination=" + umlaut + "\r\n");
   ASSERT_FALSE(WriteIniKey(path, "Lastval", "Source", latin1));
-  EXPECT_EQ(ReadIniKey(path, "Lastval", "Source"), "");
+  EXPECT_TRUE(IsValidUtf8(tree.Read("state.ini")));
+  EXPECT_EQ(ReadIniKey(path, "Lastval", "Source"), latin1);
   EXPECT_EQ(ReadIniKey(path, "Lastval", "Destination"), umlaut);
 }
 
