@@ -121,6 +121,13 @@ std::int64_t FileTable::FindFirst(std::string_view path, bool moveMarksCount) co
   return first;
 }
 
+bool FileTable::HoldsExactly(std::string_view path) const {
+  if (slots_.empty()) return false;
+  for (std::uint32_t e = slots_[SlotOf(HashOf(path), path)]; e != kNone; e = NextOf(e))
+    if (RecordedPath(e) == path) return true;
+  return false;
+}
+
 bool FileTable::HasNamesake(std::size_t i) const {
   return NextOf(i) != kNone ||
          std::binary_search(followers_.begin(), followers_.end(), static_cast<std::uint32_t>(i));

@@ -61,6 +61,8 @@ class FileTable {
   // As Find, but entries marked by the copy pass of a moving run still count: the
   // paths of the table as the scan left it.
   std::int64_t FindScanned(std::string_view path) const;
+  // Whether an entry, marked or not, is recorded under exactly this spelling.
+  bool HoldsExactly(std::string_view path) const;
   // Whether another entry, marked or not, has the same path as entry i under the
   // table's name rule (a second pattern's match, a case twin).
   bool HasNamesake(std::size_t i) const;

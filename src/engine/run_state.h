@@ -35,6 +35,9 @@ struct RunState {
   std::int32_t SourceRootLen = 0;
   std::int32_t DestRootLen = 0;
   bool MarkMode = false;
+  // Whether a scan leaves out the files its table holds already: set from the
+  // filter's second pattern on, whose matches may be an earlier pattern's too.
+  bool SkipListed = false;
   bool AbortRequested = false;
   std::vector<std::string> ScanMessages;
 

@@ -247,6 +247,8 @@ bool RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength, con
     if (found >= 0) table.SetMark(static_cast<std::size_t>(found), FileTable::Mark::Scan);
     return false;
   }
+  // A file that two patterns match is one entry, where the first of them put it.
+  if (ctx.state.SkipListed && table.HoldsExactly(relative)) return false;
   const std::size_t count = table.Count();
   if (table.AtGrowthStep()) {
     ctx.host.SetStatusText(0, std::to_string(count) + std::string(scannedText));
@@ -409,17 +411,19 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   // clears the backup folder (or, when the source holds nothing, leaves it as it is
   // and scans no further), and then scans the destination with every pattern.
   state.MarkMode = false;
+  state.SkipListed = false;
   if (negate) {
     scanSource("*.*");
     if (!backup) scanDest("*.*");
     state.MarkMode = true;
     if (state.AbortRequested) return true;
   }
-  for (const std::string& pattern : patterns) {
-    scanSourcePattern(pattern);
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    state.SkipListed = p > 0;
+    scanSourcePattern(patterns[p]);
     if (state.AbortRequested) return true;
     ctx.host.ProcessEvents();
-    if (!backup) scanDestPattern(pattern);
+    if (!backup) scanDestPattern(patterns[p]);
   }
   if (!backup || state.AbortRequested || !StartBackupGeneration(ctx, sourcePath, realRun))
     return true;
@@ -432,7 +436,10 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
     scanDest("*.*");
     state.MarkMode = true;
   }
-  for (const std::string& pattern : patterns) scanDestPattern(pattern);
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    state.SkipListed = p > 0;
+    scanDestPattern(patterns[p]);
+  }
   return true;
 }
 

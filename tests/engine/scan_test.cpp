@@ -86,7 +86,10 @@ TEST(ScanTrees, RecordsMatchesPatternByPatternOnBothSides) {
       {"*.txt;*.doc",
        {"a.txt", "b.doc", "sub/c.txt", "sub/d.doc", "sub/deep/e.txt"},
        {"a.txt", "sub/c.txt", "sub/deep/e.txt", "b.doc", "sub/d.doc"}},
-      {"*.txt;a*", {"abc.txt", "zz.doc"}, {"abc.txt", "abc.txt"}},
+      // A file that several patterns match is one entry, where the first put it.
+      {"*.txt;a*", {"abc.txt", "zz.doc"}, {"abc.txt"}},
+      {"*.jpg;*.JPG", {"a.jpg", "sub/b.JPG", "c.txt"}, {"a.jpg", "sub/b.JPG"}},
+      {"*.txt;a*;*.txt", {"abc.txt", "sub/ab.doc"}, {"abc.txt", "sub/ab.doc"}},
       {"*.TXT", {"a.txt", "b.doc"}, {"a.txt"}},
       {" *.txt", {" x.txt", "y.txt"}, {" x.txt"}},
       {"*.txt;;*.doc", {"a.txt", "b.doc"}, {"a.txt", "b.doc"}},
