@@ -69,7 +69,7 @@ bool HeldHereBefore(RunContext& ctx, const PassTables& t, std::size_t i) {
   if (ctx.Verbose()) {
     std::string path;
     (void)JoinEntryPath(path, t.root, t.own.RecordedPath(i));
-    ctx.log.Add(kNeverHeld + path);
+    ctx.log.Add(kNeverHeld + LogName(path));
   }
   return false;
 }

@@ -41,8 +41,12 @@ void CarryFolderAttributes(RunContext& ctx) {
   const RunState& state = ctx.state;
   for (const auto* folder : order) {
     const std::string target = state.DestRoot + folder->first;
-    if (ctx.fs.CopyFolderAttributes(state.SourceRoot + folder->second, target) && ctx.LogOn())
-      ctx.log.Add("Ordnerattribute konnten nicht gesetzt werden bei " + target);
+    const std::error_code ec =
+        ctx.fs.CopyFolderAttributes(state.SourceRoot + folder->second, target);
+    if (ec && ctx.LogOn()) {
+      ctx.log.Add("Ordnerattribute konnten nicht gesetzt werden bei " + LogName(target));
+      ctx.LogError(ec);
+    }
   }
   written.clear();
 }

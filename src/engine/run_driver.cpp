@@ -169,7 +169,7 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
   if (ctx.LogOn()) {
     ctx.log.Add("\r\nKopierprotokoll\r\n");
     for (const std::string& path : state.SpecialFiles)
-      ctx.log.Add("Nicht kopiert, da FIFO, Socket oder Gerät: " + path);
+      ctx.log.Add("Nicht kopiert, da FIFO, Socket oder Gerät: " + LogName(path));
   }
 
   // What the scans found, before the copy pass appends to the destination table.
