@@ -2,6 +2,8 @@
 // at start, before it runs a job given on the command line, and a second start
 // rewrites nothing.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,26 +19,31 @@
 namespace zw {
 namespace {
 
-// An X server of the test's own on a free display number, stopped with the object.
-// (Offscreen, the program runs a script as it runs one without a display.) A number
-// that another server holds makes the new one exit at once; the next number is tried.
+// An X server of the test's own, stopped with the object. (Offscreen, the program
+// runs a script as it runs one without a display.) The server chooses a free display
+// number itself and writes it to a pipe once it accepts connections: a number picked
+// by the test could be taken by a parallel test's server between the check and the
+// start, and a socket file shows before the server listens on it. Without -noreset
+// the server starts over when its last client leaves, and the program's second start
+// can come in the middle of that and find no display.
 class PrivateXServer {
  public:
   PrivateXServer() {
     if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
-    for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
-      const int number = 100 + (static_cast<int>(::getpid()) + attempt * 37) % 800;
-      const std::string name = ":" + std::to_string(number);
-      if (InUse(number)) continue;
-      pid_ = ::fork();
-      if (pid_ == 0) {
-        ::execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp", "-screen", "0",
-                "1024x768x24", static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      if (pid_ < 0) return;
-      if (Listening(number)) display_ = name;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The copy on 3 stays open across exec (dup2 clears close-on-exec).
+      if ((fds[1] == 3 ? ::fcntl(3, F_SETFD, 0) : ::dup2(fds[1], 3)) < 0) ::_exit(127);
+      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
+              "1024x768x24", static_cast<char*>(nullptr));
+      ::_exit(127);
     }
+    ::close(fds[1]);
+    if (pid_ > 0) display_ = ReadDisplay(fds[0]);
+    ::close(fds[0]);
+    if (display_.empty()) Stop();
   }
   ~PrivateXServer() { Stop(); }
   PrivateXServer(const PrivateXServer&) = delete;
@@ -44,25 +51,18 @@ class PrivateXServer {
   const std::string& Display() const { return display_; }
 
  private:
-  static bool InUse(int number) {
-    const std::string n = std::to_string(number);
-    return ::access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0 ||
-           ::access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0;
-  }
-  // Waits until the server listens on its socket; false (and reaped) when it ended.
-  bool Listening(int number) {
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 1000; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-      }
-      struct stat st {};
-      if (::stat(socket.c_str(), &st) == 0) return true;
-      ::usleep(10'000);
+  // The number the server writes, a line; empty when it ends or takes over 30 s.
+  static std::string ReadDisplay(int fd) {
+    std::string number;
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 30'000) <= 0) return {};
+      char c = 0;
+      if (::read(fd, &c, 1) != 1) return {};
+      if (c == '\n') break;
+      number += c;
     }
-    Stop();
-    return false;
+    return number.empty() ? std::string() : ":" + number;
   }
   void Stop() {
     if (pid_ <= 0) return;
