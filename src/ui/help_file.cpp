@@ -1,7 +1,10 @@
 #include "ui/help_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include "ui/ui_hooks.h"
 
 namespace zw::ui {
 
@@ -18,10 +21,26 @@ QString HelpFilePath(const QString& programFolder) {
   return {};
 }
 
-QUrl HelpUrl(const QString& helpFile) {
+QUrl HelpUrl(const QString& helpFile, const char* anchor) {
   QUrl url = QUrl::fromLocalFile(helpFile);
-  url.setFragment(QString::fromLatin1(kHelpTopicAnchor));
+  url.setFragment(QString::fromLatin1(anchor));
   return url;
+}
+
+void ShowHelp(QWidget* owner, const char* anchor) {
+  const QString help = HelpFilePath(QCoreApplication::applicationDirPath());
+  if (help.isEmpty()) {
+    ShowMessage(owner, MessageKind::Error,
+                QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.")
+                    .arg(QString::fromLatin1(kHelpFileName)));
+    return;
+  }
+  if (!Hooks().openUrl(HelpUrl(help, anchor))) {
+    ShowMessage(owner, MessageKind::Error,
+                QStringLiteral("Die Hilfedatei %1 konnte nicht geöffnet werden: kein Browser oder "
+                               "Hilfeprogramm gefunden.")
+                    .arg(help));
+  }
 }
 
 }  // namespace zw::ui

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -15,6 +16,8 @@
 #include "common/version.h"
 #include "persistence/settings_paths.h"
 #include "ui/desktop_opener.h"
+#include "ui/help_file.h"
+#include "ui/ui_hooks.h"
 #include "ui/update_settings.h"
 
 namespace zw::ui {
@@ -37,6 +40,8 @@ const InfoTexts& GermanInfoTexts() {
       QStringLiteral("&Homepage"),
       QStringLiteral("&Mail schreiben"),
       QStringLiteral("Neue Versionen von Zwilling kommen über die Paketverwaltung des Systems."),
+      QStringLiteral("Die Homepage %1 konnte nicht geöffnet werden: kein Browser gefunden."),
+      QStringLiteral("Die Mail an %1 konnte nicht angelegt werden: kein Mailprogramm gefunden."),
   };
   return texts;
 }
@@ -58,6 +63,8 @@ const InfoTexts& EnglishInfoTexts() {
       QStringLiteral("Visit &homepage"),
       QStringLiteral("Send &email"),
       QStringLiteral("New versions of Zwilling come through the system's package manager."),
+      QStringLiteral("The homepage %1 could not be opened: no browser found."),
+      QStringLiteral("No mail to %1 could be started: no mail program found."),
   };
   return texts;
 }
@@ -156,13 +163,25 @@ void Tinfodialog::FormShow() {
 
 void Tinfodialog::Okbutclick() { accept(); }
 
-void Tinfodialog::Homepagebutclick() { OpenWithDesktop(Homepage); }
+void Tinfodialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    ShowHelp(this, kInfoHelpTopicAnchor);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void Tinfodialog::Homepagebutclick() {
+  if (!OpenWithDesktop(Homepage))
+    ShowMessage(this, MessageKind::Error, texts_->homepageFailure.arg(Homepage));
+}
 
 void Tinfodialog::Emailbutclick() {
   QUrl mail;
   mail.setScheme(QStringLiteral("mailto"));
   mail.setPath(Mailadresse);
-  OpenWithDesktop(QString::fromLatin1(mail.toEncoded()));
+  if (!OpenWithDesktop(QString::fromLatin1(mail.toEncoded())))
+    ShowMessage(this, MessageKind::Error, texts_->mailFailure.arg(Mailadresse));
 }
 
 void Tinfodialog::HttpWork(qint64 count) {

@@ -3,7 +3,7 @@
 // program file, the homepage; buttons that open the homepage and a new mail, and
 // the update check, which fetches the server's version file, asks, downloads the
 // archive and stores it where the user chooses. German or English texts, by the
-// user's language.
+// user's language. F1 opens the help page at the dialog's topic.
 #include <QDialog>
 #include <QString>
 
@@ -22,6 +22,8 @@ struct InfoTexts {
   QString newVersionButton, homepageButton, mailButton;
   // The update check of a distribution's package.
   QString packageManaged;
+  // No program on the desktop opened the homepage (%1) or a mail to the address (%1).
+  QString homepageFailure, mailFailure;
 };
 const InfoTexts& GermanInfoTexts();
 const InfoTexts& EnglishInfoTexts();
@@ -60,6 +62,7 @@ class Tinfodialog : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void FormCreate();

@@ -536,21 +536,7 @@ void Tanwendungsfenster::Neueversionholen1Click() {
   zw::ui::Neueversionholen1Click(this, app_.format);
 }
 
-void Tanwendungsfenster::Helpbutclick() {
-  const QString help = HelpFilePath(QCoreApplication::applicationDirPath());
-  if (help.isEmpty()) {
-    ShowMessage(this, MessageKind::Error,
-                QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.")
-                    .arg(QString::fromLatin1(kHelpFileName)));
-    return;
-  }
-  if (!Hooks().openUrl(HelpUrl(help))) {
-    ShowMessage(this, MessageKind::Error,
-                QStringLiteral("Die Hilfedatei %1 konnte nicht geöffnet werden: kein Browser oder "
-                               "Hilfeprogramm gefunden.")
-                    .arg(help));
-  }
-}
+void Tanwendungsfenster::Helpbutclick() { ShowHelp(this, kHelpTopicAnchor); }
 
 void Tanwendungsfenster::Beenden1Click() { close(); }
 

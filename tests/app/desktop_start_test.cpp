@@ -1,8 +1,8 @@
 // The real program on a desktop (a private X server) registers its file association
 // at start, before it runs a job given on the command line, and a second start
 // rewrites nothing.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -36,8 +36,8 @@ class PrivateXServer {
     if (pid_ == 0) {
       // The copy on 3 stays open across exec (dup2 clears close-on-exec).
       if ((fds[1] == 3 ? ::fcntl(3, F_SETFD, 0) : ::dup2(fds[1], 3)) < 0) ::_exit(127);
-      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
-              "1024x768x24", static_cast<char*>(nullptr));
+      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen",
+              "0", "1024x768x24", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 
 #include "common/date_time.h"
+#include "ui/ui_hooks.h"
 #include "ui/update_settings.h"
 #include "ui/update_test_support.h"
 
@@ -96,6 +99,54 @@ TEST_F(InfoDialogTest, HomepageAndMailAreOpenedByTheDesktop) {
             "https://www.haselwerk.de\n"
             "mailto:%22Haselwerk%20Zwilling%22%20%3Czwilling@haselwerk.de%3E\n"
             "mailto:zwilling@haselwerk.de\n");
+}
+
+TEST_F(InfoDialogTest, HomepageAndMailThatNoProgramOpensAreReported) {
+  hooks.openerExitCode = 3;  // xdg-open: no program for the address
+  hooks.Install();
+  Tinfodialog dialog(FormatSettings::German());
+  dialog.Mailadresse = QStringLiteral("zwilling@haselwerk.de");
+  dialog.Homepagebut->click();
+  dialog.Emailbut->click();
+  ASSERT_EQ(hooks.messages.size(), 2u);
+  EXPECT_EQ(hooks.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(hooks.messages[0].text,
+            "Die Homepage https://www.haselwerk.de konnte nicht geöffnet werden: kein Browser "
+            "gefunden.");
+  EXPECT_EQ(hooks.messages[1].kind, MessageKind::Error);
+  EXPECT_EQ(hooks.messages[1].text,
+            "Die Mail an zwilling@haselwerk.de konnte nicht angelegt werden: kein Mailprogramm "
+            "gefunden.");
+  hooks.messages.clear();
+  hooks.openerExitCode = 0;
+  hooks.Install();
+  dialog.Homepagebut->click();
+  EXPECT_TRUE(hooks.messages.empty());
+}
+
+TEST_F(InfoDialogTest, F1OpensTheHelpAtTheDialogsTopicOrSaysWhyNot) {
+  std::vector<QUrl> opened;
+  bool answer = true;
+  Hooks().openUrl = [&](const QUrl& url) {
+    opened.push_back(url);
+    return answer;
+  };
+  Tinfodialog dialog(FormatSettings::German());
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(&dialog, &f1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].toLocalFile().endsWith("/zwilling-hilfe.html"));
+  EXPECT_EQ(opened[0].fragment(), "thema-32000");
+  QFile page(opened[0].toLocalFile());
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(page.readAll().contains("id=\"thema-32000\""));
+  EXPECT_TRUE(hooks.messages.empty());
+  answer = false;
+  QApplication::sendEvent(&dialog, &f1);
+  ASSERT_EQ(hooks.messages.size(), 1u);
+  EXPECT_TRUE(hooks.messages[0].text.startsWith("Die Hilfedatei " + opened[1].toLocalFile() +
+                                                " konnte nicht geöffnet werden"))
+      << hooks.messages[0].text.toStdString();
 }
 
 TEST_F(InfoDialogTest, InfoCommandShowsTheDialogModallyWithTheBareAddress) {
