@@ -245,17 +245,23 @@ std::error_code RegisterFileAssociation(const DesktopPlaces& places, const std::
   return first;
 }
 
-std::error_code CreateDesktopLink(const DesktopPlaces& places, const std::string& programPath,
-                                  platform::DesktopTools& tools) {
+std::string DesktopLinkPath(const DesktopPlaces& places, const std::string& programPath) {
   std::error_code error;
   const std::filesystem::path desktop(places.desktop);
   const bool isFolder = !places.desktop.empty() && std::filesystem::is_directory(desktop, error);
   if (!isFolder || std::filesystem::equivalent(desktop, places.home, error)) return {};
   std::string link = places.desktop;
   if (link.back() != '/') link += '/';
-  link += ChangeFileExt(FileName(programPath), ".desktop");
+  return link + ChangeFileExt(FileName(programPath), ".desktop");
+}
+
+std::error_code CreateDesktopLink(const DesktopPlaces& places, const std::string& programPath,
+                                  platform::DesktopTools& tools) {
+  const std::string link = DesktopLinkPath(places, programPath);
+  if (link.empty()) return {};
   bool written = false;
-  error = WriteFileIfDifferent(link, DesktopEntryText(programPath, FolderOf(programPath)), written);
+  const std::error_code error =
+      WriteFileIfDifferent(link, DesktopEntryText(programPath, FolderOf(programPath)), written);
   if (error) return error;
   // Desktops start only executable entries from the desktop folder.
   if (::chmod(link.c_str(), 0755) != 0) return std::error_code(errno, std::generic_category());

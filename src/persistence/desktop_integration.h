@@ -50,6 +50,8 @@ std::error_code RegisterFileAssociation(const DesktopPlaces& places, const std::
 // folder or not an existing folder).
 std::error_code CreateDesktopLink(const DesktopPlaces& places, const std::string& programPath,
                                   platform::DesktopTools& tools);
+// The desktop icon's path; empty when there is no desktop folder.
+std::string DesktopLinkPath(const DesktopPlaces& places, const std::string& programPath);
 
 // The program menu: the "Haselwerk" folder with the program's entry in it; a
 // second call replaces what the first wrote.

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 
 #include "common/platform/desktop_tools.h"
 #include "ui/ui_hooks.h"
@@ -21,22 +23,41 @@ Tverknuepfungsform::Tverknuepfungsform(QWidget* parent) : QDialog(parent) {
       QStringLiteral("Legt den Ordner Haselwerk mit Zwilling im Programmmenü an"));
   Closebut = new QPushButton(QStringLiteral("OK"), this);
   Closebut->setDefault(true);
-  auto* layout = new QHBoxLayout(this);
-  for (QPushButton* b : {Desktopbut, Programmmenu, Closebut}) layout->addWidget(b);
+  Statuszeile = new QLabel(this);
+  Statuszeile->setObjectName(QStringLiteral("Statuszeile"));
+  Statuszeile->setWordWrap(true);
+  Statuszeile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {Desktopbut, Programmmenu, Closebut}) buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addWidget(Statuszeile);
   connect(Desktopbut, &QPushButton::clicked, this, &Tverknuepfungsform::Desktopbutclick);
   connect(Programmmenu, &QPushButton::clicked, this, &Tverknuepfungsform::Programmmenuclick);
   connect(Closebut, &QPushButton::clicked, this, &Tverknuepfungsform::Closebutclick);
 }
 
 void Tverknuepfungsform::Desktopbutclick() {
-  if (CreateDesktopLink(CurrentDesktopPlaces(), ProgramFilePath(), platform::SystemDesktopTools()))
+  const DesktopPlaces places = CurrentDesktopPlaces();
+  const std::string program = ProgramFilePath();
+  if (CreateDesktopLink(places, program, platform::SystemDesktopTools())) {
     Failed();
+    return;
+  }
+  const std::string link = DesktopLinkPath(places, program);
+  Statuszeile->setText(
+      link.empty()
+          ? QStringLiteral("Kein Desktop-Ordner gefunden: kein Programmsymbol angelegt.")
+          : QStringLiteral("Programmsymbol angelegt: %1").arg(QString::fromStdString(link)));
 }
 
 void Tverknuepfungsform::Programmmenuclick() {
   if (CreateProgramMenuLink(CurrentDesktopPlaces(), ProgramFilePath(),
-                            platform::SystemDesktopTools()))
+                            platform::SystemDesktopTools())) {
     Failed();
+    return;
+  }
+  Statuszeile->setText(QStringLiteral("Ordner Haselwerk mit Zwilling im Programmmenü angelegt."));
 }
 
 void Tverknuepfungsform::Closebutclick() { close(); }

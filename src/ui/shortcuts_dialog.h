@@ -1,11 +1,13 @@
 #pragma once
 // The dialog "Verknüpfungen anlegen": a desktop icon and the "Haselwerk" folder of
 // the program menu for the running program. Not modal; a new dialog for every use,
-// which frees itself when closed.
+// which frees itself when closed. A status line under the buttons says what the
+// last button made.
 #include <QDialog>
 
 #include "persistence/desktop_integration.h"
 
+class QLabel;
 class QPushButton;
 
 namespace zw::ui {
@@ -22,6 +24,7 @@ class Tverknuepfungsform : public QDialog {
   QPushButton* Desktopbut = nullptr;
   QPushButton* Programmmenu = nullptr;
   QPushButton* Closebut = nullptr;
+  QLabel* Statuszeile = nullptr;
 
  private:
   // Shows the error of a failed action and closes the dialog.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -73,6 +74,7 @@ TEST_F(ShortcutsDialogTest, ThreeButtonsAndADesktopIcon) {
   EXPECT_EQ(dialog->Programmmenu->text(), QStringLiteral("Programm Menü"));
   EXPECT_EQ(dialog->Closebut->text(), QStringLiteral("OK"));
   EXPECT_FALSE(dialog->isModal());
+  EXPECT_TRUE(dialog->Statuszeile->text().isEmpty());
   dialog->show();
   if (const char* dir = std::getenv("ZW_SCREENSHOT_DIR")) {
     dialog->show();
@@ -82,12 +84,16 @@ TEST_F(ShortcutsDialogTest, ThreeButtonsAndADesktopIcon) {
   dialog->Desktopbut->click();
   const std::string icon = "Schreibtisch/" + desktop.IconName();
   ASSERT_TRUE(desktop.home.Exists(icon));
+  EXPECT_EQ(dialog->Statuszeile->text().toStdString(),
+            "Programmsymbol angelegt: " + desktop.home.Path(icon));
   EXPECT_NE(desktop.home.Read(icon).find(
                 "Exec=" + QuoteExecArgument(QCoreApplication::applicationFilePath().toStdString()) +
                 " %f"),
             std::string::npos);
   dialog->Programmmenu->click();
   dialog->Programmmenu->click();
+  EXPECT_EQ(dialog->Statuszeile->text(),
+            QStringLiteral("Ordner Haselwerk mit Zwilling im Programmmenü angelegt."));
   EXPECT_TRUE(desktop.home.Exists(".local/share/applications/de.haselwerk.zwilling.desktop"));
   EXPECT_TRUE(desktop.home.Exists(".config/menus/applications-merged/haselwerk-programme.menu"));
   EXPECT_TRUE(hooks.messages.empty());
@@ -99,7 +105,7 @@ TEST_F(ShortcutsDialogTest, ThreeButtonsAndADesktopIcon) {
   EXPECT_TRUE(dialog.isNull()) << "frees itself when closed";
 }
 
-TEST_F(ShortcutsDialogTest, NoDesktopFolderCreatesAndShowsNothing) {
+TEST_F(ShortcutsDialogTest, NoDesktopFolderCreatesNothingAndSaysSo) {
   desktop.home.Write(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
   QPointer<Tverknuepfungsform> dialog = new Tverknuepfungsform;
   dialog->show();
@@ -108,6 +114,8 @@ TEST_F(ShortcutsDialogTest, NoDesktopFolderCreatesAndShowsNothing) {
   ASSERT_FALSE(dialog.isNull());
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(hooks.messages.empty());
+  EXPECT_EQ(dialog->Statuszeile->text(),
+            QStringLiteral("Kein Desktop-Ordner gefunden: kein Programmsymbol angelegt."));
   EXPECT_FALSE(desktop.home.Exists(desktop.IconName()));
   delete dialog;
 }
