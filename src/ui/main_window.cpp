@@ -5,7 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -104,9 +104,11 @@ void Guarded(QWidget* parent, F&& command) {
   }
 }
 
-QDate PickerDate(DateTime value) {
+// The picker's value as a wall-clock time; UTC only so that no daylight-saving gap
+// moves it.
+QDateTime PickerDateTime(DateTime value) {
   const CalendarTime t = DecodeDateTime(value);
-  return QDate(t.year, t.month, t.day);
+  return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
 }
 
 }  // namespace
@@ -193,9 +195,12 @@ void Tanwendungsfenster::BuildControls() {
   auto* form = new QFormLayout;
   Filter = new QLineEdit(Groupbox4);
   Filter->setToolTip(QStringLiteral("Filterausdruck mit DOS Wildcards"));
-  Dateedit = new QDateEdit(Groupbox4);
+  // The reference date holds a time of day; the picker shows it, so that nothing
+  // hidden decides which files count as newer or older.
+  Dateedit = new QDateTimeEdit(Groupbox4);
+  Dateedit->setTimeSpec(Qt::UTC);
   Dateedit->setCalendarPopup(true);
-  Dateedit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  Dateedit->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
   Dateedit->setToolTip(QStringLiteral("Dateidatum das als Kriterium gewählt wird"));
   auto* label1 = new QLabel(QStringLiteral("Filter:"), Groupbox4);
   label1->setObjectName(QStringLiteral("Label1"));
@@ -311,12 +316,15 @@ void Tanwendungsfenster::ConnectModel() {
   connect(Filter, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (!loading_) app_.main.Filter = text.toStdString();
   });
-  connect(Dateedit, &QDateEdit::dateChanged, this, [this](const QDate& date) {
-    if (loading_ || !date.isValid()) return;
-    // The picker shows the date; the time of day it holds stays as it was.
+  connect(Dateedit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& value) {
+    if (loading_ || !value.isValid()) return;
+    // A new date keeps the time of day; the milliseconds, which the picker does
+    // not show, stay too.
+    const QDate date = value.date();
+    const QTime time = value.time();
     const CalendarTime old = DecodeDateTime(app_.main.Dateedit);
-    app_.main.Dateedit = EncodeDateTime(date.year(), date.month(), date.day(), old.hour, old.minute,
-                                        old.second, old.millisecond);
+    app_.main.Dateedit = EncodeDateTime(date.year(), date.month(), date.day(), time.hour(),
+                                        time.minute(), time.second(), old.millisecond);
   });
   const auto bind = [this](QCheckBox* box, bool MainWindowOptions::*field) {
     connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
@@ -350,7 +358,7 @@ void Tanwendungsfenster::LoadFromModel() {
   const MainWindowOptions& m = app_.main;
   const QString filter = QString::fromStdString(m.Filter);
   if (Filter->text() != filter) Filter->setText(filter);
-  Dateedit->setDate(PickerDate(m.Dateedit));
+  Dateedit->setDateTime(PickerDateTime(m.Dateedit));
   Deletecheck->setChecked(m.Deletecheck);
   Negatecheck->setChecked(m.Negatecheck);
   Archivbit->setChecked(m.Archivbit);

@@ -17,7 +17,7 @@
 class QAction;
 class QButtonGroup;
 class QCheckBox;
-class QDateEdit;
+class QDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -130,7 +130,7 @@ class Tanwendungsfenster : public QMainWindow {
   QButtonGroup* Optionen = nullptr;
   QGroupBox* Groupbox4 = nullptr;
   QLineEdit* Filter = nullptr;
-  QDateEdit* Dateedit = nullptr;
+  QDateTimeEdit* Dateedit = nullptr;
   QCheckBox* Deletecheck = nullptr;
   QCheckBox* Negatecheck = nullptr;
   QCheckBox* Archivbit = nullptr;

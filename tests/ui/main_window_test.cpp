@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGroupBox>
@@ -47,6 +47,8 @@ TEST_F(MainWindowTest, FirstStartShowsTheDesignStates) {
   EXPECT_EQ(w.Dateedit->date(), QDate::currentDate());
   const CalendarTime picker = DecodeDateTime(app->main.Dateedit);
   EXPECT_EQ(picker.hour * 3600 + picker.minute * 60 + picker.second, 22 * 3600 + 49 * 60 + 45);
+  EXPECT_EQ(w.Dateedit->time(), QTime(22, 49, 45)) << "the time of day shows";
+  EXPECT_EQ(w.Dateedit->text(), QDate::currentDate().toString("dd.MM.yyyy") + " 22:49:45");
   // No folder is selected until the user picks one.
   EXPECT_EQ(w.Source->SelectedPath(), "");
   EXPECT_EQ(w.Dest->SelectedPath(), "");
@@ -323,6 +325,11 @@ TEST_F(MainWindowTest, WidgetsWriteTheModelAndFollowIt) {
   EXPECT_NEAR(app->main.Dateedit - std::floor(app->main.Dateedit), before - std::floor(before),
               1e-6)
       << "the time of day stays";
+  w.Dateedit->setTime(QTime(6, 30, 0));
+  const CalendarTime chosen = DecodeDateTime(app->main.Dateedit);
+  EXPECT_EQ(chosen.year * 10000 + chosen.month * 100 + chosen.day, 20240301);
+  EXPECT_EQ(chosen.hour * 3600 + chosen.minute * 60 + chosen.second, 6 * 3600 + 30 * 60)
+      << "a time the user picks is the reference time";
 
   // A profile writes the model; every widget follows, the settings dialog too.
   app->settings.Anzahlbackups = 3;
