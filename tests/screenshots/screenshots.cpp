@@ -94,6 +94,9 @@ TEST_F(Screenshots, OfTheWindows) {
 
   QTimer::singleShot(0, &Settings(), [&] {
     Settings().grab().save(out + "settings_dialog.png");
+    // The whole screen: where the dialog stands against the main window.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      screen->grabWindow(0).save(out + "screen_settings_dialog.png");
     Settings().close();
   });
   Settings().exec();
@@ -110,13 +113,16 @@ TEST_F(Screenshots, OfTheWindows) {
   // The question before a deletion pass that would delete most of the destination.
   LargeDeletion deletion{Side::Dest, 30, {}};
   for (int i = 0; i < 20; ++i)
-    deletion.files.push_back({work.Path("Sicherung/Projekte/Alt/" + std::string(i < 8 ? "Bilder/" : "") +
-                                        "entwurf" + std::to_string(i) + ".odt"),
-                              1000 + i * 4711});
+    deletion.files.push_back(
+        {work.Path("Sicherung/Projekte/Alt/" + std::string(i < 8 ? "Bilder/" : "") + "entwurf" +
+                   std::to_string(i) + ".odt"),
+         1000 + i * 4711});
   SortByFolder(deletion.files);
   LargeDeletionDialog question(deletion, &Main());
   QTimer::singleShot(0, &question, [&] {
     question.grab().save(out + "large_deletion_dialog.png");
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      screen->grabWindow(0).save(out + "screen_large_deletion_dialog.png");
     question.reject();
   });
   question.exec();
