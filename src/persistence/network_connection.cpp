@@ -34,6 +34,7 @@ bool NetworkConnection::Connect() {
   Username = fields_.Benutzername;
   Pass = fields_.Passwort;
   Pfad = fields_.Netzwerklaufwerk;
+  if (last_.Ok()) connectedWith_.emplace(CredentialKey(fields_), fields_.Passwort);
   return last_.Ok();
 }
 
@@ -71,7 +72,10 @@ void NetworkConnection::StorePasswordAndDisconnect() {
   // could not be read at the start (a locked keyring) is not removed for an empty field.
   const bool unchanged = sameKey && storedPassword_ && *storedPassword_ == fields_.Passwort;
   const bool unseen = sameKey && !storedPassword_ && fields_.Passwort.empty();
-  if (store_ && fields_.Benutzername != kNoUserName && !unchanged && !unseen) {
+  // A password is kept only once the share accepted it: a mistyped one is not stored.
+  const bool verified = fields_.Passwort.empty() ||
+                        connectedWith_ == std::make_pair(key, fields_.Passwort);
+  if (store_ && fields_.Benutzername != kNoUserName && !unchanged && !unseen && verified) {
     const CredentialStore::WriteResult written = store_->Write(key, fields_.Passwort);
     if (written.status == CredentialStore::Status::Failed && storeNotice)
       storeNotice("Passwort kann nicht im Schlüsselbund gespeichert werden: " + written.problem);

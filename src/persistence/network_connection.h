@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/platform/network_drive.h"
 #include "persistence/credential_store.h"
@@ -48,8 +49,8 @@ class NetworkConnection {
   // Closing (every close): the letter becomes its first character and ":", one
   // trailing backslash of the path goes.
   void CloseCorrections();
-  // Destruction, after the fields were saved: the password into the store (empty
-  // removes the entry), then the mapping removed.
+  // Destruction, after the fields were saved: the password into the store when it
+  // connected the share (empty removes the entry), then the mapping removed.
   void StorePasswordAndDisconnect();
 
   // The outcome of the last real attempt, for callers that can say more than the
@@ -71,6 +72,8 @@ class NetworkConnection {
   // What the store held for the key read at creation; nullopt when it could not be read.
   std::optional<std::string> storedPassword_;
   std::string storedKey_;
+  // The key and password of the last connection that succeeded.
+  std::optional<std::pair<std::string, std::string>> connectedWith_;
   platform::NetworkResult last_;
   int attempts_ = 0;
 };

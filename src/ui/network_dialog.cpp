@@ -53,6 +53,11 @@ Tnetzwerklaufwerksform::Tnetzwerklaufwerksform(NetworkOptions& fields,
       QString::fromUtf8(kNoUserName.data(), static_cast<qsizetype>(kNoUserName.size())));
   Passwort = add(QStringLiteral("Passwort:"), QString(), &NetworkOptions::Passwort);
   Passwort->setEchoMode(QLineEdit::Password);
+  Ort = new QLabel(this);
+  Ort->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  Ort->setWordWrap(true);
+  layout->addWidget(Ort);
+  connect(Buchstabe, &QLineEdit::textChanged, this, &Tnetzwerklaufwerksform::ShowPlace);
   Okbut =
       new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   Okbut->setDefault(true);
@@ -84,6 +89,15 @@ void Tnetzwerklaufwerksform::LoadFromModel() {
                             : QString::fromStdString(fields_.Benutzername));
   Passwort->setText(QString::fromStdString(fields_.Passwort));
   loading_ = false;
+  ShowPlace();
+}
+
+void Tnetzwerklaufwerksform::ShowPlace() {
+  const auto path = platform::DrivePath(Buchstabe->text().toStdString());
+  const QString where = path                         ? QString::fromStdString(*path)
+                        : !platform::DriveFolder() ? QStringLiteral("(XDG_RUNTIME_DIR fehlt)")
+                                                   : QStringLiteral("(kein gültiger Buchstabe)");
+  Ort->setText(QStringLiteral("Das Laufwerk erscheint als: ") + where);
 }
 
 bool Tnetzwerklaufwerksform::ConnectWaiting() {

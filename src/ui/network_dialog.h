@@ -42,6 +42,8 @@ class Tnetzwerklaufwerksform : public QDialog {
   QLineEdit* Netzwerklaufwerk = nullptr;
   QLineEdit* Benutzername = nullptr;
   QLineEdit* Passwort = nullptr;
+  // Where the letter's drive appears, for jobs to name it.
+  QLabel* Ort = nullptr;
   QPushButton* Okbut = nullptr;
   QPushButton* Abbrechenbut = nullptr;
 
@@ -56,6 +58,7 @@ class Tnetzwerklaufwerksform : public QDialog {
   NetworkOptions& fields_;
   NetworkConnection& connection_;
   platform::NetworkDrive& drive_;
+  void ShowPlace();
   bool loading_ = false;
 };
 

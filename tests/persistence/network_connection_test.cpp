@@ -110,6 +110,38 @@ TEST_F(NetworkConnectionTest, FailedAttemptShowsTheMessageOnceAndIsNotRepeated) 
   }
 }
 
+TEST_F(NetworkConnectionTest, PasswordIsStoredOnlyAfterTheShareAcceptedIt) {
+  StoreSettings("Z:", "\\\\nas\\daten", "anna");
+  store.entries["anna@\\\\nas\\daten"] = "alt";
+  Start();
+  // A mistyped password is refused: the stored one stays.
+  drive.failure = NetworkFailure::LoginRefused;
+  app->network.Passwort = "falsch";
+  Ok();
+  Stop();
+  EXPECT_EQ(store.entries["anna@\\\\nas\\daten"], "alt");
+  EXPECT_TRUE(store.writes.empty());
+
+  // A password that connected one share is not stored for another share that never
+  // connected; once that one connects, it is.
+  drive = FakeNetworkDrive();
+  Start();
+  app->network.Passwort = "neu";
+  Ok();
+  app->network.Netzwerklaufwerk = "\\\\nas\\fotos";
+  drive.failure = NetworkFailure::Unreachable;
+  Ok();  // never connected: the new key gets nothing
+  Stop();
+  EXPECT_EQ(store.entries.count("anna@\\\\nas\\fotos"), 0u);
+  EXPECT_EQ(store.entries["anna@\\\\nas\\daten"], "alt");
+  drive = FakeNetworkDrive();
+  Start();  // the new share, now reachable
+  app->network.Passwort = "neu";
+  Ok();
+  Stop();
+  EXPECT_EQ(store.entries["anna@\\\\nas\\fotos"], "neu");
+}
+
 TEST_F(NetworkConnectionTest, LetterAndBackslashCorrectionsOnClose) {
   Start();
   app->network.Benutzername = "anna";

@@ -8,12 +8,17 @@
 #include <string.h>
 #include <cerrno>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string_view>
+#include <vector>
 
 #include "common/platform/gvfs_network_drive.h"
+
+#include "common/platform/drive_users.h"
 
 namespace zw::platform {
 
@@ -127,6 +132,11 @@ std::string MissingForSmb() {
   return gvfsInstalled ? "ein D-Bus-Sitzungsbus" : "gvfs, gvfs-backends";
 }
 
+std::uint64_t NextSerial() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
+}
+
 }  // namespace
 
 struct GvfsNetworkDrive::Impl {
@@ -197,28 +207,53 @@ struct GvfsNetworkDrive::Impl {
     delete call;
   }
 
-  // Forgets the letter; unmounts its share when it was ours and no letter uses it now.
-  void Release(const std::string& name, NetworkDrive& owner) {
+  // Forgets this object's use of the letter; only under DriveUsersLock. True when it was
+  // the letter's last user: the caller then removes the link. The mount goes with the
+  // last user of any letter on it, and only when a user made it.
+  bool Release(const std::string& name, NetworkDrive& owner) {
     const auto it = letters.find(name);
-    if (it == letters.end()) return;
+    if (it == letters.end()) return true;
     const std::string root = it->second;
     letters.erase(it);
-    for (const auto& [letter, uri] : letters)
-      if (uri == root) return;
-    if (owned.erase(root) > 0) Unmount(root, owner);
+    DriveUsers state = ReadDriveUsers(name);
+    std::erase(state.users, ThisProcessUser(serial));
+    WriteDriveUsers(name, state);
+    if (!state.users.empty()) return false;
+    if (!state.made || state.root != root) return true;
+    const std::vector<std::string> others = LettersUsingRoot(root, name);
+    if (others.empty()) Unmount(root, owner);
+    for (const std::string& other : others) {
+      // The letter still on the mount inherits the duty to unmount it.
+      DriveUsers theirs = ReadDriveUsers(other);
+      theirs.made = true;
+      WriteDriveUsers(other, theirs);
+    }
+    return true;
+  }
+
+  // Removes this object's entries from the letters' users, leaving links and mounts.
+  void Forget() {
+    const DriveUsersLock lock(bound, {});
+    if (!lock.Held()) return;
+    for (const auto& [name, root] : letters) {
+      DriveUsers state = ReadDriveUsers(name);
+      std::erase(state.users, ThisProcessUser(serial));
+      WriteDriveUsers(name, state);
+    }
+    letters.clear();
   }
 
   std::chrono::milliseconds bound;
   GMainContext* context;
-  std::map<std::string, std::string> letters;  // link name -> root URI of its mount
-  std::set<std::string> owned;                 // root URIs of the mounts made here
+  std::map<std::string, std::string> letters;  // this object's link names -> their root URIs
+  std::uint64_t serial = NextSerial();          // this object among the process's users
   bool busy = false;
 };
 
 GvfsNetworkDrive::GvfsNetworkDrive(std::chrono::milliseconds callBound)
     : impl_(std::make_unique<Impl>(callBound)) {}
 
-GvfsNetworkDrive::~GvfsNetworkDrive() = default;
+GvfsNetworkDrive::~GvfsNetworkDrive() { impl_->Forget(); }
 
 NetworkResult GvfsNetworkDrive::Connect(const std::string& remote, const std::string& localName,
                                         const std::string& user, const std::string& password) {
@@ -228,15 +263,23 @@ NetworkResult GvfsNetworkDrive::Connect(const std::string& remote, const std::st
   if (impl_->busy) return {NetworkFailure::Other, "busy"};
   impl_->busy = true;
   g_main_context_push_thread_default(impl_->context);
-  const auto uri = ShareUri(remote);
-  NetworkResult result = uri ? MountAndLink(*uri, *name, user, password)
-                             : NetworkResult{NetworkFailure::InvalidShare, ""};
-  if (result.failure == NetworkFailure::NotSupported) result.missing = MissingForSmb();
-  if (!result.Ok()) {
-    // The letter no longer names what it named before the attempt.
-    impl_->Release(*name, *this);
-    MarkDriveUnconnected(*name);
+  NetworkResult result;
+  {
+    const DriveUsersLock lock(impl_->bound, whileWaiting);
+    if (!lock.Held()) {
+      result = {NetworkFailure::TimedOut, "Laufwerksordner gesperrt"};
+    } else {
+      // A letter this object holds is connected anew.
+      if (impl_->Release(*name, *this)) MarkDriveUnconnected(*name);
+      const auto uri = ShareUri(remote);
+      result = uri ? MountAndLink(*uri, *name, user, password)
+                   : NetworkResult{NetworkFailure::InvalidShare, ""};
+      // The letter no longer names what it named before the attempt, unless other
+      // runs use it.
+      if (!result.Ok() && ReadDriveUsers(*name).users.empty()) MarkDriveUnconnected(*name);
+    }
   }
+  if (result.failure == NetworkFailure::NotSupported) result.missing = MissingForSmb();
   g_main_context_pop_thread_default(impl_->context);
   impl_->busy = false;
   return result;
@@ -270,10 +313,12 @@ NetworkResult GvfsNetworkDrive::MountAndLink(const std::string& uri, const std::
   }
 
   const std::string root = impl_->MountRootOf(file.get());
-  if (mountedHere && !root.empty()) impl_->owned.insert(root);
+  DriveUsers state = ReadDriveUsers(name);
   char* local = g_file_get_path(file.get());
   NetworkResult result;
-  if (!local || root.empty()) {
+  if (!state.users.empty() && state.root != root) {
+    result = {NetworkFailure::LinkFailed, name + " ist mit einer anderen Freigabe verbunden"};
+  } else if (!local || root.empty()) {
     result = {NetworkFailure::NoLocalPath, "GVfs ohne FUSE", "gvfs-fuse"};
   } else if (!impl_->LocalFolderAnswers(local, *this)) {
     result = {NetworkFailure::NoLocalPath, std::string(local) + " antwortet nicht"};
@@ -282,15 +327,18 @@ NetworkResult GvfsNetworkDrive::MountAndLink(const std::string& uri, const std::
   }
   g_free(local);
   if (result.Ok()) {
-    if (impl_->letters.count(name) && impl_->letters[name] != root) impl_->Release(name, *this);
+    // Made here, or by a user of the letter still there; a mount found without one
+    // existed before and is never unmounted.
+    state.made = mountedHere || (!state.users.empty() && state.made);
+    state.root = root;
+    state.users.push_back(ThisProcessUser(impl_->serial));
+    if (!WriteDriveUsers(name, state))
+      result = {NetworkFailure::LinkFailed, "Benutzer des Laufwerks nicht gespeichert"};
+  }
+  if (result.Ok()) {
     impl_->letters[name] = root;
-  } else if (mountedHere && !root.empty()) {
-    bool usedByLetter = false;
-    for (const auto& [letter, letterRoot] : impl_->letters) usedByLetter |= letterRoot == root;
-    if (!usedByLetter) {
-      impl_->owned.erase(root);
-      impl_->Unmount(root, *this);
-    }
+  } else if (mountedHere && !root.empty() && LettersUsingRoot(root, "").empty()) {
+    impl_->Unmount(root, *this);
   }
   return result;
 }
@@ -301,12 +349,21 @@ NetworkResult GvfsNetworkDrive::Disconnect(const std::string& localName) {
   if (impl_->busy) return {NetworkFailure::Other, "busy"};
   impl_->busy = true;
   g_main_context_push_thread_default(impl_->context);
-  const bool removed = UnlinkDrive(*name);
-  impl_->Release(*name, *this);
+  NetworkResult result;
+  {
+    const DriveUsersLock lock(impl_->bound, whileWaiting);
+    if (!lock.Held()) {
+      result = {NetworkFailure::TimedOut, "Laufwerksordner gesperrt"};
+    } else {
+      // While another run or program uses the letter, its link and mount stay.
+      const bool last = impl_->letters.count(*name) ? impl_->Release(*name, *this)
+                                                    : ReadDriveUsers(*name).users.empty();
+      if (last && !UnlinkDrive(*name)) result = {NetworkFailure::LinkFailed, "kein Link"};
+    }
+  }
   g_main_context_pop_thread_default(impl_->context);
   impl_->busy = false;
-  if (!removed) return {NetworkFailure::LinkFailed, "kein Link"};
-  return {};
+  return result;
 }
 
 NetworkDrive& SystemNetworkDrive() {

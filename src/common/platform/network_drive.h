@@ -48,10 +48,11 @@ class NetworkDrive {
   // points the letter named by localName at it, replacing the letter's old link.
   virtual NetworkResult Connect(const std::string& remote, const std::string& localName,
                                 const std::string& user, const std::string& password) = 0;
-  // Removes the letter's link to the share (it then leads nowhere, see
-  // MarkDriveUnconnected), and unmounts the share when this object mounted it and no
-  // other of its letters uses it; never another program's mount. A failed Connect
-  // leaves the letter leading nowhere too.
+  // Ends this object's use of the letter. A letter is shared by every run and program
+  // instance of the session that connected it; the last user removes its link (it
+  // then leads nowhere, see MarkDriveUnconnected) and unmounts the share when one of
+  // the users mounted it and no other letter uses it; never a mount that existed
+  // before. A failed Connect leaves the letter leading nowhere too, unless others use it.
   virtual NetworkResult Disconnect(const std::string& localName) = 0;
 
   // Called again and again while a call waits for the server (about every 20 ms), so

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -105,6 +108,55 @@ TEST_F(GvfsNetworkDriveTest, AnotherProgramsMountStaysWhenOurLetterGoes) {
   EXPECT_TRUE(Unconnected("Z"));
   EXPECT_EQ(Read(Letter("A") + "/still.txt"), "da");  // the other mount is still there
   EXPECT_TRUE(other.Disconnect("A").Ok());
+}
+
+// Two users of one letter (two runs, or a run and the desktop program): the first to
+// end leaves link and mount to the other; a user that crashed does not count; the last
+// one disconnects and unmounts.
+TEST_F(GvfsNetworkDriveTest, SharedLetterIsRemovedByItsLastUserOnly) {
+  GvfsNetworkDrive first(kNetworkCallBound);
+  GvfsNetworkDrive second(kNetworkCallBound);
+  ASSERT_TRUE(first.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
+  ASSERT_TRUE(second.Connect(net->Unc(), "Z:", net->User(), net->Password()).Ok());
+  // A failed attempt on a letter in use leaves the letter as the other user has it.
+  EXPECT_EQ(second.Connect(net->ClosedPortUnc(), "Z", net->User(), net->Password()).failure,
+            NetworkFailure::Unreachable);
+  ASSERT_TRUE(second.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
+
+  ASSERT_TRUE(first.Disconnect("Z").Ok());
+  std::ofstream(Letter("Z") + "/second.txt") << "noch da";
+  EXPECT_EQ(Read(net->ShareFolder() + "/second.txt"), "noch da");
+  // A user whose process has ended.
+  std::ofstream(net->RuntimeFolder() + "/zwilling/.Z.users", std::ios::app)
+      << "user 2147483646 1 1\n";
+
+  ASSERT_TRUE(second.Disconnect("Z").Ok());
+  EXPECT_TRUE(Unconnected("Z"));
+  EXPECT_FALSE(std::filesystem::exists(net->RuntimeFolder() + "/zwilling/.Z.users"));
+  // Unmounted: a wrong password no longer finds the mount.
+  EXPECT_FALSE(first.Connect(net->Unc(), "Y", net->User(), "falsch").Ok());
+}
+
+// A mount that no user of the program made (here: left by a program instance that has
+// gone) is used, and stays after the last user of the letter ends.
+TEST_F(GvfsNetworkDriveTest, MountThatExistedBeforeIsNeverUnmounted) {
+  {
+    GvfsNetworkDrive gone(kNetworkCallBound);
+    ASSERT_TRUE(gone.Connect(net->Unc(), "A", net->User(), net->Password()).Ok());
+  }
+  GvfsNetworkDrive ours(kNetworkCallBound);
+  ASSERT_TRUE(ours.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
+  ASSERT_TRUE(ours.Disconnect("Z").Ok());
+  EXPECT_TRUE(Unconnected("Z"));
+  std::ofstream(Letter("A") + "/still.txt") << "da";
+  EXPECT_EQ(Read(net->ShareFolder() + "/still.txt"), "da");
+  // Found again with any password: the mount is still there.
+  ASSERT_TRUE(ours.Connect(net->Unc(), "A", net->User(), "falsch").Ok());
+  ASSERT_TRUE(ours.Disconnect("A").Ok());
+  // Unmounted by hand, as its owner would (through the private session's bus).
+  std::string uri = "smb://" + net->Unc().substr(2);
+  std::replace(uri.begin(), uri.end(), '\\', '/');
+  EXPECT_EQ(std::system(("gio mount -u '" + uri + "' >/dev/null 2>&1").c_str()), 0);
 }
 
 }  // namespace
