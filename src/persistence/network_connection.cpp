@@ -8,6 +8,11 @@ namespace zw {
 
 namespace {
 
+// The share as the closing corrections leave it: one trailing backslash goes.
+void DropTrailingBackslash(std::string& share) {
+  if (!share.empty() && share.back() == '\\') share.pop_back();
+}
+
 std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -34,7 +39,12 @@ bool NetworkConnection::Connect() {
   Username = fields_.Benutzername;
   Pass = fields_.Passwort;
   Pfad = fields_.Netzwerklaufwerk;
-  if (last_.Ok()) connectedWith_.emplace(CredentialKey(fields_), fields_.Passwort);
+  if (last_.Ok() && last_.passwordChecked) {
+    // Under the key the fields will have after the closing corrections.
+    NetworkOptions corrected = fields_;
+    DropTrailingBackslash(corrected.Netzwerklaufwerk);
+    connectedWith_.emplace(CredentialKey(corrected), fields_.Passwort);
+  }
   return last_.Ok();
 }
 
@@ -61,8 +71,7 @@ void NetworkConnection::TakeStoredPassword() {
 
 void NetworkConnection::CloseCorrections() {
   if (!fields_.Buchstabe.empty()) fields_.Buchstabe = fields_.Buchstabe.substr(0, 1) + ":";
-  if (!fields_.Netzwerklaufwerk.empty() && fields_.Netzwerklaufwerk.back() == '\\')
-    fields_.Netzwerklaufwerk.pop_back();
+  DropTrailingBackslash(fields_.Netzwerklaufwerk);
 }
 
 void NetworkConnection::StorePasswordAndDisconnect() {

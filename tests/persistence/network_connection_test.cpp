@@ -120,6 +120,14 @@ TEST_F(NetworkConnectionTest, PasswordIsStoredOnlyAfterTheShareAcceptedIt) {
   Ok();
   Stop();
   EXPECT_EQ(store.entries["anna@\\\\nas\\daten"], "alt");
+  // Nor one that found the share mounted already, unchecked by the server.
+  drive = FakeNetworkDrive();
+  drive.passwordUnchecked = true;
+  Start();
+  app->network.Passwort = "ungeprüft";
+  Ok();
+  Stop();
+  EXPECT_EQ(store.entries["anna@\\\\nas\\daten"], "alt");
   EXPECT_TRUE(store.writes.empty());
 
   // A password that connected one share is not stored for another share that never

@@ -32,7 +32,9 @@ class FakeNetworkDrive : public platform::NetworkDrive {
     }
     if (failure != platform::NetworkFailure::None) return {failure, "fake", missing};
     mapped[localName] = remote;
-    return {};
+    platform::NetworkResult connected;
+    connected.passwordChecked = !passwordUnchecked;
+    return connected;
   }
   platform::NetworkResult Disconnect(const std::string& localName) override {
     disconnects.push_back(localName);
@@ -42,6 +44,7 @@ class FakeNetworkDrive : public platform::NetworkDrive {
 
   platform::NetworkFailure failure = platform::NetworkFailure::None;  // the answer of Connect
   std::string missing;  // what the failed answer says the system lacks
+  bool passwordUnchecked = false;  // Connect finds the share mounted already
   int waitsPerCall = 0;
   std::function<void()> onWait;  // the test's look at the program while a call waits
   std::vector<Call> connects;

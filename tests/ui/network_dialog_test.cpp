@@ -114,6 +114,14 @@ TEST_F(NetworkDialogTest, OkConnectsAsTypedClosingCorrectsAndTheEndStoresAndRemo
   Start();
   session->Show();
   Open([](Tnetzwerklaufwerksform& d) {
+    // The dialog says where the letter appears, as it is typed.
+    const QString typed = d.Buchstabe->text();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", "/run/user/4711");
+    d.Buchstabe->setText("q:");
+    EXPECT_EQ(d.Ort->text(), "Das Laufwerk erscheint als: /run/user/4711/zwilling/Q");
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    d.Buchstabe->setText(typed);
     d.Benutzername->setText("FIRMA\\anna");
     d.Passwort->setText("geheim");
     d.Netzwerklaufwerk->setText("\\\\nas\\daten\\");

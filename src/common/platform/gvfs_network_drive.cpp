@@ -270,7 +270,8 @@ NetworkResult GvfsNetworkDrive::Connect(const std::string& remote, const std::st
       result = {NetworkFailure::TimedOut, "Laufwerksordner gesperrt"};
     } else {
       // A letter this object holds is connected anew.
-      if (impl_->Release(*name, *this)) MarkDriveUnconnected(*name);
+      if (impl_->letters.count(*name) && impl_->Release(*name, *this))
+        MarkDriveUnconnected(*name);
       const auto uri = ShareUri(remote);
       result = uri ? MountAndLink(*uri, *name, user, password)
                    : NetworkResult{NetworkFailure::InvalidShare, ""};
@@ -336,6 +337,7 @@ NetworkResult GvfsNetworkDrive::MountAndLink(const std::string& uri, const std::
       result = {NetworkFailure::LinkFailed, "Benutzer des Laufwerks nicht gespeichert"};
   }
   if (result.Ok()) {
+    result.passwordChecked = mountedHere;
     impl_->letters[name] = root;
   } else if (mountedHere && !root.empty() && LettersUsingRoot(root, "").empty()) {
     impl_->Unmount(root, *this);

@@ -37,6 +37,8 @@ struct NetworkResult {
   // What the system lacks for network drives, as the packages to install
   // ("gvfs-fuse"); empty when nothing is known to be missing.
   std::string missing;
+  // False when the share was found mounted already, so the server never saw the password.
+  bool passwordChecked = true;
   bool Ok() const { return failure == NetworkFailure::None; }
 };
 

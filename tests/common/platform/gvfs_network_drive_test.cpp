@@ -116,12 +116,16 @@ TEST_F(GvfsNetworkDriveTest, AnotherProgramsMountStaysWhenOurLetterGoes) {
 TEST_F(GvfsNetworkDriveTest, SharedLetterIsRemovedByItsLastUserOnly) {
   GvfsNetworkDrive first(kNetworkCallBound);
   GvfsNetworkDrive second(kNetworkCallBound);
-  ASSERT_TRUE(first.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
-  ASSERT_TRUE(second.Connect(net->Unc(), "Z:", net->User(), net->Password()).Ok());
+  const NetworkResult made = first.Connect(net->Unc(), "Z", net->User(), net->Password());
+  ASSERT_TRUE(made.Ok()) << made.detail;
+  EXPECT_TRUE(made.passwordChecked);
   // A failed attempt on a letter in use leaves the letter as the other user has it.
   EXPECT_EQ(second.Connect(net->ClosedPortUnc(), "Z", net->User(), net->Password()).failure,
             NetworkFailure::Unreachable);
-  ASSERT_TRUE(second.Connect(net->Unc(), "Z", net->User(), net->Password()).Ok());
+  EXPECT_FALSE(Unconnected("Z"));
+  const NetworkResult shared = second.Connect(net->Unc(), "Z:", net->User(), "falsch");
+  ASSERT_TRUE(shared.Ok()) << shared.detail;
+  EXPECT_FALSE(shared.passwordChecked);  // the mount was there: the password not tried
 
   ASSERT_TRUE(first.Disconnect("Z").Ok());
   std::ofstream(Letter("Z") + "/second.txt") << "noch da";
