@@ -1,5 +1,5 @@
 // The INI reader and writer: what is written reads back equal, and a value set
-// reads back as set (or empty, for bytes that are not UTF-8).
+// reads back as set, whatever its bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto got = reread.Get("Fuzz", "Wert");
   if (!got || *got != value) std::abort();
   const auto gotRaw = reread.Get("Fuzz", "Roh");
-  if (!gotRaw || *gotRaw != (zw::IsValidUtf8(raw) ? raw : std::string())) std::abort();
+  if (!gotRaw || *gotRaw != raw) std::abort();
   return 0;
 }
