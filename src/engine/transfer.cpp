@@ -1,5 +1,6 @@
 #include "engine/transfer.h"
 
+#include "common/strings.h"
 #include "common/text_encoding.h"
 #include "engine/copy_pipeline.h"
 #include "engine/folder_attributes.h"
@@ -39,7 +40,7 @@ std::string_view NameOf(std::string_view relative) {
 
 // Where a copy made onto dst ends up: in dst's folder under the source's name.
 std::string WithSourceName(const std::string& dst, std::string_view relative) {
-  std::string path(dst, 0, dst.rfind('/') + 1);
+  std::string path = FolderOf(dst);
   path.append(NameOf(relative));
   return path;
 }
