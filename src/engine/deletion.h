@@ -27,8 +27,14 @@ struct PassResult {
   std::string notice;  // why it was skipped, as the log and status panel 0 show it
 };
 
-// The pass that deletes on side. otherSideFoundFiles: the scan of the other side
-// recorded at least one unmarked entry.
+class DeletionPlan;
+
+// Carries out (a real run) or reports (a test run) the plan of a deletion pass made
+// just now: a plan a guard stopped is reported skipped, a large deletion in a real
+// run is asked about first.
+PassResult CarryOutDeletionPlan(RunContext& ctx, const DeletionPlan& plan, bool realRun);
+// Plans the pass that deletes on side and carries it out. otherSideFoundFiles: the
+// scan of the other side recorded at least one unmarked entry.
 PassResult DeletionPass(RunContext& ctx, Side side, bool realRun, bool otherSideFoundFiles);
 
 // One deletion step on side; its row colour (never a deletion in a test run).

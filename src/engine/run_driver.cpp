@@ -1,6 +1,7 @@
 #include "engine/run_driver.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/folder_attributes.h"
 #include "engine/kept_times.h"
 #include "engine/move_batch.h"
+#include "engine/plan.h"
 #include "engine/result_rows.h"
 #include "engine/run_memory.h"
 #include "engine/scan.h"
@@ -90,8 +92,9 @@ void CompleteDosBitsForDump(RunContext& ctx) {
   complete(state.DestFiles, state.DestRoot, ctx.destDosBits);
 }
 
-// The copy pass; false when it ended by abort.
-bool CopyPass(RunContext& ctx, bool realRun) {
+// The copy pass, deciding on each entry as it reaches it; false when it ended by
+// abort.
+bool CopyPass(RunContext& ctx, bool realRun, CopyPlan& plan) {
   RunState& state = ctx.state;
   const std::size_t m = state.SourceFiles.Count();
   // Copies written ahead become visible only at their own entries; on abort or error
@@ -114,9 +117,12 @@ bool CopyPass(RunContext& ctx, bool realRun) {
       ctx.host.SetProgress(j, m);
       ctx.host.ProcessEvents();
     }
-    if (state.SourceFiles.IsMarked(j)) continue;
+    if (state.SourceFiles.IsMarked(j)) {
+      plan.Record(j, CopyDecision::NotVisited);
+      continue;
+    }
     ++ctx.Total;
-    HandleSourceEntry(ctx, j, realRun, pipeline ? &*pipeline : nullptr);
+    plan.Record(j, HandleSourceEntry(ctx, j, realRun, pipeline ? &*pipeline : nullptr));
     moves.CarryOutIfFull();
   }
   moves.CarryOut();
@@ -147,8 +153,8 @@ bool CopyWouldMisleadSourceDeletion(const RunContext& ctx, bool destFound) {
 }
 
 // Copy pass, deletion passes and summary; stops early when a pass ends by abort.
-// Skipped deletion passes go into outcome.
-void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
+// What the passes decide goes into plan, skipped deletion passes into outcome.
+void RunPasses(RunContext& ctx, bool realRun, RunPlan& plan, RunOutcome& outcome) {
   RunState& state = ctx.state;
   ctx.knownTargetFolder.clear();
   ctx.foldersWritten.clear();
@@ -187,17 +193,19 @@ void RunPasses(RunContext& ctx, bool realRun, RunOutcome& outcome) {
     outcome.statusNotice = notice;
     ctx.host.SetStatusText(0, notice);
   } else {
-    if (!CopyPass(ctx, realRun)) return;
+    if (!CopyPass(ctx, realRun, plan.copy)) return;
     ctx.host.ResetStatusPanels();
     ctx.host.SetStatusText(0, "Kopieren abgeschlossen");
   }
 
-  // The two boxes are read live, at the moment each pass would start.
+  // The two boxes are read live, at the moment each pass would start; a pass is
+  // planned then, from the tables the passes before it left.
   for (const Side side : {Side::Source, Side::Dest}) {
     const bool on = side == Side::Source ? ctx.settings.Delquelle : ctx.settings.Delziel;
     if (!on || backupSkipped) continue;
-    const PassResult pass =
-        DeletionPass(ctx, side, realRun, side == Side::Source ? destFound : sourceFound);
+    const DeletionPlan& deletions = plan.deletions.emplace_back(
+        PlanDeletionPass(ctx, side, side == Side::Source ? destFound : sourceFound));
+    const PassResult pass = CarryOutDeletionPlan(ctx, deletions, realRun);
     if (pass.end == PassEnd::Aborted) return;
     if (pass.end == PassEnd::Skipped) {
       outcome.skippedDeletions.push_back((side == Side::Source ? "Löschen im Quellverzeichnis: "
@@ -381,11 +389,12 @@ bool ValidateRunInput(RunContext& ctx) {
 
 RunOutcome ExecuteRun(RunContext& ctx, bool realRun) {
   RunOutcome outcome;
+  auto plan = std::make_shared<RunPlan>();
   ctx.host.SetCaption("Zwilling : Kopieren....");
   // The closing steps run whatever ends the run; an error escaping a pass is passed
   // on once they are done.
   try {
-    RunPasses(ctx, realRun, outcome);
+    RunPasses(ctx, realRun, *plan, outcome);
   } catch (...) {
     ctx.memory = {};
     ClosingSteps(ctx, realRun, outcome);
@@ -395,6 +404,7 @@ RunOutcome ExecuteRun(RunContext& ctx, bool realRun) {
   outcome.stateNotWritten = RecordRun(ctx, realRun);
   ClosingSteps(ctx, realRun, outcome);
   CompleteOutcome(ctx, outcome);
+  outcome.plan = std::move(plan);
   return outcome;
 }
 

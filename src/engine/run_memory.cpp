@@ -73,7 +73,7 @@ void OpenRunMemory(RunContext& ctx) {
   LendStoredArchiveStates(ctx);
 }
 
-bool DestinationOnceHeld(RunContext& ctx, std::size_t sourceEntry) {
+bool DestinationOnceHeld(const RunContext& ctx, std::size_t sourceEntry) {
   return HasMemory(ctx) && !ctx.memory.historyVoid &&
          ctx.memory.memory->Knows(ctx.state.SourceFiles.RecordedPath(sourceEntry));
 }

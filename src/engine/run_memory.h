@@ -42,7 +42,7 @@ void OpenRunMemory(RunContext& ctx);
 
 // Whether the destination once held the source entry's path, so that its absence
 // there now is a deletion made on the destination side. Never without a store.
-bool DestinationOnceHeld(RunContext& ctx, std::size_t sourceEntry);
+bool DestinationOnceHeld(const RunContext& ctx, std::size_t sourceEntry);
 
 // After the archive reset of a copied source failed with error: when the file system
 // cannot keep the bit (no user attributes, read-only), keeps the reset in the store

@@ -4,10 +4,13 @@
 // (a deletion pass skipped, a backup folder not cleared, a folder not read). The
 // batch and the command line decide from it; nobody infers it from messages.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zw {
+
+struct RunPlan;
 
 enum class RunEnd : std::uint8_t {
   Ignored,    // another run was in progress: nothing done
@@ -41,6 +44,8 @@ struct RunOutcome {
   std::vector<std::string> failedClearings;
   // Folders a scan could not read: their files were not handled.
   std::vector<std::string> unreadableFolders;
+  // What the passes decided, entry by entry; null when no pass started.
+  std::shared_ptr<const RunPlan> plan;
 
   // Ran to its end without any failure.
   bool Clean() const {

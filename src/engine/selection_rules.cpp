@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/kept_times.h"
+#include "engine/plan.h"
 #include "engine/result_rows.h"
 #include "engine/run_context.h"
 #include "engine/transfer.h"
@@ -116,20 +117,36 @@ bool CheckDestRule(const RunContext& ctx, std::size_t j, std::uint8_t rule) {
   return DestRuleHolds(CounterpartOf(ctx, j), rule);
 }
 
-bool WouldTransfer(const RunContext& ctx, std::size_t j) {
-  if (ctx.state.SourceFiles.IsMarked(j)) return false;
-  const std::int64_t counterpart = CounterpartOf(ctx, j);
-  return SourceRuleHolds(ctx, j, counterpart, ctx.state.SourceRule, ctx.archivbitset,
-                         ctx.settings.Maxminutes) &&
-         DestRuleHolds(counterpart, ctx.state.DestRule);
+SourceEntryPlan PlanSourceEntry(const RunContext& ctx, std::size_t j) {
+  const RunState& state = ctx.state;
+  const std::int64_t twin = CaseTwinOf(ctx, j);
+  SourceEntryPlan plan;
+  plan.counterpart = twin >= 0 ? -1 : state.DestFiles.Find(state.SourceFiles.Path(j));
+  if (!SourceRuleHolds(ctx, j, plan.counterpart, state.SourceRule, ctx.archivbitset,
+                       ctx.settings.Maxminutes))
+    plan.decision = CopyDecision::SkipSourceRule;
+  else if (!DestRuleHolds(plan.counterpart, state.DestRule))
+    plan.decision = CopyDecision::SkipDestRule;
+  else if (twin >= 0)
+    plan.decision = CopyDecision::RefuseCaseTwin;
+  else if (ctx.Deleteaftercopy)
+    plan.decision = CopyDecision::Move;
+  else
+    plan.decision = plan.counterpart >= 0 ? CopyDecision::Overwrite : CopyDecision::Copy;
+  return plan;
 }
 
-void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline* pipeline) {
+bool WouldTransfer(const RunContext& ctx, std::size_t j) {
+  return !ctx.state.SourceFiles.IsMarked(j) && Transfers(PlanSourceEntry(ctx, j).decision);
+}
+
+CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun,
+                               CopyPipeline* pipeline) {
   RunState& state = ctx.state;
-  RowColor color = RowColor::RowUntouched;
-  // One lookup serves all three decisions: the transfer step appends after the
-  // first match, so the answer cannot change in between.
-  const std::int64_t counterpart = CounterpartOf(ctx, j);
+  // The decision is made before the entry's transfer step appends to the destination
+  // table, so the counterpart it found stays the entry's.
+  const SourceEntryPlan plan = PlanSourceEntry(ctx, j);
+  const std::int64_t counterpart = plan.counterpart;
   // Views are fetched afresh at each use: an append to the destination table may
   // move the text they point into, while the indices stay valid.
   const auto sourceName = [&] { return state.SourceFiles.Path(j); };
@@ -146,21 +163,18 @@ void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun, CopyPipelin
     ctx.log.Add(line);
   };
 
-  if (SourceRuleHolds(ctx, j, counterpart, state.SourceRule, ctx.archivbitset,
-                      ctx.settings.Maxminutes)) {
-    logCriteria("Quelle: ", sourceName(), true);
-    const bool destOk = DestRuleHolds(counterpart, state.DestRule);
-    logCriteria("Ziel: ", destName(), destOk);
-    if (destOk) color = TransferFile(ctx, j, realRun, pipeline);
-  } else {
-    logCriteria("Quelle: ", sourceName(), false);
-  }
+  const bool sourceMet = plan.decision != CopyDecision::SkipSourceRule;
+  logCriteria("Quelle: ", sourceName(), sourceMet);
+  if (sourceMet) logCriteria("Ziel: ", destName(), plan.decision != CopyDecision::SkipDestRule);
+  const RowColor color =
+      Transfers(plan.decision) ? TransferFile(ctx, j, realRun, pipeline) : RowColor::RowUntouched;
 
   if (!ctx.main.Keinergebnisfenster1 &&
       (!ctx.settings.Shortformat || color != RowColor::RowUntouched))
     Eintrag(ctx, sourceName(), destName(), color);
 
   if (ctx.Deleteaftercopy) state.SourceFiles.SetMark(j, FileTable::Mark::Move);
+  return plan.decision;
 }
 
 }  // namespace zw

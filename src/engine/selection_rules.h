@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/plan.h"
 #include "engine/source_rule.h"
 
 namespace zw {
@@ -36,6 +37,10 @@ std::int64_t CounterpartOf(const RunContext& ctx, std::size_t j);
 // else its own. Valid until the next append to the destination table.
 std::string_view CopyOntoPath(const RunContext& ctx, std::size_t j);
 
+// The rules' decision on source entry j, from the tables as they are now and the
+// options as they are set now.
+SourceEntryPlan PlanSourceEntry(const RunContext& ctx, std::size_t j);
+
 // Whether HandleSourceEntry would hand entry j to the transfer step if it came now:
 // a guess for copying ahead, since earlier entries and options read live can still
 // change the answer; the decision itself is made at the entry.
@@ -43,8 +48,8 @@ bool WouldTransfer(const RunContext& ctx, std::size_t j);
 
 // Decides, logs the criteria, transfers a selected entry (through pipeline, when the
 // copy pass has one), adds its result row and, in a moving run, marks the entry as
-// done.
-void HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun,
-                       CopyPipeline* pipeline = nullptr);
+// done. Returns the decision.
+CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun,
+                               CopyPipeline* pipeline = nullptr);
 
 }  // namespace zw

@@ -101,164 +101,216 @@ bool ProgressDue(RunContext& ctx) {
   return false;
 }
 
-RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline* pipeline) {
-  RunState& state = ctx.state;
-  const FileTable& table = state.SourceFiles;
-  std::string src, dst;
-  const bool plain = JoinEntryPath(src, state.SourceRoot, table.Path(j)) &&
-                     JoinEntryPath(dst, state.DestRoot, CopyOntoPath(ctx, j));
-  // Onto a counterpart whose name is spelt otherwise, the copy then takes the
-  // source's name: respelled is where it ends up, else empty.
-  const std::string respelled =
-      NameOf(dst) == NameOf(table.Path(j)) ? std::string() : WithSourceName(dst, table.Path(j));
-  std::uint32_t scannedAttrs = table.Attributes(j);
-  const auto appendEntry = [&] {
-    AppendDestEntry(ctx, table.Path(j), table.Size(j), table.Time(j), scannedAttrs);
-  };
+namespace {
 
-  ++ctx.Copied;
-  if (const std::int64_t twin = CaseTwinOf(ctx, j); twin >= 0)
-    return RefuseCaseTwin(ctx, j, realRun, src, dst, static_cast<std::size_t>(twin));
+// One transfer of source entry j onto the destination, step by step.
+class Transfer {
+ public:
+  Transfer(RunContext& ctx, std::size_t j, CopyPipeline* pipeline)
+      : ctx_(ctx),
+        table_(ctx.state.SourceFiles),
+        j_(j),
+        pipeline_(pipeline),
+        scannedAttrs_(table_.Attributes(j)) {
+    plain_ = JoinEntryPath(src_, ctx.state.SourceRoot, table_.Path(j)) &&
+             JoinEntryPath(dst_, ctx.state.DestRoot, CopyOntoPath(ctx, j));
+    // Onto a counterpart whose name is spelt otherwise, the copy then takes the
+    // source's name: respelled_ is where it ends up, else empty.
+    if (NameOf(dst_) != NameOf(table_.Path(j))) respelled_ = WithSourceName(dst_, table_.Path(j));
+  }
 
-  if (!realRun) {
-    ShowProgress(ctx, "Kopiert würde", table.Path(j));
-    if (ctx.LogOn())
-      ctx.log.Add("Kopiert würde " + LogName(src) + " auf " +
-                  LogName(respelled.empty() ? dst : respelled));
-    appendEntry();
-    ctx.host.ProcessEvents();
+  const std::string& Source() const { return src_; }
+  const std::string& Target() const { return dst_; }
+
+  // A test run: what would be copied, and the entry it would append.
+  RowColor Report() {
+    ShowProgress(ctx_, "Kopiert würde", table_.Path(j_));
+    if (ctx_.LogOn())
+      ctx_.log.Add("Kopiert würde " + LogName(src_) + " auf " +
+                   LogName(respelled_.empty() ? dst_ : respelled_));
+    AppendEntry();
+    ctx_.host.ProcessEvents();
     return RowColor::RowWouldCopy;
   }
 
-  ShowProgress(ctx, "Kopiert wird", table.Path(j));
-  ctx.host.ProcessEvents();
-
-  const bool moving = ctx.Deleteaftercopy;
-  bool ok = false;
-  // Why the copy failed; a path that is not a plain relative one is not tried.
-  std::error_code failure = std::make_error_code(std::errc::invalid_argument);
-  std::error_code folderFailure;
-  // A copy published ahead went in as a new file, into its folder: what follows
-  // here has been done for it.
-  const CopyPipeline::Published ahead =
-      plain && pipeline ? pipeline->TakePublished(j, src, dst) : CopyPipeline::Published{};
-  const bool published = ahead.done;
-  // The version the copy read: the reset marks that one, so that a change landing
-  // between the copy and the reset keeps the bit set.
-  platform::CopiedVersion copied;
-  // In the copy pass a move's source is removed with its batch, after a sync.
-  platform::MovedSource moved;
-  if (plain) {
-    // The scan lists the files of a folder together, so the last folder seen usually
-    // is this one. A link on the way makes the creation and the copy fail: the run
-    // acts beneath its anchored roots.
-    const std::size_t folderLength = dst.rfind('/') + 1;
-    std::string& known = ctx.knownTargetFolder;
-    if (known.size() != folderLength || dst.compare(0, folderLength, known) != 0) {
-      known.assign(dst, 0, folderLength);
-      if (pipeline) pipeline->ClaimFolder(known);
-      if (!published && !ctx.fs.FolderExists(known)) {
-        // The copy then fails for want of its folder; the log names this reason.
-        folderFailure = ctx.fs.CreateFolders(known);
-        if (folderFailure) known.clear();
+  // A real run: the copy or move and what follows from it.
+  RowColor CarryOut() {
+    ShowProgress(ctx_, "Kopiert wird", table_.Path(j_));
+    ctx_.host.ProcessEvents();
+    // A copy published ahead went in as a new file, into its folder: what follows
+    // here has been done for it.
+    if (plain_ && pipeline_) ahead_ = pipeline_->TakePublished(j_, src_, dst_);
+    if (plain_) EnsureTargetFolder();
+    if (ahead_.done)
+      ok_ = true;
+    else if (plain_)
+      CopyOrMove();
+    if (ok_ && !respelled_.empty()) Respell();
+    RecordResult();
+    LogResult();
+    if (ok_ && moved_.Pending()) {
+      moved_.target = dst_;  // respelt, perhaps
+      ctx_.moveBatch->Add(std::move(moved_), j_, table_.Size(j_));
+    }
+    bool failed = !ok_;
+    if (respelling_) {
+      if (ctx_.LogOn()) {
+        ctx_.log.Add("Dabei trat ein Fehler auf");
+        ctx_.LogError(respelling_);
       }
+      failed = true;
+    }
+    if (!ResetArchiveBit()) failed = true;
+    UndoResetWrittenAhead();
+    if (failed) ++ctx_.Fehler;
+    return failed ? RowColor::RowFailed : RowColor::RowCopied;
+  }
+
+ private:
+  void AppendEntry() {
+    AppendDestEntry(ctx_, table_.Path(j_), table_.Size(j_), table_.Time(j_), scannedAttrs_);
+  }
+
+  // The scan lists the files of a folder together, so the last folder seen usually
+  // is this one. A link on the way makes the creation and the copy fail: the run
+  // acts beneath its anchored roots.
+  void EnsureTargetFolder() {
+    const std::size_t folderLength = dst_.rfind('/') + 1;
+    std::string& known = ctx_.knownTargetFolder;
+    if (known.size() == folderLength && dst_.compare(0, folderLength, known) == 0) return;
+    known.assign(dst_, 0, folderLength);
+    if (pipeline_) pipeline_->ClaimFolder(known);
+    if (!ahead_.done && !ctx_.fs.FolderExists(known)) {
+      // The copy then fails for want of its folder; the log names this reason.
+      folderFailure_ = ctx_.fs.CreateFolders(known);
+      if (folderFailure_) known.clear();
     }
   }
-  if (published) {
-    ok = true;
-  } else if (plain) {
+
+  void CopyOrMove() {
     // A read-only target is replaced only with both boxes ticked.
     const platform::IfReadOnly ifReadOnly =
-        ctx.settings.Overwritero ? ReadOnlyFiles(ctx) : platform::IfReadOnly::Refuse;
+        ctx_.settings.Overwritero ? ReadOnlyFiles(ctx_) : platform::IfReadOnly::Refuse;
     // A further name of a source file copied already becomes a name of that copy.
-    const bool severalLinks = !moving && (table.Attributes(j) & platform::kSeveralLinks) != 0;
-    std::error_code& ec = failure;
+    const bool severalLinks = !moving_ && (scannedAttrs_ & platform::kSeveralLinks) != 0;
+    std::error_code& ec = failure_;
     ec.clear();
-    if (!severalLinks || !ctx.hardLinks.LinkToEarlierCopy(ctx.fs, src, dst, ifReadOnly, copied, ec))
-      ec = moving     ? ctx.fs.MoveFile(src, dst, ifReadOnly, ctx.moveBatch ? &moved : nullptr)
-           : pipeline ? pipeline->Copy(j, src, dst, ifReadOnly, copied)
-                      : ctx.fs.CopyFileWithVersion(src, dst, ifReadOnly, copied);
-    if (!ec && severalLinks) ctx.hardLinks.Remember(ctx.fs, dst, copied);
-    ok = !ec;
+    if (!severalLinks ||
+        !ctx_.hardLinks.LinkToEarlierCopy(ctx_.fs, src_, dst_, ifReadOnly, copied_, ec))
+      ec = moving_ ? ctx_.fs.MoveFile(src_, dst_, ifReadOnly, ctx_.moveBatch ? &moved_ : nullptr)
+           : pipeline_ ? pipeline_->Copy(j_, src_, dst_, ifReadOnly, copied_)
+                       : ctx_.fs.CopyFileWithVersion(src_, dst_, ifReadOnly, copied_);
+    if (!ec && severalLinks) ctx_.hardLinks.Remember(ctx_.fs, dst_, copied_);
+    ok_ = !ec;
   }
-  std::error_code respelling;
-  if (ok && !respelled.empty()) {
-    respelling = ctx.fs.RenameEntry(dst, NameOf(table.Path(j)));
-    if (!respelling) dst = respelled;
+
+  void Respell() {
+    respelling_ = ctx_.fs.RenameEntry(dst_, NameOf(table_.Path(j_)));
+    if (!respelling_) dst_ = respelled_;
   }
-  appendEntry();
-  if (!ok) NoteFailedCopy(ctx);
-  if (ok) {
-    const std::string_view sourceRelative = table.Path(j);
-    const std::string_view destRelative = std::string_view(dst).substr(state.DestRoot.size());
-    NoteFolderWritten(ctx, sourceRelative.substr(0, sourceRelative.rfind('/') + 1),
+
+  // The appended entry, the failure the state store keeps, the folder written into.
+  void RecordResult() {
+    AppendEntry();
+    if (!ok_) {
+      NoteFailedCopy(ctx_);
+      return;
+    }
+    const std::string_view sourceRelative = table_.Path(j_);
+    const std::string_view destRelative =
+        std::string_view(dst_).substr(ctx_.state.DestRoot.size());
+    NoteFolderWritten(ctx_, sourceRelative.substr(0, sourceRelative.rfind('/') + 1),
                       destRelative.substr(0, destRelative.rfind('/') + 1));
   }
 
-  if (ctx.LogOn()) {
-    ctx.log.Add((moving ? "Bewegt wird " : "Kopiert wird ") + LogName(src) + " auf " +
-                LogName(dst));
-    ctx.log.Add(std::string("Gelungen? ") + YesNoText(ok));
-    if (!ok) ctx.LogError(folderFailure ? folderFailure : failure);
-  }
-  if (ok && moved.Pending()) {
-    moved.target = dst;  // respelt, perhaps
-    ctx.moveBatch->Add(std::move(moved), j, table.Size(j));
-  }
-  RowColor color = ok ? RowColor::RowCopied : RowColor::RowFailed;
-  if (respelling) {
-    if (ctx.LogOn()) {
-      ctx.log.Add("Dabei trat ein Fehler auf");
-      ctx.LogError(respelling);
-    }
-    color = RowColor::RowFailed;
+  void LogResult() {
+    if (!ctx_.LogOn()) return;
+    ctx_.log.Add((moving_ ? "Bewegt wird " : "Kopiert wird ") + LogName(src_) + " auf " +
+                 LogName(dst_));
+    ctx_.log.Add(std::string("Gelungen? ") + YesNoText(ok_));
+    if (!ok_) ctx_.LogError(folderFailure_ ? folderFailure_ : failure_);
   }
 
   // The archive bit is reset after a copy only, and not while the copy keeps a
-  // spelling other than the source's: the next run tries again.
-  const bool resets = ResetsArchiveBit(ctx, scannedAttrs) && !respelling;
-  if (ok && resets) {
+  // spelling other than the source's: the next run tries again. False when the
+  // reset failed.
+  bool ResetArchiveBit() {
+    resets_ = ok_ && ResetsArchiveBit(ctx_, scannedAttrs_) && !respelling_;
+    if (!resets_) return true;
     // Ticked after the scan, which then left out the DOS bits: they are read now, or
     // the reset would clear the system and hidden bits it writes back.
     std::error_code ec;
-    if (ctx.sourceDosBits == platform::DosBits::Skip) ec = ctx.fs.ReadAttributes(src, scannedAttrs);
-    const std::uint32_t reset = WithArchiveReset(scannedAttrs);
+    if (ctx_.sourceDosBits == platform::DosBits::Skip)
+      ec = ctx_.fs.ReadAttributes(src_, scannedAttrs_);
+    const std::uint32_t reset = WithArchiveReset(scannedAttrs_);
     // Written with the copy published ahead, from the same attributes.
-    if (ahead.archiveResetTried)
-      ec = ahead.archiveReset;
+    if (ahead_.archiveResetTried)
+      ec = ahead_.archiveReset;
     else if (!ec)
-      ec = ctx.fs.WriteCopiedSourceAttributes(src, reset, copied);
+      ec = ctx_.fs.WriteCopiedSourceAttributes(src_, reset, copied_);
     // A source that cannot keep the bit (no user attributes, read-only) has it kept
     // in the state store.
-    const bool keptInStore = ec && KeepArchiveResetInStore(ctx, j, src, ec, copied);
+    const bool keptInStore = ec && KeepArchiveResetInStore(ctx_, j_, src_, ec, copied_);
     if (keptInStore) ec.clear();
-    if (!ec) {
-      if (ctx.Verbose()) {
-        // A source changed since its copy keeps the bit: that version was never copied.
-        std::uint32_t now = 0;
-        if (!keptInStore && !ctx.fs.ReadAttributes(src, now) && (now & platform::kArchive) != 0)
-          ctx.log.Add("Archivattribut bleibt gesetzt bei " + LogName(src) +
-                      ": seit dem Kopieren geändert");
-        else
-          ctx.log.Add("Archivattribut wird zurückgesetzt bei " + LogName(src) + " auf " +
-                      AttributeLetters(reset));
-        ctx.log.Add("Attribute werden gesetzt bei " + LogName(dst) + " auf " +
-                    AttributeLetters(scannedAttrs));
+    if (ec) {
+      if (ctx_.LogOn()) {
+        ctx_.log.Add("Dabei trat ein Fehler auf");
+        ctx_.LogError(ec);
       }
-    } else {
-      if (ctx.LogOn()) {
-        ctx.log.Add("Dabei trat ein Fehler auf");
-        ctx.LogError(ec);
-      }
-      color = RowColor::RowFailed;
+      return false;
     }
+    if (ctx_.Verbose()) {
+      // A source changed since its copy keeps the bit: that version was never copied.
+      std::uint32_t now = 0;
+      if (!keptInStore && !ctx_.fs.ReadAttributes(src_, now) && (now & platform::kArchive) != 0)
+        ctx_.log.Add("Archivattribut bleibt gesetzt bei " + LogName(src_) +
+                     ": seit dem Kopieren geändert");
+      else
+        ctx_.log.Add("Archivattribut wird zurückgesetzt bei " + LogName(src_) + " auf " +
+                     AttributeLetters(reset));
+      ctx_.log.Add("Attribute werden gesetzt bei " + LogName(dst_) + " auf " +
+                   AttributeLetters(scannedAttrs_));
+    }
+    return true;
   }
 
   // Written ahead, but the box was cleared meanwhile: the source gets back what it had.
-  if (ahead.archiveResetTried && !ahead.archiveReset && !(ok && resets))
-    (void)ctx.fs.WriteAttributes(src, scannedAttrs);
-  if (color == RowColor::RowFailed) ++ctx.Fehler;
-  return color;
+  void UndoResetWrittenAhead() {
+    if (ahead_.archiveResetTried && !ahead_.archiveReset && !resets_)
+      (void)ctx_.fs.WriteAttributes(src_, scannedAttrs_);
+  }
+
+  RunContext& ctx_;
+  const FileTable& table_;
+  const std::size_t j_;
+  CopyPipeline* const pipeline_;
+  const bool moving_ = ctx_.Deleteaftercopy;
+  // As scanned; completed by the archive reset when the scan left out the DOS bits.
+  std::uint32_t scannedAttrs_;
+  std::string src_, dst_, respelled_;
+  bool plain_ = false;
+  CopyPipeline::Published ahead_;
+  bool ok_ = false;
+  bool resets_ = false;
+  // Why the copy failed; a path that is not a plain relative one is not tried.
+  std::error_code failure_ = std::make_error_code(std::errc::invalid_argument);
+  std::error_code folderFailure_, respelling_;
+  // The version the copy read: the reset marks that one, so that a change landing
+  // between the copy and the reset keeps the bit set.
+  platform::CopiedVersion copied_;
+  // In the copy pass a move's source is removed with its batch, after a sync.
+  platform::MovedSource moved_;
+};
+
+}  // namespace
+
+RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline* pipeline) {
+  Transfer transfer(ctx, j, pipeline);
+  ++ctx.Copied;
+  if (const std::int64_t twin = CaseTwinOf(ctx, j); twin >= 0)
+    return RefuseCaseTwin(ctx, j, realRun, transfer.Source(), transfer.Target(),
+                          static_cast<std::size_t>(twin));
+  return realRun ? transfer.CarryOut() : transfer.Report();
 }
 
 }  // namespace zw
