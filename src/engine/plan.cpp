@@ -38,8 +38,7 @@ constexpr const char* kSourceEmpty = "Löschen übersprungen, weil das Quellverz
 }  // namespace
 
 void DeletionPlan::Set(std::size_t i, DeletionStep step, bool firstOfItsFile) {
-  column_.Set(i, static_cast<std::uint8_t>(std::uint8_t(step) | (firstOfItsFile ? 0 : kRepeat)),
-              0);
+  column_.Set(i, static_cast<std::uint8_t>(std::uint8_t(step) | (firstOfItsFile ? 0 : kRepeat)), 0);
   if (step != DeletionStep::Delete) return;
   ++deletions_;
   if (firstOfItsFile) ++files_;

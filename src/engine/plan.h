@@ -22,13 +22,13 @@ class FileTable;
 
 // The rules' decision on one source entry, with its reason.
 enum class CopyDecision : std::uint8_t {
-  NotVisited,       // marked by the scan or a move, or the pass ended before it
-  SkipSourceRule,   // the source rule (or the archive-bit condition) is not met
-  SkipDestRule,     // the destination rule is not met
-  Copy,             // a new file on the destination
-  Overwrite,        // copied onto its counterpart
-  Move,             // moved (a moving run), with or without a counterpart
-  RefuseCaseTwin,   // not copied: its name differs from an earlier one's only in case
+  NotVisited,      // marked by the scan or a move, or the pass ended before it
+  SkipSourceRule,  // the source rule (or the archive-bit condition) is not met
+  SkipDestRule,    // the destination rule is not met
+  Copy,            // a new file on the destination
+  Overwrite,       // copied onto its counterpart
+  Move,            // moved (a moving run), with or without a counterpart
+  RefuseCaseTwin,  // not copied: its name differs from an earlier one's only in case
 };
 
 // Whether the entry reaches the transfer step (and is counted as copied).

@@ -217,8 +217,7 @@ class Transfer {
       return;
     }
     const std::string_view sourceRelative = table_.Path(j_);
-    const std::string_view destRelative =
-        std::string_view(dst_).substr(ctx_.state.DestRoot.size());
+    const std::string_view destRelative = std::string_view(dst_).substr(ctx_.state.DestRoot.size());
     NoteFolderWritten(ctx_, sourceRelative.substr(0, sourceRelative.rfind('/') + 1),
                       destRelative.substr(0, destRelative.rfind('/') + 1));
   }
