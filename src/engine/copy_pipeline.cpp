@@ -50,12 +50,12 @@ unsigned CopyPipeline::WorkerCount(const RunContext& ctx) {
 bool CopyPipeline::Applies(const RunContext& ctx, bool realRun) {
   const RunState& s = ctx.state;
   return realRun && !ctx.Deleteaftercopy && ctx.fs.SupportsConcurrentCalls() &&
-         !Inside(s.SourceRoot, s.DestRoot) && !Inside(s.DestRoot, s.SourceRoot) &&
-         WorkerCount(ctx) > 0;
+         ctx.fs.Preparation() != nullptr && !Inside(s.SourceRoot, s.DestRoot) &&
+         !Inside(s.DestRoot, s.SourceRoot) && WorkerCount(ctx) > 0;
 }
 
 CopyPipeline::CopyPipeline(RunContext& ctx, unsigned workers)
-    : ctx_(ctx), slots_(kEntriesAhead), workerCount_(workers) {}
+    : ctx_(ctx), prep_(*ctx.fs.Preparation()), slots_(kEntriesAhead), workerCount_(workers) {}
 
 void CopyPipeline::StartWorkers() {
   // Started with the first copy ahead, so that a run that copies nothing starts no
@@ -105,7 +105,7 @@ void CopyPipeline::LetGo(std::vector<Dropped>& dropped) {
   // Latest first, so that a folder emptied by the last copies in it can go.
   for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
     if (it->published) {
-      (void)ctx_.fs.WithdrawPublished(*it->copy, it->target);
+      (void)prep_.Withdraw(*it->copy, it->target);
       withdrawn = true;
     }
     if (it->restoreAttributes) (void)ctx_.fs.WriteAttributes(it->source, it->attributes);
@@ -164,10 +164,10 @@ void CopyPipeline::ClaimFolder(const std::string& folder) {
 bool CopyPipeline::PublishAhead(const Slot& slot,
                                 std::unique_ptr<platform::PreparedCopy>& prepared) {
   bool published = false;
-  std::error_code ec = ctx_.fs.PublishPrepared(*prepared, slot.src, slot.dst, published);
+  std::error_code ec = prep_.Publish(*prepared, slot.src, slot.dst, published);
   if (ec == std::errc::no_such_file_or_directory) {
     if (!MakeFoldersAhead(FolderOf(slot.dst))) return false;
-    ec = ctx_.fs.PublishPrepared(*prepared, slot.src, slot.dst, published);
+    ec = prep_.Publish(*prepared, slot.src, slot.dst, published);
     if (ec == std::errc::no_such_file_or_directory) return false;
   }
   if (ec) prepared.reset();
@@ -175,7 +175,7 @@ bool CopyPipeline::PublishAhead(const Slot& slot,
 }
 
 void CopyPipeline::Work() {
-  const std::unique_ptr<platform::PreparationScope> scope = ctx_.fs.NewPreparationScope();
+  const std::unique_ptr<platform::PreparationScope> scope = prep_.NewScope();
   std::unique_lock lock(mutex_);
   while (true) {
     ++idle_;
@@ -194,7 +194,7 @@ void CopyPipeline::PrepareNext(std::unique_lock<std::mutex>& lock,
   if (slot.state != State::Queued || slot.index != k) return;  // taken or dropped meanwhile
   slot.state = State::Running;
   lock.unlock();
-  platform::PrepareResult result = ctx_.fs.PrepareCopy(slot.src, slot.dst, scope);
+  platform::PrepareResult result = prep_.Prepare(slot.src, slot.dst, scope);
   // A failed preparation leaves nothing: the entry then copies as usual.
   if (result.error) result.prepared.reset();
   // Published even if the entry was retired meanwhile: it is then taken back below.
@@ -202,8 +202,8 @@ void CopyPipeline::PrepareNext(std::unique_lock<std::mutex>& lock,
       result.prepared && slot.publishAhead && PublishAhead(slot, result.prepared);
   std::error_code reset;
   if (published && slot.resetAhead)
-    reset = ctx_.fs.WritePublishedSourceAttributes(*result.prepared, slot.src,
-                                                   WithArchiveReset(slot.scannedAttributes));
+    reset = prep_.WriteSourceAttributes(*result.prepared, slot.src,
+                                        WithArchiveReset(slot.scannedAttributes));
   std::vector<Dropped> dropped;
   lock.lock();
   slot.prepared = std::move(result.prepared);
@@ -300,7 +300,7 @@ CopyPipeline::Published CopyPipeline::TakePublished(std::size_t j, const std::st
   }
   // A source changed since it was copied ahead is copied as it is now: the copy
   // published ahead is taken back, and the entry copies in turn.
-  if (!ctx_.fs.PublishedIsCurrent(*taken.front().copy)) {
+  if (!prep_.IsCurrent(*taken.front().copy)) {
     LetGo(taken);
     return {};
   }
@@ -325,7 +325,7 @@ std::error_code CopyPipeline::Copy(std::size_t j, const std::string& src, const 
   }
   LetGo(dropped);
   std::error_code ec =
-      prepared ? ctx_.fs.CommitCopyWithVersion(std::move(prepared), src, dst, ifReadOnly, copied)
+      prepared ? prep_.CommitWithVersion(std::move(prepared), src, dst, ifReadOnly, copied)
                : ctx_.fs.CopyFileWithVersion(src, dst, ifReadOnly, copied);
   // The space that copies written ahead hold must not fail a copy that a run copying
   // one file after another would make: they are dropped, the pass goes on without
@@ -350,7 +350,7 @@ void CopyPipeline::WaitUntilDone(std::unique_lock<std::mutex>& lock, const Slot&
   // left to the workers, so that the pass, and with it the log, never lags long.
   while (slot.state == State::Running && !queue_.empty() &&
          slots_[queue_.front() % slots_.size()].size <= kHelpBytes) {
-    if (!passScope_) passScope_ = ctx_.fs.NewPreparationScope();
+    if (!passScope_) passScope_ = prep_.NewScope();
     PrepareNext(lock, passScope_.get());
   }
   if (slot.state != State::Running) return;

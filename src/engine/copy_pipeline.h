@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/platform/copy_preparation.h"
 #include "common/platform/file_system.h"
 
 namespace zw {
@@ -30,9 +31,9 @@ struct RunContext;
 class CopyPipeline {
  public:
   // Whether a pass may copy ahead: a real run that copies (a move changes the source
-  // tree under later entries), over a file system that takes concurrent calls, with
-  // neither root inside the other (a copy would then change a later entry's source),
-  // and at least one worker.
+  // tree under later entries), over a file system that takes concurrent calls and
+  // prepares copies, with neither root inside the other (a copy would then change a
+  // later entry's source), and at least one worker.
   static bool Applies(const RunContext& ctx, bool realRun);
   // The workers a run uses: RunContext::copyWorkers, or chosen from the processors.
   static unsigned WorkerCount(const RunContext& ctx);
@@ -121,6 +122,7 @@ class CopyPipeline {
   void RemoveFoldersMadeAhead();
 
   RunContext& ctx_;
+  platform::CopyPreparation& prep_;
   std::vector<Slot> slots_;     // entry k uses slot k % slots_.size()
   std::size_t retired_ = 0;     // entries below this are done with
   std::size_t queuedUpTo_ = 0;  // entries below this were considered for queuing

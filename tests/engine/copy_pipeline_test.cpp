@@ -27,7 +27,7 @@ using test::EngineFixture;
 using test::TempTree;
 
 // The real file system, taken as concurrent, with copies failing for targets that
-// contain failFragment (in CopyFile and CommitCopy alike, as a broken disk would) and preparations
+// contain failFragment (in CopyFile and the commit alike, as a broken disk would) and preparations
 // failing for targets that contain prepareFailFragment. Stateless apart from atomics.
 class PipelineFileSystem : public test::ForwardingFileSystem {
  public:
@@ -42,8 +42,9 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
 
   // Counts the prepared copies alive.
   struct Held : platform::PreparedCopy {
-    Held(std::unique_ptr<platform::PreparedCopy> c, std::atomic<int>& n)
-        : inner(std::move(c)), alive(n) {
+    Held(const platform::CopyPreparation& maker, std::unique_ptr<platform::PreparedCopy> c,
+         std::atomic<int>& n)
+        : PreparedCopy(maker), inner(std::move(c)), alive(n) {
       ++alive;
     }
     ~Held() override { --alive; }
@@ -62,50 +63,61 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
     if (spaceError != 0 && alive > 0) return {spaceError, std::generic_category()};
     return inner_.CopyFile(s, t, ifReadOnly);
   }
-  platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t,
-                                      platform::PreparationScope* scope = nullptr) override {
-    if (!prepareFailFragment.empty() && t.find(prepareFailFragment) != std::string::npos)
-      return {std::make_error_code(std::errc::no_space_on_device), nullptr};
-    platform::PrepareResult r = inner_.PrepareCopy(s, t, scope);
-    if (!r.prepared) return r;
-    ++prepared;
-    return {r.error, std::make_unique<Held>(std::move(r.prepared), alive)};
-  }
-  std::error_code CommitCopy(
-      std::unique_ptr<platform::PreparedCopy> p, const std::string& s, const std::string& t,
-      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
-    if (Fails(t)) return std::make_error_code(std::errc::io_error);
-    if (!p) return inner_.CommitCopy(nullptr, s, t, ifReadOnly);
-    ++committed;
-    std::unique_ptr<platform::PreparedCopy> inner = std::move(static_cast<Held&>(*p).inner);
-    p.reset();
-    return inner_.CommitCopy(std::move(inner), s, t, ifReadOnly);
-  }
-  // A target that fails is not published ahead: its commit fails in turn.
-  std::error_code PublishPrepared(platform::PreparedCopy& p, const std::string& s,
-                                  const std::string& t, bool& done) override {
-    done = false;
-    if (Fails(t)) return {};
-    const std::error_code ec = inner_.PublishPrepared(*static_cast<Held&>(p).inner, s, t, done);
-    if (done) ++published;
-    return ec;
-  }
-  std::error_code WithdrawPublished(platform::PreparedCopy& p, const std::string& t) override {
-    ++withdrawn;
-    return inner_.WithdrawPublished(*static_cast<Held&>(p).inner, t);
-  }
-  bool PublishedIsCurrent(platform::PreparedCopy& p) override {
-    return inner_.PublishedIsCurrent(*static_cast<Held&>(p).inner);
-  }
-  std::error_code WritePublishedSourceAttributes(platform::PreparedCopy& p, const std::string& s,
-                                                 std::uint32_t a) override {
-    return inner_.WritePublishedSourceAttributes(*static_cast<Held&>(p).inner, s, a);
-  }
+  platform::CopyPreparation* Preparation() override { return Offer(preparation_); }
 
  private:
+  class CountingPreparation : public test::ForwardingPreparation {
+   public:
+    explicit CountingPreparation(PipelineFileSystem& fs)
+        : ForwardingPreparation(fs.inner_), fs_(fs) {}
+    platform::PrepareResult Prepare(const std::string& s, const std::string& t,
+                                    platform::PreparationScope* scope = nullptr) override {
+      if (!fs_.prepareFailFragment.empty() && t.find(fs_.prepareFailFragment) != std::string::npos)
+        return {std::make_error_code(std::errc::no_space_on_device), nullptr};
+      platform::PrepareResult r = Inner().Prepare(s, t, scope);
+      if (!r.prepared) return r;
+      ++fs_.prepared;
+      return {r.error, std::make_unique<Held>(*this, std::move(r.prepared), fs_.alive)};
+    }
+    std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
+                               const std::string& t, platform::IfReadOnly ifReadOnly) override {
+      if (fs_.Fails(t)) return std::make_error_code(std::errc::io_error);
+      if (!p) return Inner().Commit(nullptr, s, t, ifReadOnly);
+      ++fs_.committed;
+      std::unique_ptr<platform::PreparedCopy> inner = std::move(static_cast<Held&>(*p).inner);
+      p.reset();
+      return Inner().Commit(std::move(inner), s, t, ifReadOnly);
+    }
+    // A target that fails is not published ahead: its commit fails in turn.
+    std::error_code Publish(platform::PreparedCopy& p, const std::string& s, const std::string& t,
+                            bool& done) override {
+      done = false;
+      if (fs_.Fails(t)) return {};
+      const std::error_code ec = Inner().Publish(*static_cast<Held&>(p).inner, s, t, done);
+      if (done) ++fs_.published;
+      return ec;
+    }
+    std::error_code Withdraw(platform::PreparedCopy& p, const std::string& t) override {
+      ++fs_.withdrawn;
+      return Inner().Withdraw(*static_cast<Held&>(p).inner, t);
+    }
+    bool IsCurrent(platform::PreparedCopy& p) override {
+      return Inner().IsCurrent(*static_cast<Held&>(p).inner);
+    }
+    std::error_code WriteSourceAttributes(platform::PreparedCopy& p, const std::string& s,
+                                          std::uint32_t a) override {
+      return Inner().WriteSourceAttributes(*static_cast<Held&>(p).inner, s, a);
+    }
+
+   private:
+    PipelineFileSystem& fs_;
+  };
+
   bool Fails(const std::string& target) const {
     return !failFragment.empty() && target.find(failFragment) != std::string::npos;
   }
+
+  CountingPreparation preparation_{*this};
 };
 
 struct PipelineCase {

@@ -24,15 +24,25 @@ class RefusingSource : public test::ForwardingFileSystem {
   std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override {
     return Refused(p) ? error_ : ForwardingFileSystem::WriteAttributes(p, a);
   }
-  std::error_code WritePublishedSourceAttributes(platform::PreparedCopy& c, const std::string& s,
-                                                 std::uint32_t a) override {
-    return Refused(s) ? error_ : ForwardingFileSystem::WritePublishedSourceAttributes(c, s, a);
-  }
+  platform::CopyPreparation* Preparation() override { return Offer(preparation_); }
   std::string root;  // the source folder, with "/"
 
  private:
+  class Refusing final : public test::ForwardingPreparation {
+   public:
+    explicit Refusing(RefusingSource& fs) : ForwardingPreparation(fs.inner_), fs_(fs) {}
+    std::error_code WriteSourceAttributes(platform::PreparedCopy& c, const std::string& s,
+                                          std::uint32_t a) override {
+      return fs_.Refused(s) ? fs_.error_ : ForwardingPreparation::WriteSourceAttributes(c, s, a);
+    }
+
+   private:
+    RefusingSource& fs_;
+  };
+
   bool Refused(const std::string& path) const { return !root.empty() && path.starts_with(root); }
   std::error_code error_;
+  Refusing preparation_{*this};
 };
 
 // A destination whose file system cannot be synced.

@@ -169,19 +169,18 @@ bool FaultInjectingFileSystem::AnyCopyFault(const std::string& source,
   return false;
 }
 
-platform::PrepareResult FaultInjectingFileSystem::PrepareCopy(const std::string& source,
-                                                              const std::string& target,
-                                                              platform::PreparationScope* scope) {
-  if (AnyCopyFault(source, target)) return {};
-  return inner_.PrepareCopy(source, target, scope);
+platform::PrepareResult FaultInjectingFileSystem::FaultyPreparation::Prepare(
+    const std::string& source, const std::string& target, platform::PreparationScope* scope) {
+  if (fs_.AnyCopyFault(source, target)) return {};
+  return Inner().Prepare(source, target, scope);
 }
 
-std::error_code FaultInjectingFileSystem::CommitCopy(
+std::error_code FaultInjectingFileSystem::FaultyPreparation::CommitCopy(
     std::unique_ptr<platform::PreparedCopy> prepared, const std::string& source,
     const std::string& target, platform::IfReadOnly ifReadOnly) {
-  if (std::error_code ec = Check(FsOp::Copy, source, &target)) return ec;
-  if (!prepared) return Transfer(source, target, false, ifReadOnly);
-  return inner_.CommitCopy(std::move(prepared), source, target, ifReadOnly);
+  if (std::error_code ec = fs_.Check(FsOp::Copy, source, &target)) return ec;
+  if (!prepared) return fs_.Transfer(source, target, false, ifReadOnly);
+  return Inner().Commit(std::move(prepared), source, target, ifReadOnly);
 }
 
 std::error_code FaultInjectingFileSystem::MoveFile(const std::string& source,

@@ -104,15 +104,7 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   std::error_code WriteAttributes(const std::string& path, std::uint32_t attributes) override;
   std::error_code CopyFile(const std::string& source, const std::string& target,
                            platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
-  // Prepares nothing where a copy rule or budget or an attribute-write rule for the
-  // source applies (the archive reset may be written with a copy published ahead), so
-  // that the commit copies under the fault; the commit is checked like a copy.
-  platform::PrepareResult PrepareCopy(const std::string& source, const std::string& target,
-                                      platform::PreparationScope* scope = nullptr) override;
-  std::error_code CommitCopy(
-      std::unique_ptr<platform::PreparedCopy> prepared, const std::string& source,
-      const std::string& target,
-      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
+  platform::CopyPreparation* Preparation() override { return Offer(preparation_); }
   std::error_code MoveFile(const std::string& source, const std::string& target,
                            platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse,
                            platform::MovedSource* deferred = nullptr) override;
@@ -152,6 +144,23 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
 
   bool AnyCopyFault(const std::string& source, const std::string& target) const;
 
+  // Prepares nothing where a copy rule or budget or an attribute-write rule for the
+  // source applies (the archive reset may be written with a copy published ahead), so
+  // that the commit copies under the fault; the commit is checked like a copy.
+  class FaultyPreparation final : public ForwardingPreparation {
+   public:
+    explicit FaultyPreparation(FaultInjectingFileSystem& fs)
+        : ForwardingPreparation(fs.inner_), fs_(fs) {}
+    platform::PrepareResult Prepare(const std::string& source, const std::string& target,
+                                    platform::PreparationScope* scope = nullptr) override;
+    std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> prepared,
+                               const std::string& source, const std::string& target,
+                               platform::IfReadOnly ifReadOnly) override;
+
+   private:
+    FaultInjectingFileSystem& fs_;
+  };
+
   mutable std::mutex mutex_;  // guards rules_, budgets_ and recorded_
   std::vector<Rule> rules_;
   std::vector<Call> recorded_;
@@ -162,6 +171,7 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   std::atomic<bool> moveAcross_{false};
   std::atomic<bool> recordOrder_{false};
   std::optional<platform::NameCase> nameCase_;
+  FaultyPreparation preparation_{*this};
 };
 
 }  // namespace zw::test

@@ -5,13 +5,60 @@
 #include <memory>
 #include <string>
 
+#include "common/platform/copy_preparation.h"
 #include "common/platform/file_system.h"
 
 namespace zw::test {
 
-// CopyFileWithVersion, CommitCopyWithVersion and WriteCopiedSourceAttributes are left
-// to their defaults, which call this object's CopyFile, CommitCopy and WriteAttributes,
-// so that a double changing those changes every copy and attribute write.
+// The copy preparation of a forwarding file system: every call handed to the inner
+// file system's preparation, the commit (its version left unknown, as a copy of the
+// double's) through CommitCopy. A double that changes some of these calls derives
+// from it and offers its own (see ForwardingFileSystem::Offer).
+class ForwardingPreparation : public platform::CopyPreparation {
+ public:
+  explicit ForwardingPreparation(platform::FileSystem& inner) : inner_(inner) {}
+
+  std::unique_ptr<platform::PreparationScope> NewScope() override { return Inner().NewScope(); }
+  platform::PrepareResult Prepare(const std::string& s, const std::string& t,
+                                  platform::PreparationScope* scope = nullptr) override {
+    return Inner().Prepare(s, t, scope);
+  }
+  std::error_code CommitWithVersion(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
+                                    const std::string& t, platform::IfReadOnly ifReadOnly,
+                                    platform::CopiedVersion& copied) override {
+    copied = {};
+    return CommitCopy(std::move(p), s, t, ifReadOnly);
+  }
+  virtual std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p,
+                                     const std::string& s, const std::string& t,
+                                     platform::IfReadOnly ifReadOnly) {
+    return Inner().Commit(std::move(p), s, t, ifReadOnly);
+  }
+  std::error_code Publish(platform::PreparedCopy& p, const std::string& s, const std::string& t,
+                          bool& published) override {
+    return Inner().Publish(p, s, t, published);
+  }
+  std::error_code Withdraw(platform::PreparedCopy& p, const std::string& t) override {
+    return Inner().Withdraw(p, t);
+  }
+  bool IsCurrent(platform::PreparedCopy& p) override { return Inner().IsCurrent(p); }
+  std::error_code WriteSourceAttributes(platform::PreparedCopy& p, const std::string& s,
+                                        std::uint32_t a) override {
+    return Inner().WriteSourceAttributes(p, s, a);
+  }
+
+ protected:
+  // Only called while the inner file system offers a preparation.
+  platform::CopyPreparation& Inner() { return *inner_.Preparation(); }
+
+ private:
+  platform::FileSystem& inner_;
+};
+
+// CopyFileWithVersion and WriteCopiedSourceAttributes are left to their defaults, which
+// call this object's CopyFile and WriteAttributes, and the preparation's commit calls
+// its CommitCopy, so that a double changing those changes every copy and attribute
+// write.
 class ForwardingFileSystem : public platform::FileSystem {
  public:
   explicit ForwardingFileSystem(platform::FileSystem& inner = platform::RealFileSystem())
@@ -33,32 +80,7 @@ class ForwardingFileSystem : public platform::FileSystem {
       platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
     return inner_.CopyFile(s, t, ifReadOnly);
   }
-  platform::PrepareResult PrepareCopy(const std::string& s, const std::string& t,
-                                      platform::PreparationScope* scope = nullptr) override {
-    return inner_.PrepareCopy(s, t, scope);
-  }
-  std::unique_ptr<platform::PreparationScope> NewPreparationScope() override {
-    return inner_.NewPreparationScope();
-  }
-  std::error_code CommitCopy(
-      std::unique_ptr<platform::PreparedCopy> p, const std::string& s, const std::string& t,
-      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
-    return inner_.CommitCopy(std::move(p), s, t, ifReadOnly);
-  }
-  std::error_code PublishPrepared(platform::PreparedCopy& p, const std::string& s,
-                                  const std::string& t, bool& published) override {
-    return inner_.PublishPrepared(p, s, t, published);
-  }
-  std::error_code WithdrawPublished(platform::PreparedCopy& p, const std::string& t) override {
-    return inner_.WithdrawPublished(p, t);
-  }
-  bool PublishedIsCurrent(platform::PreparedCopy& p) override {
-    return inner_.PublishedIsCurrent(p);
-  }
-  std::error_code WritePublishedSourceAttributes(platform::PreparedCopy& p, const std::string& s,
-                                                 std::uint32_t a) override {
-    return inner_.WritePublishedSourceAttributes(p, s, a);
-  }
+  platform::CopyPreparation* Preparation() override { return Offer(preparation_); }
   std::error_code MoveFile(const std::string& s, const std::string& t,
                            platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse,
                            platform::MovedSource* deferred = nullptr) override {
@@ -109,7 +131,16 @@ class ForwardingFileSystem : public platform::FileSystem {
   }
 
  protected:
+  // own, where the inner file system offers copies written ahead: a double's
+  // Preparation() that changes some of its calls.
+  platform::CopyPreparation* Offer(platform::CopyPreparation& own) {
+    return inner_.Preparation() ? &own : nullptr;
+  }
+
   platform::FileSystem& inner_;
+
+ private:
+  ForwardingPreparation preparation_{inner_};
 };
 
 }  // namespace zw::test

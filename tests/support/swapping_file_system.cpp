@@ -51,24 +51,25 @@ std::error_code SwappingFileSystem::CopyFile(const std::string& s, const std::st
   return inner_.CopyFile(s, t, ifReadOnly);
 }
 
-std::error_code SwappingFileSystem::CommitCopy(std::unique_ptr<platform::PreparedCopy> p,
-                                               const std::string& s, const std::string& t,
-                                               platform::IfReadOnly ifReadOnly) {
-  At(FsOp::Copy, s, t);
-  return inner_.CommitCopy(std::move(p), s, t, ifReadOnly);
+std::error_code SwappingFileSystem::SwappingPreparation::CommitCopy(
+    std::unique_ptr<platform::PreparedCopy> p, const std::string& s, const std::string& t,
+    platform::IfReadOnly ifReadOnly) {
+  fs_.At(FsOp::Copy, s, t);
+  return Inner().Commit(std::move(p), s, t, ifReadOnly);
 }
 
-std::error_code SwappingFileSystem::PublishPrepared(platform::PreparedCopy& p, const std::string& s,
-                                                    const std::string& t, bool& published) {
-  At(FsOp::Copy, s, t);
-  return inner_.PublishPrepared(p, s, t, published);
+std::error_code SwappingFileSystem::SwappingPreparation::Publish(platform::PreparedCopy& p,
+                                                                 const std::string& s,
+                                                                 const std::string& t,
+                                                                 bool& published) {
+  fs_.At(FsOp::Copy, s, t);
+  return Inner().Publish(p, s, t, published);
 }
 
-std::error_code SwappingFileSystem::WritePublishedSourceAttributes(platform::PreparedCopy& p,
-                                                                   const std::string& s,
-                                                                   std::uint32_t a) {
-  At(FsOp::WriteAttributes, s);
-  return inner_.WritePublishedSourceAttributes(p, s, a);
+std::error_code SwappingFileSystem::SwappingPreparation::WriteSourceAttributes(
+    platform::PreparedCopy& p, const std::string& s, std::uint32_t a) {
+  fs_.At(FsOp::WriteAttributes, s);
+  return Inner().WriteSourceAttributes(p, s, a);
 }
 
 std::error_code SwappingFileSystem::MoveFile(const std::string& s, const std::string& t,

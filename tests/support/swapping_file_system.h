@@ -19,8 +19,8 @@ class SwappingFileSystem : public ForwardingFileSystem {
  public:
   // At the first call of kind op whose path (for a copy or move: source or target)
   // contains fragment, folder is moved to folder + ".away" and a link to linkTo put in
-  // its place. Copy covers CopyFile, CommitCopy and PublishPrepared, the calls that
-  // publish a copy; WriteAttributes also covers the write with a copy published ahead.
+  // its place. Copy covers CopyFile and the commit and publishing of a prepared copy, the calls
+  // that publish a copy; WriteAttributes also covers the write with a copy published ahead.
   SwappingFileSystem(FsOp op, std::string fragment, std::string folder, std::string linkTo,
                      platform::FileSystem& inner = platform::RealFileSystem());
 
@@ -32,13 +32,7 @@ class SwappingFileSystem : public ForwardingFileSystem {
   std::error_code WriteAttributes(const std::string& p, std::uint32_t a) override;
   std::error_code CopyFile(const std::string& s, const std::string& t,
                            platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
-  std::error_code CommitCopy(
-      std::unique_ptr<platform::PreparedCopy> p, const std::string& s, const std::string& t,
-      platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override;
-  std::error_code PublishPrepared(platform::PreparedCopy& p, const std::string& s,
-                                  const std::string& t, bool& published) override;
-  std::error_code WritePublishedSourceAttributes(platform::PreparedCopy& p, const std::string& s,
-                                                 std::uint32_t a) override;
+  platform::CopyPreparation* Preparation() override { return Offer(preparation_); }
   std::error_code MoveFile(const std::string& s, const std::string& t,
                            platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse,
                            platform::MovedSource* deferred = nullptr) override;
@@ -50,11 +44,27 @@ class SwappingFileSystem : public ForwardingFileSystem {
  private:
   void At(FsOp op, const std::string& path, const std::string& other = {});
 
+  class SwappingPreparation final : public ForwardingPreparation {
+   public:
+    explicit SwappingPreparation(SwappingFileSystem& fs)
+        : ForwardingPreparation(fs.inner_), fs_(fs) {}
+    std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
+                               const std::string& t, platform::IfReadOnly ifReadOnly) override;
+    std::error_code Publish(platform::PreparedCopy& p, const std::string& s, const std::string& t,
+                            bool& published) override;
+    std::error_code WriteSourceAttributes(platform::PreparedCopy& p, const std::string& s,
+                                          std::uint32_t a) override;
+
+   private:
+    SwappingFileSystem& fs_;
+  };
+
   FsOp op_;
   std::string fragment_;
   std::string folder_;
   std::string linkTo_;
   std::atomic<bool> swapped_{false};
+  SwappingPreparation preparation_{*this};
 };
 
 }  // namespace zw::test

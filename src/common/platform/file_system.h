@@ -12,6 +12,8 @@
 
 namespace zw::platform {
 
+class CopyPreparation;
+
 // DOS attribute bits as the tables keep them.
 enum Attribute : std::uint32_t {
   kReadOnly = 1,
@@ -64,30 +66,12 @@ enum class FileSystemError {
 const std::error_category& FileSystemCategory();
 std::error_code make_error_code(FileSystemError error);
 
-// A copy written ahead but not yet visible under its target name (see PrepareCopy).
-class PreparedCopy {
- public:
-  virtual ~PreparedCopy() = default;
-};
-
-// What one thread that prepares copies one after another keeps between them (the
-// folders it read from and wrote into last, open), for as long as it holds the scope.
-class PreparationScope {
- public:
-  virtual ~PreparationScope() = default;
-};
-
 // What an operation does with a target (or, for a deletion, a file) that is read-only:
 // refuses it, as the platform refuses to overwrite or delete such a file, or goes
 // ahead by the name alone: the name then stands for the new file, or for nothing,
 // while the old file's mode and content stay as they are wherever else it is linked.
 // A read-only file is never made writable first.
 enum class IfReadOnly : std::uint8_t { Refuse, Proceed };
-
-struct PrepareResult {
-  std::error_code error;                   // the preparation failed; CommitCopy then copies
-  std::unique_ptr<PreparedCopy> prepared;  // null: nothing prepared, CommitCopy copies
-};
 
 // The version of a source file that a copy read, as fstat of the open source gave it.
 // Clearing the archive bit for it marks that version as backed up, not whatever the
@@ -224,61 +208,9 @@ class FileSystem {
                                    const std::string& target, IfReadOnly ifReadOnly) {
     return std::make_error_code(std::errc::function_not_supported);
   }
-  // A copy in two steps, so that the content of later files can be written ahead on
-  // worker threads while the run makes each copy visible in its own order. PrepareCopy
-  // makes nothing visible and may fail or prepare nothing; CommitCopy must then act as
-  // CopyFile does at that moment, as it must when the source changed since the
-  // preparation or the target turned read-only. Dropping a prepared copy leaves no
-  // trace. By default nothing is prepared and CommitCopy is CopyFile.
-  // A thread that prepares many copies passes the same scope to each (see
-  // PreparationScope).
-  virtual PrepareResult PrepareCopy(const std::string& source, const std::string& target,
-                                    PreparationScope* scope = nullptr) {
-    return {};
-  }
-  // A scope for one thread's preparations, or null. By default null.
-  virtual std::unique_ptr<PreparationScope> NewPreparationScope() { return nullptr; }
-  virtual std::error_code CommitCopy(std::unique_ptr<PreparedCopy> prepared,
-                                     const std::string& source, const std::string& target,
-                                     IfReadOnly ifReadOnly = IfReadOnly::Refuse) {
-    return CopyFile(source, target, ifReadOnly);
-  }
-  // CommitCopy that also tells which version of the source it copied (as
-  // CopyFileWithVersion).
-  virtual std::error_code CommitCopyWithVersion(std::unique_ptr<PreparedCopy> prepared,
-                                                const std::string& source,
-                                                const std::string& target, IfReadOnly ifReadOnly,
-                                                CopiedVersion& copied) {
-    copied = {};
-    return CommitCopy(std::move(prepared), source, target, ifReadOnly);
-  }
-  // Makes a prepared copy visible before its turn, but only as a new file: nothing of
-  // target's name exists (whether the source changed since is PublishedIsCurrent's
-  // question, asked where the copy is taken). published tells whether it is
-  // now visible; if not, the copy stays prepared for CommitCopy, unless an error is
-  // returned: errc::no_such_file_or_directory when target's folder does not exist
-  // (the copy stays prepared), any other error spends it. By default nothing is
-  // published.
-  virtual std::error_code PublishPrepared(PreparedCopy& prepared, const std::string& source,
-                                          const std::string& target, bool& published) {
-    published = false;
-    return {};
-  }
-  // Takes back a copy that PublishPrepared made visible: removes target while it is
-  // still that copy.
-  virtual std::error_code WithdrawPublished(PreparedCopy& prepared, const std::string& target) {
-    return {};
-  }
-  // Whether the source of a published copy is still as it was copied (or as
-  // WritePublishedSourceAttributes left it): a copy made now would be the same.
-  virtual bool PublishedIsCurrent(PreparedCopy& prepared) { return false; }
-  // WriteCopiedSourceAttributes on the source of a published copy, with the version
-  // it copied, after which the source counts as it is then for PublishedIsCurrent.
-  virtual std::error_code WritePublishedSourceAttributes(PreparedCopy& prepared,
-                                                         const std::string& source,
-                                                         std::uint32_t attributes) {
-    return WriteAttributes(source, attributes);
-  }
+  // The copies written ahead that this file system offers (see CopyPreparation), or
+  // null. By default null.
+  virtual CopyPreparation* Preparation() { return nullptr; }
   // Renames, replacing target; across file systems copies as CopyFile does and
   // removes the source only once the copy is complete and durable. A read-only target
   // is handled as ifReadOnly says. Without deferred, the source is removed at once

@@ -4,10 +4,12 @@
 // posix_file_system.cpp for the mapping.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "common/platform/copy_preparation.h"
 #include "common/platform/file_system.h"
 
 namespace zw::platform {
@@ -20,6 +22,26 @@ inline constexpr const char* kDosAttribXattr = "user.DOSATTRIB";
 // The stamp of a file (ArchiveStamp's text) when the program cleared its archive
 // bit; a later change of any part makes the archive bit read as set again.
 inline constexpr const char* kArchiveStampXattr = "user.zwilling.archive";
+
+// The copy is written into an anonymous file (O_TMPFILE) near the target and linked
+// in under the target's name by the commit, which copies afresh when the source has
+// changed since in any way (content, size, mode, xattrs) or no anonymous file could
+// be made.
+class PosixCopyPreparation final : public CopyPreparation {
+ public:
+  std::unique_ptr<PreparationScope> NewScope() override;
+  PrepareResult Prepare(const std::string& source, const std::string& target,
+                        PreparationScope* scope = nullptr) override;
+  std::error_code CommitWithVersion(std::unique_ptr<PreparedCopy> prepared,
+                                    const std::string& source, const std::string& target,
+                                    IfReadOnly ifReadOnly, CopiedVersion& copied) override;
+  std::error_code Publish(PreparedCopy& prepared, const std::string& source,
+                          const std::string& target, bool& published) override;
+  std::error_code Withdraw(PreparedCopy& prepared, const std::string& target) override;
+  bool IsCurrent(PreparedCopy& prepared) override;
+  std::error_code WriteSourceAttributes(PreparedCopy& prepared, const std::string& source,
+                                        std::uint32_t attributes) override;
+};
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -43,25 +65,7 @@ class PosixFileSystem final : public FileSystem {
                                       IfReadOnly ifReadOnly, CopiedVersion& copied) override;
   std::error_code WriteCopiedSourceAttributes(const std::string& source, std::uint32_t attributes,
                                               const CopiedVersion& copied) override;
-  // The copy is written into an anonymous file (O_TMPFILE) near the target and linked
-  // in under the target's name by the commit, which copies afresh when the source has
-  // changed since in any way (content, size, mode, xattrs) or no anonymous file could
-  // be made.
-  PrepareResult PrepareCopy(const std::string& source, const std::string& target,
-                            PreparationScope* scope = nullptr) override;
-  std::unique_ptr<PreparationScope> NewPreparationScope() override;
-  std::error_code CommitCopy(std::unique_ptr<PreparedCopy> prepared, const std::string& source,
-                             const std::string& target,
-                             IfReadOnly ifReadOnly = IfReadOnly::Refuse) override;
-  std::error_code CommitCopyWithVersion(std::unique_ptr<PreparedCopy> prepared,
-                                        const std::string& source, const std::string& target,
-                                        IfReadOnly ifReadOnly, CopiedVersion& copied) override;
-  std::error_code PublishPrepared(PreparedCopy& prepared, const std::string& source,
-                                  const std::string& target, bool& published) override;
-  std::error_code WithdrawPublished(PreparedCopy& prepared, const std::string& target) override;
-  bool PublishedIsCurrent(PreparedCopy& prepared) override;
-  std::error_code WritePublishedSourceAttributes(PreparedCopy& prepared, const std::string& source,
-                                                 std::uint32_t attributes) override;
+  CopyPreparation* Preparation() override { return &preparation_; }
   std::error_code VersionOf(const std::string& path, CopiedVersion& version) override;
   std::error_code LinkFile(const std::string& existing, const CopiedVersion& version,
                            const std::string& target, IfReadOnly ifReadOnly) override;
@@ -95,6 +99,9 @@ class PosixFileSystem final : public FileSystem {
                              const CopyFaults* faults = nullptr,
                              IfReadOnly ifReadOnly = IfReadOnly::Refuse,
                              MovedSource* deferred = nullptr);
+
+ private:
+  PosixCopyPreparation preparation_;
 };
 
 }  // namespace zw::platform

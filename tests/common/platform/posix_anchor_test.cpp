@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/copy_preparation.h"
 #include "common/platform/posix_file_system.h"
 #include "common/platform/posix_internal.h"
 #include "platform_test_util.h"
@@ -62,9 +63,10 @@ TEST_P(AnchoredPaths, NoOperationFollowsALinkOnTheWay) {
        }},
       {"prepared copy onto",
        [](FileSystem& fs, const TempTree& t) {
-         PrepareResult prepared = fs.PrepareCopy(t.Path("src/a.txt"), t.Path("dst/link/a.txt"));
-         return !fs.CommitCopy(std::move(prepared.prepared), t.Path("src/a.txt"),
-                               t.Path("dst/link/a.txt"));
+         PrepareResult prepared =
+             fs.Preparation()->Prepare(t.Path("src/a.txt"), t.Path("dst/link/a.txt"));
+         return !fs.Preparation()->Commit(std::move(prepared.prepared), t.Path("src/a.txt"),
+                                          t.Path("dst/link/a.txt"));
        }},
       {"move from",
        [](FileSystem& fs, const TempTree& t) {
@@ -137,9 +139,9 @@ TEST_P(AnchoredPaths, PathsLongerThanThePathLimitWorkBeneathAnAnchor) {
   t.Write("src/f.txt", "deep content");
   ASSERT_FALSE(fs.MoveFile(t.Path("src/f.txt"), srcFolder + "f.txt"));
   ASSERT_FALSE(fs.CopyFile(srcFolder + "f.txt", dstFolder + "f.txt"));
-  PrepareResult prepared = fs.PrepareCopy(srcFolder + "f.txt", dstFolder + "g.txt");
-  ASSERT_FALSE(
-      fs.CommitCopy(std::move(prepared.prepared), srcFolder + "f.txt", dstFolder + "g.txt"));
+  PrepareResult prepared = fs.Preparation()->Prepare(srcFolder + "f.txt", dstFolder + "g.txt");
+  ASSERT_FALSE(fs.Preparation()->Commit(std::move(prepared.prepared), srcFolder + "f.txt",
+                                        dstFolder + "g.txt"));
   EXPECT_FALSE(fs.WriteAttributes(dstFolder + "f.txt", kReadOnly));
   std::uint32_t attributes = 0;
   EXPECT_FALSE(fs.ReadAttributes(dstFolder + "f.txt", attributes));

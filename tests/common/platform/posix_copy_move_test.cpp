@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/copy_preparation.h"
 #include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
 #include "support/outside_link.h"
@@ -141,9 +142,9 @@ TEST(PosixCopy, ReplacesOrDeletesAReadOnlyTargetByItsNameOnlyWhenAsked) {
        true},
       {"prepared copy",
        [&](auto& s, auto& t) {
-         PrepareResult prepared = Fs().PrepareCopy(s, t);
+         PrepareResult prepared = Fs().Preparation()->Prepare(s, t);
          EXPECT_TRUE(prepared.prepared);
-         return Fs().CommitCopy(std::move(prepared.prepared), s, t, kProceed);
+         return Fs().Preparation()->Commit(std::move(prepared.prepared), s, t, kProceed);
        },
        true},
       {"delete", [&](auto&, auto& t) { return Fs().DeleteFile(t, kProceed); }, false},

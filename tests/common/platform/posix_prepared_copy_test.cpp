@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/copy_preparation.h"
 #include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
 #include "common/platform/posix_internal.h"
@@ -31,13 +32,14 @@ TEST(PosixPreparedCopy, NothingIsVisibleUntilTheCommitAndADroppedCopyLeavesNoTra
 
   // Into the folder, and into one that the run creates only later.
   for (const char* rel : {"dst/a.txt", "dst/new/deeper/a.txt"}) {
-    PrepareResult result = RealFileSystem().PrepareCopy(source, tree.Path(rel));
+    PrepareResult result = RealFileSystem().Preparation()->Prepare(source, tree.Path(rel));
     ASSERT_FALSE(result.error) << rel;
     ASSERT_TRUE(result.prepared) << rel;
     EXPECT_EQ(tree.List(), (std::vector<std::string>{"dst/", "src/", "src/a.txt"})) << rel;
     ASSERT_FALSE(
         RealFileSystem().CreateFolders(tree.Path(rel).substr(0, tree.Path(rel).rfind('/'))));
-    ASSERT_FALSE(RealFileSystem().CommitCopy(std::move(result.prepared), source, tree.Path(rel)))
+    ASSERT_FALSE(
+        RealFileSystem().Preparation()->Commit(std::move(result.prepared), source, tree.Path(rel)))
         << rel;
     EXPECT_EQ(tree.Read(rel), "content");
     EXPECT_EQ(Lstat(tree.Path(rel)).st_mtim.tv_nsec, 77);
@@ -48,7 +50,9 @@ TEST(PosixPreparedCopy, NothingIsVisibleUntilTheCommitAndADroppedCopyLeavesNoTra
     ASSERT_FALSE(RealFileSystem().DeleteFile(tree.Path(rel)));
   }
 
-  { PrepareResult dropped = RealFileSystem().PrepareCopy(source, tree.Path("dst/b.txt")); }
+  {
+    PrepareResult dropped = RealFileSystem().Preparation()->Prepare(source, tree.Path("dst/b.txt"));
+  }
   EXPECT_EQ(tree.List(),
             (std::vector<std::string>{"dst/", "dst/new/", "dst/new/deeper/", "src/", "src/a.txt"}));
 }
@@ -79,11 +83,11 @@ TEST(PosixPreparedCopy, TheCommitSeesChangesSinceThePreparation) {
     ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
     const std::string target = tree.Write("dst/f", "old");
     tree.SetReadOnly("dst/f", false);
-    PrepareResult result = RealFileSystem().PrepareCopy(source, target);
+    PrepareResult result = RealFileSystem().Preparation()->Prepare(source, target);
     ASSERT_TRUE(result.prepared) << c.what;
     c.change(source, target);
     const std::error_code ec =
-        RealFileSystem().CommitCopy(std::move(result.prepared), source, target);
+        RealFileSystem().Preparation()->Commit(std::move(result.prepared), source, target);
     EXPECT_EQ(static_cast<bool>(ec), c.fails) << c.what << ": " << ec.message();
     EXPECT_EQ(tree.Read("dst/f"), c.expectedContent) << c.what;
     if (!c.fails) {
@@ -94,10 +98,10 @@ TEST(PosixPreparedCopy, TheCommitSeesChangesSinceThePreparation) {
     // An xattr written to the source after the preparation (an archive reset of an
     // earlier occurrence of the same file) reaches the target, as in a plain copy.
     const std::string source = tree.Write("src/g", "g");
-    PrepareResult result = RealFileSystem().PrepareCopy(source, tree.Path("dst/g"));
+    PrepareResult result = RealFileSystem().Preparation()->Prepare(source, tree.Path("dst/g"));
     ASSERT_FALSE(RealFileSystem().WriteAttributes(source, 0));
-    ASSERT_FALSE(
-        RealFileSystem().CommitCopy(std::move(result.prepared), source, tree.Path("dst/g")));
+    ASSERT_FALSE(RealFileSystem().Preparation()->Commit(std::move(result.prepared), source,
+                                                        tree.Path("dst/g")));
     EXPECT_EQ(GetXattr(tree.Path("dst/g"), kDosAttribXattr), "0x0");
   }
 }
@@ -126,11 +130,11 @@ TEST(PosixPreparedCopy, ANameTakenBetweenPreparationAndCommitIsCheckedAsAnyTarge
     const std::string source = tree.Write("src/f", "v1");
     tree.MakeFolder("dst");
     const std::string target = tree.Path("dst/f");
-    PrepareResult result = RealFileSystem().PrepareCopy(source, target);
+    PrepareResult result = RealFileSystem().Preparation()->Prepare(source, target);
     ASSERT_TRUE(result.prepared) << c.what;
     c.take();
     const std::error_code ec =
-        RealFileSystem().CommitCopy(std::move(result.prepared), source, target);
+        RealFileSystem().Preparation()->Commit(std::move(result.prepared), source, target);
     EXPECT_EQ(static_cast<bool>(ec), c.fails) << c.what << ": " << ec.message();
     if (c.expected) {
       EXPECT_EQ(tree.Read("dst/f"), c.expected) << c.what;
@@ -164,9 +168,10 @@ TEST(PosixPreparedCopy, TheCopyHasTheSourcesModeWhateverTheUmask) {
     const std::string copied = tree.Path("dst/copied");
     const std::string prepared = tree.Path("dst/prepared");
     ASSERT_FALSE(RealFileSystem().CopyFile(source, copied));
-    PrepareResult result = RealFileSystem().PrepareCopy(source, prepared);
+    PrepareResult result = RealFileSystem().Preparation()->Prepare(source, prepared);
     ASSERT_TRUE(result.prepared);
-    ASSERT_FALSE(RealFileSystem().CommitCopy(std::move(result.prepared), source, prepared));
+    ASSERT_FALSE(
+        RealFileSystem().Preparation()->Commit(std::move(result.prepared), source, prepared));
     for (const std::string& target : {copied, prepared}) {
       EXPECT_EQ(Lstat(target).st_mode & 07777, mode) << target;
       if (xattrs) {
@@ -192,13 +197,13 @@ TEST(PosixPreparedCopy, AScopeNeverReadsThroughALinkPutInAKeptFoldersPlace) {
   FileSystem& fs = RealFileSystem();
   const AnchorResult anchors = fs.AnchorRoots(tree.Path("src"), tree.Path("dst"));
   ASSERT_FALSE(anchors.error);
-  const std::unique_ptr<PreparationScope> scope = fs.NewPreparationScope();
+  const std::unique_ptr<PreparationScope> scope = fs.Preparation()->NewScope();
   ASSERT_TRUE(scope);
   auto prepareAndCommit = [&](const std::string& name) {
     const std::string source = tree.Path("src/sub/" + name);
     const std::string target = tree.Path("dst/" + name);
-    PrepareResult result = fs.PrepareCopy(source, target, scope.get());
-    return fs.CommitCopy(std::move(result.prepared), source, target);
+    PrepareResult result = fs.Preparation()->Prepare(source, target, scope.get());
+    return fs.Preparation()->Commit(std::move(result.prepared), source, target);
   };
   ASSERT_FALSE(prepareAndCommit("a"));
 
@@ -221,17 +226,20 @@ TEST(PosixPreparedCopy, LinksAndMissingSourcesAreLeftToTheCommit) {
   TempTree tree;
   tree.Write("target.txt");
   ASSERT_EQ(::symlink("target.txt", tree.Path("link").c_str()), 0);
-  PrepareResult link = RealFileSystem().PrepareCopy(tree.Path("link"), tree.Path("copy"));
+  PrepareResult link =
+      RealFileSystem().Preparation()->Prepare(tree.Path("link"), tree.Path("copy"));
   EXPECT_FALSE(link.error);
   EXPECT_FALSE(link.prepared);
-  ASSERT_FALSE(
-      RealFileSystem().CommitCopy(std::move(link.prepared), tree.Path("link"), tree.Path("copy")));
+  ASSERT_FALSE(RealFileSystem().Preparation()->Commit(std::move(link.prepared), tree.Path("link"),
+                                                      tree.Path("copy")));
   EXPECT_TRUE(S_ISLNK(Lstat(tree.Path("copy")).st_mode));
 
-  PrepareResult missing = RealFileSystem().PrepareCopy(tree.Path("missing"), tree.Path("copy2"));
+  PrepareResult missing =
+      RealFileSystem().Preparation()->Prepare(tree.Path("missing"), tree.Path("copy2"));
   EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
-  EXPECT_EQ(RealFileSystem().CommitCopy(nullptr, tree.Path("missing"), tree.Path("copy2")),
-            std::errc::no_such_file_or_directory);
+  EXPECT_EQ(
+      RealFileSystem().Preparation()->Commit(nullptr, tree.Path("missing"), tree.Path("copy2")),
+      std::errc::no_such_file_or_directory);
 }
 
 // Published ahead, a copy appears only under a new name, and counts as current only
@@ -251,48 +259,49 @@ TEST(PosixPreparedCopy, PublishedAheadOnlyAsANewFileAndTakenBackOnlyWhileItIsTha
     PosixFileSystem& fs = static_cast<PosixFileSystem&>(RealFileSystem());
 
     const std::string target = tree.Path("dst/a.txt");
-    PrepareResult fresh = fs.PrepareCopy(source, target);
+    PrepareResult fresh = fs.Preparation()->Prepare(source, target);
     ASSERT_TRUE(fresh.prepared);
     bool published = false;
-    ASSERT_FALSE(fs.PublishPrepared(*fresh.prepared, source, target, published));
+    ASSERT_FALSE(fs.Preparation()->Publish(*fresh.prepared, source, target, published));
     EXPECT_TRUE(published);
     EXPECT_EQ(tree.Read("dst/a.txt"), "content");
-    EXPECT_TRUE(fs.PublishedIsCurrent(*fresh.prepared));
+    EXPECT_TRUE(fs.Preparation()->IsCurrent(*fresh.prepared));
     if (xattrs) {
       // The archive reset written with it leaves the copy current.
       std::uint32_t bits = 0;
-      ASSERT_FALSE(fs.WritePublishedSourceAttributes(*fresh.prepared, source, kSystem | kHidden));
+      ASSERT_FALSE(
+          fs.Preparation()->WriteSourceAttributes(*fresh.prepared, source, kSystem | kHidden));
       ASSERT_FALSE(fs.ReadAttributes(source, bits));
       EXPECT_EQ(bits, std::uint32_t{kSystem | kHidden});
-      EXPECT_TRUE(fs.PublishedIsCurrent(*fresh.prepared));
+      EXPECT_TRUE(fs.Preparation()->IsCurrent(*fresh.prepared));
     }
-    ASSERT_FALSE(fs.WithdrawPublished(*fresh.prepared, target));
+    ASSERT_FALSE(fs.Preparation()->Withdraw(*fresh.prepared, target));
     EXPECT_FALSE(tree.Exists("dst/a.txt"));
 
     // A name that exists, a folder that does not: nothing is published, and the copy
     // stays prepared for the commit (or the folder).
-    PrepareResult onTaken = fs.PrepareCopy(source, tree.Path("dst/taken.txt"));
+    PrepareResult onTaken = fs.Preparation()->Prepare(source, tree.Path("dst/taken.txt"));
     ASSERT_TRUE(onTaken.prepared);
-    EXPECT_FALSE(
-        fs.PublishPrepared(*onTaken.prepared, source, tree.Path("dst/taken.txt"), published));
+    EXPECT_FALSE(fs.Preparation()->Publish(*onTaken.prepared, source, tree.Path("dst/taken.txt"),
+                                           published));
     EXPECT_FALSE(published);
     EXPECT_EQ(tree.Read("dst/taken.txt"), "old");
-    PrepareResult intoMissing = fs.PrepareCopy(source, tree.Path("dst/new/a.txt"));
+    PrepareResult intoMissing = fs.Preparation()->Prepare(source, tree.Path("dst/new/a.txt"));
     ASSERT_TRUE(intoMissing.prepared);
-    EXPECT_EQ(
-        fs.PublishPrepared(*intoMissing.prepared, source, tree.Path("dst/new/a.txt"), published),
-        std::errc::no_such_file_or_directory);
+    EXPECT_EQ(fs.Preparation()->Publish(*intoMissing.prepared, source, tree.Path("dst/new/a.txt"),
+                                        published),
+              std::errc::no_such_file_or_directory);
     EXPECT_FALSE(published);
     // Someone else's file under the name meanwhile stays.
-    PrepareResult replaced = fs.PrepareCopy(source, target);
+    PrepareResult replaced = fs.Preparation()->Prepare(source, target);
     ASSERT_TRUE(replaced.prepared);
-    ASSERT_FALSE(fs.PublishPrepared(*replaced.prepared, source, target, published));
+    ASSERT_FALSE(fs.Preparation()->Publish(*replaced.prepared, source, target, published));
     ASSERT_TRUE(published);
     tree.Write("src/a.txt", "changed again", 1700000000);
-    EXPECT_FALSE(fs.PublishedIsCurrent(*replaced.prepared));
+    EXPECT_FALSE(fs.Preparation()->IsCurrent(*replaced.prepared));
     ASSERT_EQ(::unlink(target.c_str()), 0);
     tree.Write("dst/a.txt", "theirs");
-    EXPECT_FALSE(fs.WithdrawPublished(*replaced.prepared, target));
+    EXPECT_FALSE(fs.Preparation()->Withdraw(*replaced.prepared, target));
     EXPECT_EQ(tree.Read("dst/a.txt"), "theirs");
 
     posix::RefuseEmptyPathLink(false);
@@ -322,17 +331,19 @@ TEST(PosixPreparedCopy, TheArchiveResetMarksTheVersionCopiedNotTheOneThereAtTheR
       {"committed",
        [](PosixFileSystem& fs, const std::string& s, const std::string& t, CopiedVersion& v,
           std::unique_ptr<PreparedCopy>&) {
-         PrepareResult r = fs.PrepareCopy(s, t);
+         PrepareResult r = fs.Preparation()->Prepare(s, t);
          EXPECT_TRUE(r.prepared);
-         return fs.CommitCopyWithVersion(std::move(r.prepared), s, t, IfReadOnly::Refuse, v);
+         return fs.Preparation()->CommitWithVersion(std::move(r.prepared), s, t, IfReadOnly::Refuse,
+                                                    v);
        }},
       {"published ahead",
        [](PosixFileSystem& fs, const std::string& s, const std::string& t, CopiedVersion&,
           std::unique_ptr<PreparedCopy>& held) {
-         PrepareResult r = fs.PrepareCopy(s, t);
+         PrepareResult r = fs.Preparation()->Prepare(s, t);
          if (!r.prepared) return std::make_error_code(std::errc::not_supported);
          bool published = false;
-         if (std::error_code ec = fs.PublishPrepared(*r.prepared, s, t, published)) return ec;
+         if (std::error_code ec = fs.Preparation()->Publish(*r.prepared, s, t, published))
+           return ec;
          EXPECT_TRUE(published);
          held = std::move(r.prepared);
          return std::error_code();
@@ -351,8 +362,9 @@ TEST(PosixPreparedCopy, TheArchiveResetMarksTheVersionCopiedNotTheOneThereAtTheR
       ASSERT_FALSE(copy(fs, source, tree.Path("dst/a.txt"), copied, held));
       EXPECT_EQ(tree.Read("dst/a.txt"), "version 1");
       if (changed) tree.Write("src/a.txt", "version 2", 1700000001);
-      const std::error_code reset = held ? fs.WritePublishedSourceAttributes(*held, source, kSystem)
-                                         : fs.WriteCopiedSourceAttributes(source, kSystem, copied);
+      const std::error_code reset =
+          held ? fs.Preparation()->WriteSourceAttributes(*held, source, kSystem)
+               : fs.WriteCopiedSourceAttributes(source, kSystem, copied);
       ASSERT_FALSE(reset);
       std::uint32_t bits = 0;
       ASSERT_FALSE(fs.ReadAttributes(source, bits));
