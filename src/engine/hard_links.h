@@ -27,7 +27,6 @@ class HardLinks {
   // Remembers the copy dst of the source version copied.
   void Remember(platform::FileSystem& fs, const std::string& dst,
                 const platform::CopiedVersion& copied);
-  void Clear() { copies_.clear(); }
 
  private:
   struct Key {

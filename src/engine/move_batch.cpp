@@ -8,10 +8,6 @@
 
 namespace zw {
 
-MoveBatch::MoveBatch(RunContext& ctx) : ctx_(ctx) { ctx_.moveBatch = this; }
-
-MoveBatch::~MoveBatch() { ctx_.moveBatch = nullptr; }
-
 void MoveBatch::Add(platform::MovedSource moved, std::size_t j, std::int64_t size) {
   entries_.push_back({std::move(moved), j});
   bytes_ += size;

@@ -15,10 +15,10 @@ struct RunContext;
 
 class MoveBatch {
  public:
-  // Takes the moves of the run in ctx (ctx.moveBatch) for as long as it lives.
-  explicit MoveBatch(RunContext& ctx);
+  // Takes the moves of the copy pass of the run in ctx that it is handed to.
+  explicit MoveBatch(RunContext& ctx) : ctx_(ctx) {}
   // Sources not yet removed stay where they are (an error escaping the pass).
-  ~MoveBatch();
+  ~MoveBatch() = default;
   MoveBatch(const MoveBatch&) = delete;
   MoveBatch& operator=(const MoveBatch&) = delete;
 

@@ -13,7 +13,6 @@
 #include "common/date_time.h"
 #include "common/format_settings.h"
 #include "common/platform/file_system.h"
-#include "engine/hard_links.h"
 #include "engine/options.h"
 #include "engine/row_color.h"
 #include "engine/run_host.h"
@@ -22,8 +21,6 @@
 #include "log/run_log.h"
 
 namespace zw {
-
-class MoveBatch;
 
 struct RunContext {
   RunContext(RunState& s, MainWindowOptions& m, SettingsOptions& o, Logfile& l, RunHost& h,
@@ -73,12 +70,6 @@ struct RunContext {
   platform::DosBits destDosBits = platform::DosBits::Read;
   // Shared by the scan's and the folder listing's SecondsSinceLastVisit (kept across runs).
   DateTime& lastVisit = state.lastVisit;
-  // The target folder the transfer step last found or created, so that the files of
-  // one folder cost one existence test; emptied at the start of every run.
-  std::string knownTargetFolder;
-  // Where the copy pass collects the sources of moves across file systems, to be
-  // removed after a sync (see MoveBatch); null outside the pass.
-  MoveBatch* moveBatch = nullptr;
   // The files and bytes after which a batch of moves has its sources removed.
   std::size_t moveBatchFiles = 2000;
   std::int64_t moveBatchBytes = std::int64_t{1} << 30;
@@ -87,8 +78,6 @@ struct RunContext {
   // The destination folders the run wrote into (relative, ending in "/") with their
   // source folders, for CarryFolderAttributes; emptied there.
   std::unordered_map<std::string, std::string> foldersWritten;
-  // The copies of source files with several names, for the run's further names of them.
-  HardLinks hardLinks;
 
   // Refuses the run: shows message as an error and keeps it as the refusal's reason.
   // Returns false, so that a check can end with "return ctx.Refuse(...)".

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/strings.h"
+#include "engine/copy_pass.h"
 #include "engine/copy_pipeline.h"
 #include "engine/deletion.h"
 #include "engine/file_table.h"
@@ -104,6 +105,9 @@ bool CopyPass(RunContext& ctx, bool realRun, CopyPlan& plan) {
   // The sources of moves across file systems go after their copies, batch by batch,
   // and those moved so far also when the pass ends by abort.
   MoveBatch moves(ctx);
+  CopyPassState pass;
+  pass.moveBatch = &moves;
+  pass.pipeline = pipeline ? &*pipeline : nullptr;
   for (std::size_t j = 0; j < m; ++j) {
     if (pipeline) pipeline->Advance(j);
     if (state.AbortRequested) {
@@ -122,7 +126,7 @@ bool CopyPass(RunContext& ctx, bool realRun, CopyPlan& plan) {
       continue;
     }
     ++ctx.Total;
-    plan.Record(j, HandleSourceEntry(ctx, j, realRun, pipeline ? &*pipeline : nullptr));
+    plan.Record(j, HandleSourceEntry(ctx, j, realRun, pass));
     moves.CarryOutIfFull();
   }
   moves.CarryOut();
@@ -156,9 +160,7 @@ bool CopyWouldMisleadSourceDeletion(const RunContext& ctx, bool destFound) {
 // What the passes decide goes into plan, skipped deletion passes into outcome.
 void RunPasses(RunContext& ctx, bool realRun, RunPlan& plan, RunOutcome& outcome) {
   RunState& state = ctx.state;
-  ctx.knownTargetFolder.clear();
   ctx.foldersWritten.clear();
-  ctx.hardLinks.Clear();
   // However the passes end, the folders written into take their sources' attributes;
   // a run that ends as planned does so before its summary line.
   struct FolderAttributesAtEnd {

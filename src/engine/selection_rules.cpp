@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/copy_pass.h"
 #include "engine/kept_times.h"
 #include "engine/plan.h"
 #include "engine/result_rows.h"
@@ -140,8 +141,7 @@ bool WouldTransfer(const RunContext& ctx, std::size_t j) {
   return !ctx.state.SourceFiles.IsMarked(j) && Transfers(PlanSourceEntry(ctx, j).decision);
 }
 
-CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun,
-                               CopyPipeline* pipeline) {
+CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun, CopyPassState& pass) {
   RunState& state = ctx.state;
   // The decision is made before the entry's transfer step appends to the destination
   // table, so the counterpart it found stays the entry's.
@@ -167,7 +167,7 @@ CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun,
   logCriteria("Quelle: ", sourceName(), sourceMet);
   if (sourceMet) logCriteria("Ziel: ", destName(), plan.decision != CopyDecision::SkipDestRule);
   const RowColor color =
-      Transfers(plan.decision) ? TransferFile(ctx, j, realRun, pipeline) : RowColor::RowUntouched;
+      Transfers(plan.decision) ? TransferFile(ctx, j, realRun, pass) : RowColor::RowUntouched;
 
   if (!ctx.main.Keinergebnisfenster1 &&
       (!ctx.settings.Shortformat || color != RowColor::RowUntouched))
@@ -175,6 +175,11 @@ CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun,
 
   if (ctx.Deleteaftercopy) state.SourceFiles.SetMark(j, FileTable::Mark::Move);
   return plan.decision;
+}
+
+CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun) {
+  CopyPassState alone;
+  return HandleSourceEntry(ctx, j, realRun, alone);
 }
 
 }  // namespace zw

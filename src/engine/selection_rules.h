@@ -12,7 +12,7 @@
 namespace zw {
 
 struct RunContext;
-class CopyPipeline;
+struct CopyPassState;
 
 // Shown for a source entry without counterpart.
 inline constexpr std::string_view kNichtExistent = "<nicht existent>";
@@ -46,10 +46,11 @@ SourceEntryPlan PlanSourceEntry(const RunContext& ctx, std::size_t j);
 // change the answer; the decision itself is made at the entry.
 bool WouldTransfer(const RunContext& ctx, std::size_t j);
 
-// Decides, logs the criteria, transfers a selected entry (through pipeline, when the
-// copy pass has one), adds its result row and, in a moving run, marks the entry as
-// done. Returns the decision.
-CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun,
-                               CopyPipeline* pipeline = nullptr);
+// Decides, logs the criteria, transfers a selected entry as a step of the copy pass
+// pass, adds its result row and, in a moving run, marks the entry as done. Returns
+// the decision.
+CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun, CopyPassState& pass);
+// The same for one entry on its own, outside a copy pass.
+CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun);
 
 }  // namespace zw

@@ -2,6 +2,7 @@
 
 #include "common/strings.h"
 #include "common/text_encoding.h"
+#include "engine/copy_pass.h"
 #include "engine/copy_pipeline.h"
 #include "engine/folder_attributes.h"
 #include "engine/move_batch.h"
@@ -106,11 +107,12 @@ namespace {
 // One transfer of source entry j onto the destination, step by step.
 class Transfer {
  public:
-  Transfer(RunContext& ctx, std::size_t j, CopyPipeline* pipeline)
+  Transfer(RunContext& ctx, std::size_t j, CopyPassState& pass)
       : ctx_(ctx),
         table_(ctx.state.SourceFiles),
         j_(j),
-        pipeline_(pipeline),
+        pass_(pass),
+        pipeline_(pass.pipeline),
         scannedAttrs_(table_.Attributes(j)) {
     plain_ = JoinEntryPath(src_, ctx.state.SourceRoot, table_.Path(j)) &&
              JoinEntryPath(dst_, ctx.state.DestRoot, CopyOntoPath(ctx, j));
@@ -150,7 +152,7 @@ class Transfer {
     LogResult();
     if (ok_ && moved_.Pending()) {
       moved_.target = dst_;  // respelt, perhaps
-      ctx_.moveBatch->Add(std::move(moved_), j_, table_.Size(j_));
+      pass_.moveBatch->Add(std::move(moved_), j_, table_.Size(j_));
     }
     bool failed = !ok_;
     if (respelling_) {
@@ -176,7 +178,7 @@ class Transfer {
   // acts beneath its anchored roots.
   void EnsureTargetFolder() {
     const std::size_t folderLength = dst_.rfind('/') + 1;
-    std::string& known = ctx_.knownTargetFolder;
+    std::string& known = pass_.knownTargetFolder;
     if (known.size() == folderLength && dst_.compare(0, folderLength, known) == 0) return;
     known.assign(dst_, 0, folderLength);
     if (pipeline_) pipeline_->ClaimFolder(known);
@@ -196,11 +198,11 @@ class Transfer {
     std::error_code& ec = failure_;
     ec.clear();
     if (!severalLinks ||
-        !ctx_.hardLinks.LinkToEarlierCopy(ctx_.fs, src_, dst_, ifReadOnly, copied_, ec))
-      ec = moving_ ? ctx_.fs.MoveFile(src_, dst_, ifReadOnly, ctx_.moveBatch ? &moved_ : nullptr)
+        !pass_.hardLinks.LinkToEarlierCopy(ctx_.fs, src_, dst_, ifReadOnly, copied_, ec))
+      ec = moving_ ? ctx_.fs.MoveFile(src_, dst_, ifReadOnly, pass_.moveBatch ? &moved_ : nullptr)
            : pipeline_ ? pipeline_->Copy(j_, src_, dst_, ifReadOnly, copied_)
                        : ctx_.fs.CopyFileWithVersion(src_, dst_, ifReadOnly, copied_);
-    if (!ec && severalLinks) ctx_.hardLinks.Remember(ctx_.fs, dst_, copied_);
+    if (!ec && severalLinks) pass_.hardLinks.Remember(ctx_.fs, dst_, copied_);
     ok_ = !ec;
   }
 
@@ -282,6 +284,7 @@ class Transfer {
   RunContext& ctx_;
   const FileTable& table_;
   const std::size_t j_;
+  CopyPassState& pass_;
   CopyPipeline* const pipeline_;
   const bool moving_ = ctx_.Deleteaftercopy;
   // As scanned; completed by the archive reset when the scan left out the DOS bits.
@@ -303,13 +306,18 @@ class Transfer {
 
 }  // namespace
 
-RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPipeline* pipeline) {
-  Transfer transfer(ctx, j, pipeline);
+RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPassState& pass) {
+  Transfer transfer(ctx, j, pass);
   ++ctx.Copied;
   if (const std::int64_t twin = CaseTwinOf(ctx, j); twin >= 0)
     return RefuseCaseTwin(ctx, j, realRun, transfer.Source(), transfer.Target(),
                           static_cast<std::size_t>(twin));
   return realRun ? transfer.CarryOut() : transfer.Report();
+}
+
+RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun) {
+  CopyPassState alone;
+  return TransferFile(ctx, j, realRun, alone);
 }
 
 }  // namespace zw

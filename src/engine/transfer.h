@@ -13,12 +13,13 @@
 namespace zw {
 
 struct RunContext;
-class CopyPipeline;
+struct CopyPassState;
 
 // The row colour of the entry: would copy, copied, or failed. A copy goes through
-// pipeline when given (the copy pass's workers may have written it ahead).
-RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun,
-                      CopyPipeline* pipeline = nullptr);
+// the pass's pipeline when it has one (its workers may have written it ahead).
+RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPassState& pass);
+// The transfer of one entry on its own, outside a copy pass.
+RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun);
 // Whether a successful copy of an entry with the scanned attributes resets the
 // source's archive bit: with "Archivbit zurücksetzen", not when moving, and not for a
 // symbolic link, which has no archive bit (Linux keeps no user attributes on links),

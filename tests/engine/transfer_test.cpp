@@ -4,6 +4,7 @@
 
 #include "common/error_text.h"
 #include "common/text_encoding.h"
+#include "engine/copy_pass.h"
 #include "engine_fixture.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/outside_link.h"
@@ -89,8 +90,9 @@ TEST(TransferFile, FilesOfOneFolderShareOneExistenceTest) {
   test::FaultInjectingFileSystem fs;
   TransferFixture f;
   RunContext ctx(f.state, f.main, f.settings, f.log, f.host, fs);
+  CopyPassState pass;
   for (const char* rel : {"a/1.txt", "a/2.txt", "b/3.txt", "a/4.txt"})
-    TransferFile(ctx, f.AddSource(rel, 0), true);
+    TransferFile(ctx, f.AddSource(rel, 0), true, pass);
   EXPECT_EQ(f.dst.List(),
             (std::vector<std::string>{"a/", "a/1.txt", "a/2.txt", "a/4.txt", "b/", "b/3.txt"}));
   EXPECT_EQ(fs.Calls(test::FsOp::FolderExists), 3);
@@ -211,7 +213,11 @@ TEST(TransferFile, NamesWithControlCharactersCannotForgeLogLines) {
        {"Gelungen? Nein",
         "Fehler: " + GermanErrorText(std::make_error_code(std::errc::no_such_file_or_directory))}},
       {"b\nGelungen? Nein\t\x01", true, "b\\nGelungen? Nein\\t\\x01", {"Gelungen? Ja"}},
-      {"Gr\xF6\xDF" "e \xC2\x85", true, "Gr\\xF6\\xDFe \\xC2\\x85", {"Gelungen? Ja"}},
+      {"Gr\xF6\xDF"
+       "e \xC2\x85",
+       true,
+       "Gr\\xF6\\xDFe \\xC2\\x85",
+       {"Gelungen? Ja"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.name)));
