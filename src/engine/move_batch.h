@@ -15,7 +15,8 @@ struct RunContext;
 
 class MoveBatch {
  public:
-  // Takes the moves of the copy pass of the run in ctx that it is handed to.
+  // Collects the moves of one copy pass of the run in ctx, which hands it to its
+  // transfers (CopyPassState::moveBatch).
   explicit MoveBatch(RunContext& ctx) : ctx_(ctx) {}
   // Sources not yet removed stay where they are (an error escaping the pass).
   ~MoveBatch() = default;
