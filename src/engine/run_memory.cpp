@@ -115,32 +115,36 @@ std::string RecordRun(RunContext& ctx, bool realRun) {
   std::sort(memory.failedCopies.begin(), memory.failedCopies.end());
   // What the scan found needs recording only where the destination changed since the
   // last run: a run that finds what the last one left records its copies alone, and
-  // one that changed nothing writes nothing.
+  // one that changed nothing writes nothing. Such a scan also found every copy that
+  // run made, as the fingerprint it left counts them: they are confirmed.
   const PathSetFingerprint scanned = FingerprintOf(dest, memory.destScanned);
   PathSetFingerprint last;
   const bool unchanged =
       !memory.historyVoid && memory.memory->HeldFingerprint(last) && last == scanned;
+  const bool confirms = unchanged && memory.memory->HoldsUnconfirmed();
   const bool copied = memory.failedCopies.size() < dest.Count() - memory.destScanned;
-  if (unchanged && !copied && memory.deletedDest.empty() && memory.deletedSource.empty() &&
-      memory.keptStamps.empty() && memory.vanishedStamps.empty())
+  if (unchanged && !confirms && !copied && memory.deletedDest.empty() &&
+      memory.deletedSource.empty() && memory.keptStamps.empty() && memory.vanishedStamps.empty())
     return {};
-  // A record of a copy that a power cut then takes back would later vouch for
-  // deleting its source: the copies go to disk first, or are not recorded.
-  const bool copiesDurable = !copied || !ctx.fs.SyncFileSystemOf(ctx.state.DestRoot);
   const std::error_code error = memory.memory->Write([&](RunRecordWriter& writer) {
     if (memory.historyVoid) writer.ForgetAllHeld();
-    if (!unchanged)
+    if (confirms) writer.ConfirmCopies();
+    if (!unchanged) {
+      writer.ForgetUnconfirmed();
       for (std::size_t i = 0; i < memory.destScanned; ++i) writer.RecordHeld(dest.RecordedPath(i));
+    }
     PathSetFingerprint held = scanned;
     for (const std::uint32_t i : memory.deletedDest) {
       writer.ForgetHeld(dest.RecordedPath(i));
       --held.count;
       held.hash -= PathHash(dest.RecordedPath(i));
     }
-    for (std::size_t i = memory.destScanned; copiesDurable && i < dest.Count(); ++i) {
+    // No sync makes the copies durable: a power cut may take one back, so that it
+    // vouches for nothing until a later scan finds it.
+    for (std::size_t i = memory.destScanned; i < dest.Count(); ++i) {
       if (std::binary_search(memory.failedCopies.begin(), memory.failedCopies.end(), i)) continue;
       const std::string_view path = dest.RecordedPath(i);
-      writer.RecordHeld(path);
+      writer.RecordCopied(path);
       // A copy over a file the scan found adds nothing to what the destination holds.
       const std::int64_t before = dest.FindScanned(path);
       if (before >= 0 && static_cast<std::size_t>(before) < memory.destScanned) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // What the runs remember between them beyond the trees themselves: per destination
-// folder, the relative paths a run copied there or found there, and per source folder
+// folder, the relative paths a run copied there or found there (a copy unconfirmed
+// until a later run's scan finds it, as no sync made it durable), and per source folder
 // the archive state of files whose file system cannot keep it. The engine reads it
 // during a run and writes what the run did once, at its end. Knowing nothing is
 // always a sound answer: every file then reads as archive set (a full copy), and the
@@ -28,8 +29,17 @@ struct PathSetFingerprint {
 class RunRecordWriter {
  public:
   virtual ~RunRecordWriter() = default;
-  // The destination holds (was copied or found) relative.
+  // The destination's scan found relative: held, confirmed.
   virtual void RecordHeld(std::string_view relative) = 0;
+  // The run copied relative there: held, unconfirmed (a power cut may still take it
+  // back). A path already recorded stays as it was.
+  virtual void RecordCopied(std::string_view relative) = 0;
+  // The scan found exactly what the last run recorded as held at its end: every
+  // unconfirmed copy, all of them that run's, was found.
+  virtual void ConfirmCopies() = 0;
+  // The scan found something else: the unconfirmed copies are dropped, those it found
+  // come back confirmed through RecordHeld.
+  virtual void ForgetUnconfirmed() = 0;
   // The destination no longer holds relative (deleted by the run).
   virtual void ForgetHeld(std::string_view relative) = 0;
   // Everything recorded for the destination is void (its folder was emptied).
@@ -45,8 +55,11 @@ class RunRecordWriter {
 class RunMemory {
  public:
   virtual ~RunMemory() = default;
-  // Whether a run copied relative to this destination, or found it there.
+  // Whether a run found relative at this destination, or copied it there and a later
+  // scan confirmed it.
   virtual bool Knows(std::string_view relative) = 0;
+  // Whether copies are recorded that no scan has confirmed yet.
+  virtual bool HoldsUnconfirmed() = 0;
   // The fingerprint of what the destination held at the end of the last run, if known.
   virtual bool HeldFingerprint(PathSetFingerprint& fingerprint) = 0;
   // Calls visit for every archive stamp recorded for the source, one at a time.

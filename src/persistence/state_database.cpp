@@ -44,6 +44,14 @@ constexpr const char* kMigrations[] = {
     "  ended INTEGER NOT NULL,"       // seconds since 1970
     "  succeeded INTEGER NOT NULL);"  // 1 exit status 0
     "CREATE INDEX script_runs_by_script ON script_runs(script, succeeded, ended);",
+    // 3: copies recorded without a sync, unconfirmed until a later scan finds them.
+    // copied_by is 0 for a path found there (and for every path recorded before, all
+    // after a sync), else the number of the run that copied it: places.copy_runs counts
+    // a destination's runs that copied, and paths of runs up to confirmed_runs are
+    // confirmed.
+    "ALTER TABLE held ADD COLUMN copied_by INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE places ADD COLUMN copy_runs INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE places ADD COLUMN confirmed_runs INTEGER NOT NULL DEFAULT 0;",
 };
 
 constexpr int kRoleSource = 1;
@@ -182,12 +190,39 @@ class SqliteRecordWriter final : public RunRecordWriter {
   void RecordHeld(std::string_view relative) override {
     Run(insertHeld_, "INSERT OR IGNORE INTO held(place, path) VALUES(?1, ?2)", dest_, relative);
   }
+  void RecordCopied(std::string_view relative) override {
+    if (copyRun_ == 0) copyRun_ = BeginCopyRun();
+    if (!Ready(insertCopied_,
+               "INSERT OR IGNORE INTO held(place, path, copied_by) VALUES(?1, ?2, ?3)"))
+      return;
+    sqlite3_bind_int64(insertCopied_.get(), 1, dest_);
+    BindBlob(insertCopied_.get(), 2, relative);
+    sqlite3_bind_int64(insertCopied_.get(), 3, copyRun_);
+    Step(insertCopied_.get());
+  }
+  void ConfirmCopies() override {
+    // The copies of every run before this one.
+    Statement statement;
+    if (!Ready(statement, "UPDATE places SET confirmed_runs = copy_runs - ?2 WHERE id = ?1"))
+      return;
+    sqlite3_bind_int64(statement.get(), 1, dest_);
+    sqlite3_bind_int(statement.get(), 2, copyRun_ == 0 ? 0 : 1);
+    Step(statement.get());
+  }
+  void ForgetUnconfirmed() override {
+    Statement statement;
+    Run(statement,
+        "DELETE FROM held WHERE place = ?1 AND copied_by > "
+        "(SELECT confirmed_runs FROM places WHERE id = ?1 AND copy_runs > confirmed_runs)",
+        dest_, std::nullopt);
+  }
   void ForgetHeld(std::string_view relative) override {
     Run(deleteHeld_, "DELETE FROM held WHERE place = ?1 AND path = ?2", dest_, relative);
   }
   void ForgetAllHeld() override {
     Statement statement;
     Run(statement, "DELETE FROM held WHERE place = ?1", dest_, std::nullopt);
+    ConfirmCopies();  // none left unconfirmed
   }
   void SetHeldFingerprint(const PathSetFingerprint& fingerprint) override {
     Statement statement;
@@ -227,6 +262,19 @@ class SqliteRecordWriter final : public RunRecordWriter {
     if (rc != SQLITE_DONE) rc_ = rc;
     sqlite3_reset(statement);
   }
+  // The number of this run's copies at the destination.
+  sqlite3_int64 BeginCopyRun() {
+    Statement count, read;
+    Run(count, "UPDATE places SET copy_runs = copy_runs + 1 WHERE id = ?1", dest_, std::nullopt);
+    if (!Ready(read, "SELECT copy_runs FROM places WHERE id = ?1")) return 0;
+    sqlite3_bind_int64(read.get(), 1, dest_);
+    const int rc = sqlite3_step(read.get());
+    if (rc != SQLITE_ROW) {
+      rc_ = rc == SQLITE_DONE ? SQLITE_INTERNAL : rc;
+      return 0;
+    }
+    return sqlite3_column_int64(read.get(), 0);
+  }
   void Run(Statement& statement, const char* sql, sqlite3_int64 place,
            std::optional<std::string_view> path) {
     if (!Ready(statement, sql)) return;
@@ -238,7 +286,8 @@ class SqliteRecordWriter final : public RunRecordWriter {
   sqlite3* db_;
   sqlite3_int64 source_, dest_;
   int rc_ = SQLITE_OK;
-  Statement insertHeld_, deleteHeld_, setStamp_, removeStamp_;
+  sqlite3_int64 copyRun_ = 0;  // 0: no copy recorded yet
+  Statement insertHeld_, insertCopied_, deleteHeld_, setStamp_, removeStamp_;
 };
 
 class SqliteRunMemory final : public RunMemory {
@@ -258,7 +307,11 @@ class SqliteRunMemory final : public RunMemory {
   bool Knows(std::string_view relative) override {
     if (destId_ == 0 || Failed()) return false;
     if (!knows_)
-      knows_ = Prepare(db_.get(), "SELECT 1 FROM held WHERE place = ?1 AND path = ?2", rc_);
+      knows_ = Prepare(db_.get(),
+                       "SELECT 1 FROM held JOIN places ON places.id = held.place "
+                       "WHERE held.place = ?1 AND held.path = ?2 "
+                       "AND held.copied_by <= places.confirmed_runs",
+                       rc_);
     if (Failed()) return false;
     sqlite3_reset(knows_.get());
     sqlite3_bind_int64(knows_.get(), 1, destId_);
@@ -285,6 +338,18 @@ class SqliteRunMemory final : public RunMemory {
     fingerprint.count = static_cast<std::uint64_t>(sqlite3_column_int64(statement.get(), 0));
     fingerprint.hash = static_cast<std::uint64_t>(sqlite3_column_int64(statement.get(), 1));
     return true;
+  }
+
+  bool HoldsUnconfirmed() override {
+    if (destId_ == 0 || Failed()) return false;
+    const Statement statement =
+        Prepare(db_.get(), "SELECT copy_runs > confirmed_runs FROM places WHERE id = ?1", rc_);
+    if (Failed()) return false;
+    sqlite3_bind_int64(statement.get(), 1, destId_);
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) return sqlite3_column_int(statement.get(), 0) != 0;
+    if (rc != SQLITE_DONE) rc_ = rc;
+    return false;
   }
 
   void ForEachStamp(
@@ -389,6 +454,7 @@ class UnopenedRunMemory final : public RunMemory {
   explicit UnopenedRunMemory(std::error_code error) : error_(error) {}
   bool Knows(std::string_view) override { return false; }
   bool HeldFingerprint(PathSetFingerprint&) override { return false; }
+  bool HoldsUnconfirmed() override { return false; }
   void ForEachStamp(
       const std::function<void(std::string_view, const platform::FileStamp&)>&) override {}
   std::error_code Write(const std::function<void(RunRecordWriter&)>&) override { return error_; }

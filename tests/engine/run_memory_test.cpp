@@ -45,12 +45,14 @@ class RefusingSource : public test::ForwardingFileSystem {
   Refusing preparation_{*this};
 };
 
-// A destination whose file system cannot be synced.
-class UnsyncableFileSystem : public test::ForwardingFileSystem {
+// Counts the syncs of a file system.
+class CountingSyncs : public test::ForwardingFileSystem {
  public:
-  std::error_code SyncFileSystemOf(const std::string&) override {
-    return std::make_error_code(std::errc::io_error);
+  std::error_code SyncFileSystemOf(const std::string& path) override {
+    ++syncs;
+    return ForwardingFileSystem::SyncFileSystemOf(path);
   }
+  int syncs = 0;
 };
 
 struct MemoryFixture : test::EngineFixture {
@@ -136,6 +138,7 @@ TEST(RunMemory, TheLargeDeletionGuardCountsOnlyDeletionsMadeOnTheDestination) {
   f.t.Write("dstB/base.txt");
   for (int i = 0; i < 12; ++i) f.t.Write("src/f" + std::to_string(i));
   f.Run();  // disk A
+  f.Run();  // finds the copies there
   f.UseDestination("dstB");
   EXPECT_TRUE(f.Run().Clean());
   EXPECT_TRUE(f.host.largeDeletions.empty());
@@ -228,7 +231,8 @@ TEST(RunMemory, ASourceWithoutArchiveBitsKeepsThemInTheStore) {
 
 // What a destination holds is recorded from its scan whenever it changed since the
 // last run, a file put there by hand included; a run that finds what the last one
-// left records its copies alone, and one that changed nothing writes nothing.
+// left records nothing of the scan but confirms that run's copies, and one that
+// changed nothing writes nothing.
 TEST(RunMemory, FoundFilesAreRecordedWhenTheDestinationChanged) {
   MemoryFixture f;
   f.FullSync();
@@ -237,11 +241,15 @@ TEST(RunMemory, FoundFilesAreRecordedWhenTheDestinationChanged) {
   f.settings.Delziel = false;
   f.Run();
   EXPECT_EQ(f.store.HeldAt("dst"), (std::set<std::string>{"a.txt", "byhand.txt"}));
+  EXPECT_EQ(f.store.UnconfirmedAt("dst"), (std::set<std::string>{"a.txt"}));
   const int records = f.store.heldRecords;
   const int writes = f.store.writes;
   f.Run();
   EXPECT_EQ(f.store.heldRecords, records);
-  EXPECT_EQ(f.store.writes, writes);  // nothing changed, nothing written
+  EXPECT_EQ(f.store.writes, writes + 1);
+  EXPECT_TRUE(f.store.UnconfirmedAt("dst").empty());
+  f.Run();
+  EXPECT_EQ(f.store.writes, writes + 1);  // nothing changed, nothing written
   f.t.Write("dst/later.txt");
   f.Run();
   EXPECT_EQ(f.store.HeldAt("dst"), (std::set<std::string>{"a.txt", "byhand.txt", "later.txt"}));
@@ -250,16 +258,37 @@ TEST(RunMemory, FoundFilesAreRecordedWhenTheDestinationChanged) {
   EXPECT_EQ(f.store.heldRecords, afterChange);
 }
 
-// A copy is recorded as held only once it is on disk: otherwise a power cut could
-// take it back while the record stays, and vouch for deleting its source.
-TEST(RunMemory, CopiesThatCouldNotBeSyncedAreNotRecorded) {
-  UnsyncableFileSystem fs;
+// No sync waits for a run's copies: they are recorded unconfirmed, as a power cut may
+// still take them back, and vouch for no source deletion until a later scan finds
+// them. A copy the next scan misses (taken back, or deleted there) is forgotten, so
+// that no later run's match confirms it: its source file stays, run after run, while
+// a copy that was found once vouches for deleting its source when it is gone.
+TEST(RunMemory, ACopyVouchesForASourceDeletionOnlyOnceALaterScanFoundIt) {
+  CountingSyncs fs;
   MemoryFixture f(fs);
-  f.t.Write("src/a.txt");
-  f.t.Write("dst/there.txt");
+  f.FullSync();
+  f.t.Write("src/base.txt");
+  f.t.Write("dst/base.txt");  // so that the destination is never empty
+  f.t.Write("src/lost.txt");
+  f.t.Write("src/kept.txt");
   f.Run();
-  EXPECT_TRUE(f.t.Exists("dst/a.txt"));
-  EXPECT_EQ(f.store.HeldAt("dst"), (std::set<std::string>{"there.txt"}));
+  EXPECT_EQ(fs.syncs, 0);
+  EXPECT_EQ(f.store.UnconfirmedAt("dst"), (std::set<std::string>{"kept.txt", "lost.txt"}));
+  ASSERT_EQ(std::remove(f.t.Path("dst/lost.txt").c_str()), 0);  // as by a power cut
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    f.Run(run != 1);
+    EXPECT_TRUE(f.Logged(f.Kept("lost.txt")));
+    EXPECT_TRUE(f.t.Exists("src/lost.txt"));
+  }
+  EXPECT_EQ(f.store.HeldAt("dst"), (std::set<std::string>{"base.txt", "kept.txt"}));
+  EXPECT_EQ(f.ctx.Deleted, 0u);
+
+  ASSERT_EQ(std::remove(f.t.Path("dst/kept.txt").c_str()), 0);
+  f.Run();
+  EXPECT_EQ(f.ctx.Deleted, 1u);
+  EXPECT_FALSE(f.t.Exists("src/kept.txt"));
+  EXPECT_TRUE(f.t.Exists("src/lost.txt"));
 }
 
 // A backup ring empties its backup folder on every real run, so that what the store

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "support/temp_tree.h"
@@ -84,6 +86,96 @@ TEST(StateDatabase, ARunReadsWhatTheLastOneWroteAtItsPlaces) {
     other->ForEachStamp([&](std::string_view, const platform::FileStamp&) { ++count; });
     EXPECT_EQ(count, sameDest ? 0 : 1) << source.identity;
   }
+}
+
+// A copy is recorded unconfirmed and vouches for nothing until a later write confirms
+// the copies of the runs before it (their scan matched); one that forgets the
+// unconfirmed instead (its scan did not) drops them for good. A copy over a confirmed
+// path leaves it confirmed, and a write's confirmation spares its own copies.
+TEST(StateDatabase, CopiesVouchOnlyOnceConfirmed) {
+  TempTree tree;
+  StateDatabase database(tree.Path("state.db"));
+  const auto write = [&](const std::function<void(RunRecordWriter&)>& fill) {
+    ASSERT_FALSE(database.OpenRun(kCard, kDisk)->Write(fill));
+  };
+  const auto known = [&] {
+    const auto memory = database.OpenRun(kCard, kDisk);
+    std::string paths;
+    for (const char* path : {"found", "first", "second", "third"})
+      if (memory->Knows(path)) paths += std::string(paths.empty() ? "" : " ") + path;
+    return paths + (memory->HoldsUnconfirmed() ? " + unconfirmed" : "");
+  };
+  EXPECT_EQ(known(), "");
+  write([](RunRecordWriter& w) {
+    w.RecordHeld("found");
+    w.RecordCopied("first");
+  });
+  EXPECT_EQ(known(), "found + unconfirmed");
+  write([](RunRecordWriter& w) {
+    w.RecordCopied("second");
+    w.RecordCopied("found");
+    w.ConfirmCopies();
+  });
+  EXPECT_EQ(known(), "found first + unconfirmed");
+  write([](RunRecordWriter& w) {
+    w.ForgetUnconfirmed();
+    w.RecordHeld("found");
+    w.RecordCopied("third");
+  });
+  EXPECT_EQ(known(), "found first + unconfirmed");
+  write([](RunRecordWriter& w) { w.ConfirmCopies(); });
+  EXPECT_EQ(known(), "found first third");
+  write([](RunRecordWriter& w) { w.RecordCopied("second"); });
+  write([](RunRecordWriter& w) { w.ForgetAllHeld(); });
+  EXPECT_EQ(known(), "");
+}
+
+// A database of the version before unconfirmed copies: what it recorded was recorded
+// after a sync, so every path it holds is confirmed, and its fingerprints stay.
+TEST(StateDatabase, PathsOfTheVersionBeforeAreConfirmed) {
+  TempTree tree;
+  const std::string path = tree.Path("state.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  // The schema and records as that version left them.
+  ASSERT_EQ(
+      sqlite3_exec(
+          db,
+          "CREATE TABLE places(id INTEGER PRIMARY KEY, role INTEGER NOT NULL,"
+          "  file_system TEXT NOT NULL, folder BLOB NOT NULL, held_count INTEGER,"
+          "  held_hash INTEGER, last_run INTEGER NOT NULL DEFAULT 0,"
+          "  UNIQUE(role, file_system, folder));"
+          "CREATE TABLE held(place INTEGER NOT NULL, path BLOB NOT NULL,"
+          "  PRIMARY KEY(place, path)) WITHOUT ROWID;"
+          "CREATE TABLE stamps(place INTEGER NOT NULL, path BLOB NOT NULL,"
+          "  mtime_ns INTEGER NOT NULL, size INTEGER NOT NULL, inode INTEGER NOT NULL,"
+          "  PRIMARY KEY(place, path)) WITHOUT ROWID;"
+          "CREATE TABLE script_runs(script BLOB NOT NULL, ended INTEGER NOT NULL,"
+          "  succeeded INTEGER NOT NULL);"
+          "CREATE INDEX script_runs_by_script ON script_runs(script, succeeded, ended);"
+          "INSERT INTO places VALUES(1, 2, 'uuid:1234-abcd', CAST('Sicherung' AS BLOB), 2, 42, 7);"
+          "INSERT INTO held VALUES(1, CAST('Fotos/a.jpg' AS BLOB)), (1, CAST('b.jpg' AS BLOB));"
+          "INSERT INTO script_runs VALUES(CAST('/jobs/Nacht.zwjob' AS BLOB), 1000, 1);"
+          "PRAGMA user_version = 2;",
+          nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+
+  StateDatabase database(path);
+  const auto memory = database.OpenRun(kCard, kDisk);
+  ASSERT_TRUE(memory);
+  EXPECT_EQ(UserVersion(path), StateDatabase::kSchemaVersion);
+  EXPECT_TRUE(memory->Knows("Fotos/a.jpg"));
+  EXPECT_TRUE(memory->Knows("b.jpg"));
+  EXPECT_FALSE(memory->HoldsUnconfirmed());
+  PathSetFingerprint fingerprint;
+  ASSERT_TRUE(memory->HeldFingerprint(fingerprint));
+  EXPECT_EQ(fingerprint, (PathSetFingerprint{2, 42}));
+  EXPECT_EQ(database.LastSuccess("/jobs/Nacht.zwjob"), 1000);
+  ASSERT_FALSE(memory->Write([](RunRecordWriter& writer) { writer.RecordCopied("c.jpg"); }));
+  const auto next = database.OpenRun(kCard, kDisk);
+  EXPECT_FALSE(next->Knows("c.jpg"));
+  EXPECT_TRUE(next->HoldsUnconfirmed());
 }
 
 // A damaged file is set aside and reads as knowing nothing; the run's records go
@@ -172,7 +264,10 @@ TEST(ScriptRunRecords, ADatabaseOfTheVersionBeforeIsBroughtUpToDate) {
     ASSERT_FALSE(memory->Write([](RunRecordWriter& writer) { writer.RecordHeld("a.jpg"); }));
   }
   // The file as the version before this table left it.
-  Exec(path, "DROP INDEX script_runs_by_script; DROP TABLE script_runs; PRAGMA user_version = 1");
+  Exec(path,
+       "DROP INDEX script_runs_by_script; DROP TABLE script_runs;"
+       "ALTER TABLE held DROP COLUMN copied_by; ALTER TABLE places DROP COLUMN copy_runs;"
+       "ALTER TABLE places DROP COLUMN confirmed_runs; PRAGMA user_version = 1");
 
   EXPECT_TRUE(database.RecordRun({"/jobs/Nacht.zwjob", 1000, true}));
   EXPECT_EQ(UserVersion(path), StateDatabase::kSchemaVersion);

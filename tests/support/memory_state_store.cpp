@@ -17,7 +17,13 @@ class MemoryRunMemory : public RunMemory, RunRecordWriter {
 
   bool Knows(std::string_view relative) override {
     const auto it = store_.destinations.find(dest_);
-    return it != store_.destinations.end() && it->second.held.count(std::string(relative)) > 0;
+    const std::string path(relative);
+    return it != store_.destinations.end() && it->second.held.count(path) > 0 &&
+           it->second.unconfirmed.count(path) == 0;
+  }
+  bool HoldsUnconfirmed() override {
+    const auto it = store_.destinations.find(dest_);
+    return it != store_.destinations.end() && !it->second.unconfirmed.empty();
   }
   bool HeldFingerprint(PathSetFingerprint& fingerprint) override {
     const auto it = store_.destinations.find(dest_);
@@ -42,10 +48,25 @@ class MemoryRunMemory : public RunMemory, RunRecordWriter {
     ++store_.heldRecords;
     store_.destinations[dest_].held.emplace(relative);
   }
+  void RecordCopied(std::string_view relative) override {
+    ++store_.heldRecords;
+    MemoryStateStore::Destination& destination = store_.destinations[dest_];
+    if (destination.held.emplace(relative).second) destination.unconfirmed.emplace(relative);
+  }
+  void ConfirmCopies() override { store_.destinations[dest_].unconfirmed.clear(); }
+  void ForgetUnconfirmed() override {
+    MemoryStateStore::Destination& destination = store_.destinations[dest_];
+    for (const std::string& path : destination.unconfirmed) destination.held.erase(path);
+    destination.unconfirmed.clear();
+  }
   void ForgetHeld(std::string_view relative) override {
     store_.destinations[dest_].held.erase(std::string(relative));
+    store_.destinations[dest_].unconfirmed.erase(std::string(relative));
   }
-  void ForgetAllHeld() override { store_.destinations[dest_].held.clear(); }
+  void ForgetAllHeld() override {
+    store_.destinations[dest_].held.clear();
+    store_.destinations[dest_].unconfirmed.clear();
+  }
   void SetHeldFingerprint(const PathSetFingerprint& fingerprint) override {
     store_.destinations[dest_].fingerprint = fingerprint;
   }
@@ -73,6 +94,12 @@ std::unique_ptr<RunMemory> MemoryStateStore::OpenRun(const platform::FileSystemP
 std::set<std::string> MemoryStateStore::HeldAt(const std::string& folderSuffix) const {
   for (const auto& [place, destination] : destinations)
     if (EndsWith(place.second, folderSuffix)) return destination.held;
+  return {};
+}
+
+std::set<std::string> MemoryStateStore::UnconfirmedAt(const std::string& folderSuffix) const {
+  for (const auto& [place, destination] : destinations)
+    if (EndsWith(place.second, folderSuffix)) return destination.unconfirmed;
   return {};
 }
 

@@ -16,7 +16,8 @@ class MemoryStateStore : public StateStore {
  public:
   using Place = std::pair<std::string, std::string>;  // identity, folder
   struct Destination {
-    std::set<std::string> held;
+    std::set<std::string> held;         // found or copied there
+    std::set<std::string> unconfirmed;  // of held, copies no scan has found yet
     std::optional<PathSetFingerprint> fingerprint;
   };
 
@@ -24,7 +25,7 @@ class MemoryStateStore : public StateStore {
   std::map<Place, std::map<std::string, platform::FileStamp>> sources;
   int runsOpened = 0;
   int writes = 0;
-  int heldRecords = 0;         // RecordHeld calls, over all writes
+  int heldRecords = 0;         // RecordHeld and RecordCopied calls, over all writes
   std::error_code writeError;  // what each write fails with, taking nothing; none: writes work
 
   std::unique_ptr<RunMemory> OpenRun(const platform::FileSystemPlace& source,
@@ -34,6 +35,8 @@ class MemoryStateStore : public StateStore {
   // The paths recorded for the destination whose folder (below its file system's
   // root) ends in folderSuffix; empty when there is none.
   std::set<std::string> HeldAt(const std::string& folderSuffix) const;
+  // Of those, the copies no scan has confirmed yet.
+  std::set<std::string> UnconfirmedAt(const std::string& folderSuffix) const;
   // The stamps recorded for the source whose folder ends in folderSuffix.
   std::map<std::string, platform::FileStamp> StampsAt(const std::string& folderSuffix) const;
 };
