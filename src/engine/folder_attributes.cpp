@@ -30,24 +30,31 @@ void NoteFolderWritten(RunContext& ctx, std::string_view sourceFolder,
 
 void CarryFolderAttributes(RunContext& ctx) {
   auto& written = ctx.foldersWritten;
-  // Longer paths first: a folder always comes before the folders that hold it.
+  if (written.empty()) return;
+  // Depth first, a folder after everything it holds: ordered by name, with the end of a
+  // path after any further name, so that one folder's subtree lies together and the
+  // walk goes down and up each folder once.
   std::vector<const std::pair<const std::string, std::string>*> order;
   order.reserve(written.size());
   for (const auto& folder : written) order.push_back(&folder);
   std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-    return a->first.size() != b->first.size() ? a->first.size() > b->first.size()
-                                              : a->first < b->first;
+    const std::string& x = a->first;
+    const std::string& y = b->first;
+    const std::size_t common = std::min(x.size(), y.size());
+    const int c = x.compare(0, common, y, 0, common);
+    return c != 0 ? c < 0 : x.size() > y.size();
   });
+  std::vector<platform::FileSystem::FolderAttributePair> folders;
+  folders.reserve(order.size());
+  for (const auto* folder : order) folders.push_back({folder->second, folder->first});
   const RunState& state = ctx.state;
-  for (const auto* folder : order) {
-    const std::string target = state.DestRoot + folder->first;
-    const std::error_code ec =
-        ctx.fs.CopyFolderAttributes(state.SourceRoot + folder->second, target);
-    if (ec && ctx.LogOn()) {
-      ctx.log.Add("Ordnerattribute konnten nicht gesetzt werden bei " + LogName(target));
-      ctx.LogError(ec);
-    }
-  }
+  ctx.fs.CopyFolderAttributesOf(
+      state.SourceRoot, state.DestRoot, folders, [&](std::size_t i, std::error_code ec) {
+        if (!ctx.LogOn()) return;
+        ctx.log.Add("Ordnerattribute konnten nicht gesetzt werden bei " +
+                    LogName(state.DestRoot + order[i]->first));
+        ctx.LogError(ec);
+      });
   written.clear();
 }
 

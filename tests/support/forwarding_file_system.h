@@ -109,6 +109,11 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::error_code CopyFolderAttributes(const std::string& s, const std::string& t) override {
     return inner_.CopyFolderAttributes(s, t);
   }
+  void CopyFolderAttributesOf(
+      const std::string& s, const std::string& t, std::span<const FolderAttributePair> folders,
+      const std::function<void(std::size_t, std::error_code)>& failed) override {
+    inner_.CopyFolderAttributesOf(s, t, folders, failed);
+  }
   std::error_code RemoveFolder(const std::string& p) override { return inner_.RemoveFolder(p); }
   std::error_code CreateFolders(const std::string& p) override { return inner_.CreateFolders(p); }
   platform::AnchorResult AnchorRoots(const std::string& s, const std::string& d) override {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -250,6 +251,20 @@ class FileSystem {
                                                const std::string& target) {
     return {};
   }
+  // A target folder and the source folder whose attributes it takes, relative to their
+  // roots, each ending in "/".
+  struct FolderAttributePair {
+    std::string_view source, target;
+  };
+  // CopyFolderAttributes for each pair of folders below sourceRoot and targetRoot (both
+  // ending in "/"), in the order given; failed is called with the index and the error
+  // of each pair that failed. By default each target is named by its whole path; a file
+  // system may walk from one folder to the next instead, which makes a deep tree in
+  // depth-first order (each folder after what it holds) linear.
+  virtual void CopyFolderAttributesOf(
+      const std::string& sourceRoot, const std::string& targetRoot,
+      std::span<const FolderAttributePair> folders,
+      const std::function<void(std::size_t, std::error_code)>& failed);
   // Creates a folder with all missing parents.
   virtual std::error_code CreateFolders(const std::string& path) = 0;
 

@@ -80,6 +80,10 @@ class PosixFileSystem final : public FileSystem {
   std::error_code RemoveFolder(const std::string& path) override;
   std::error_code CopyFolderAttributes(const std::string& source,
                                        const std::string& target) override;
+  void CopyFolderAttributesOf(
+      const std::string& sourceRoot, const std::string& targetRoot,
+      std::span<const FolderAttributePair> folders,
+      const std::function<void(std::size_t, std::error_code)>& failed) override;
   std::error_code CreateFolders(const std::string& path) override;
   AnchorResult AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) override;
   bool FolderExists(const std::string& path) override;

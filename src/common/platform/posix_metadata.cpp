@@ -83,6 +83,19 @@ std::error_code KeepTimeAfterClose(const TimeCheck& check, int dir, const char* 
   return {};
 }
 
+std::error_code CopyFolderAttributesBetween(int from, int to) {
+  struct stat st {};
+  if (::fstat(from, &st) != 0) return Errno();
+  if (std::error_code ec = CopyOwner(to, st)) return ec;
+  // A file system without modes (FAT, a share through GVfs) refuses or ignores them.
+  if (::fchmod(to, st.st_mode & 07777) != 0 && errno != EPERM && !Unsupported(errno))
+    return Errno();
+  if (std::error_code ec = CopyAcls(from, to, {true, true})) return ec;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (::futimens(to, times) != 0 && errno != EPERM && !Unsupported(errno)) return Errno();
+  return {};
+}
+
 }  // namespace zw::platform::posix
 
 namespace zw::platform {
@@ -94,16 +107,7 @@ std::error_code PosixFileSystem::CopyFolderAttributes(const std::string& source,
   if (!from.Valid()) return Errno();
   const Fd to(OpenPlace(target, O_RDONLY | O_DIRECTORY));
   if (!to.Valid()) return Errno();
-  struct stat st {};
-  if (::fstat(from.Get(), &st) != 0) return Errno();
-  if (std::error_code ec = CopyOwner(to.Get(), st)) return ec;
-  // A file system without modes (FAT, a share through GVfs) refuses or ignores them.
-  if (::fchmod(to.Get(), st.st_mode & 07777) != 0 && errno != EPERM && !Unsupported(errno))
-    return Errno();
-  if (std::error_code ec = CopyAcls(from.Get(), to.Get(), {true, true})) return ec;
-  const timespec times[2] = {st.st_atim, st.st_mtim};
-  if (::futimens(to.Get(), times) != 0 && errno != EPERM && !Unsupported(errno)) return Errno();
-  return {};
+  return CopyFolderAttributesBetween(from.Get(), to.Get());
 }
 
 }  // namespace zw::platform

@@ -27,6 +27,10 @@ std::error_code CopyAcls(int in, int out, const AclNames& names);
 // without owners is not a failure.
 std::error_code CopyOwner(int out, const struct stat& source);
 
+// Gives the open folder to the mode, ACLs, owner (as root) and times of the open
+// folder from (both opened for reading).
+std::error_code CopyFolderAttributesBetween(int from, int to);
+
 // Whether the file system of a copy may reset its time when it is closed, and the
 // steps it keeps times in; asked of the open copy before it is closed.
 struct TimeCheck {
