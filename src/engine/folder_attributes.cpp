@@ -48,13 +48,13 @@ void CarryFolderAttributes(RunContext& ctx) {
   folders.reserve(order.size());
   for (const auto* folder : order) folders.push_back({folder->second, folder->first});
   const RunState& state = ctx.state;
-  ctx.fs.CopyFolderAttributesOf(
-      state.SourceRoot, state.DestRoot, folders, [&](std::size_t i, std::error_code ec) {
-        if (!ctx.LogOn()) return;
-        ctx.log.Add("Ordnerattribute konnten nicht gesetzt werden bei " +
-                    LogName(state.DestRoot + order[i]->first));
-        ctx.LogError(ec);
-      });
+  ctx.fs.CopyFolderAttributesOf(state.SourceRoot, state.DestRoot, folders,
+                                [&](std::size_t i, std::error_code ec) {
+                                  if (!ctx.LogOn()) return;
+                                  ctx.log.Add("Ordnerattribute konnten nicht gesetzt werden bei " +
+                                              LogName(state.DestRoot + order[i]->first));
+                                  ctx.LogError(ec);
+                                });
   written.clear();
 }
 

@@ -121,7 +121,8 @@ std::string RecordRun(RunContext& ctx, bool realRun) {
   PathSetFingerprint last;
   const bool unchanged =
       !memory.historyVoid && memory.memory->HeldFingerprint(last) && last == scanned;
-  const bool confirms = unchanged && memory.memory->HoldsUnconfirmed();
+  const bool unconfirmed = memory.memory->HoldsUnconfirmed();
+  const bool confirms = unchanged && unconfirmed;
   const bool copied = memory.failedCopies.size() < dest.Count() - memory.destScanned;
   if (unchanged && !confirms && !copied && memory.deletedDest.empty() &&
       memory.deletedSource.empty() && memory.keptStamps.empty() && memory.vanishedStamps.empty())
@@ -130,7 +131,7 @@ std::string RecordRun(RunContext& ctx, bool realRun) {
     if (memory.historyVoid) writer.ForgetAllHeld();
     if (confirms) writer.ConfirmCopies();
     if (!unchanged) {
-      writer.ForgetUnconfirmed();
+      if (unconfirmed) writer.ForgetUnconfirmed();
       for (std::size_t i = 0; i < memory.destScanned; ++i) writer.RecordHeld(dest.RecordedPath(i));
     }
     PathSetFingerprint held = scanned;

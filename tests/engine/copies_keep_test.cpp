@@ -79,6 +79,40 @@ TEST(CopiesKeep, FolderModesAndTimesAsTheSourceHasThem) {
   EXPECT_NE(CopiesFixture::Stat(f.t.Path("dst")).st_mtim.tv_sec, 1'400'000'000);
 }
 
+// A folder whose attributes cannot be set is named in the log by its own path; the
+// other folders still take theirs.
+TEST(CopiesKeep, AFolderWhoseAttributesCannotBeSetIsNamed) {
+  struct RefusingOne : test::ForwardingFileSystem {
+    RefusingOne() : ForwardingFileSystem(platform::RealFileSystem()) {}
+    void CopyFolderAttributesOf(
+        const std::string& s, const std::string& t, std::span<const FolderAttributePair> folders,
+        const std::function<void(std::size_t, std::error_code)>& failed) override {
+      std::vector<FolderAttributePair> others;
+      std::vector<std::size_t> index;
+      for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (folders[i].target == "b/") {
+          failed(i, std::make_error_code(std::errc::permission_denied));
+          continue;
+        }
+        others.push_back(folders[i]);
+        index.push_back(i);
+      }
+      inner_.CopyFolderAttributesOf(s, t, others,
+                                    [&](std::size_t i, std::error_code ec) { failed(index[i], ec); });
+    }
+  } fs;
+  CopiesFixture f(fs);
+  f.main.Logfileerstellen1 = true;
+  for (const char* folder : {"a", "b", "c"}) f.t.Write(std::string("src/") + folder + "/f.txt");
+  SetFolder(f.S("a"), 0700, 1'300'000'000);
+  SetFolder(f.S("c"), 0700, 1'300'000'000);
+  Kopierenbutclick(f.ctx);
+  EXPECT_EQ(f.LinesStartingWith("Ordnerattribute konnten nicht gesetzt werden bei "), 1);
+  EXPECT_TRUE(f.Logged("Ordnerattribute konnten nicht gesetzt werden bei " + f.D("b/")));
+  for (const char* folder : {"a", "c"})
+    EXPECT_EQ(CopiesFixture::Stat(f.D(folder)).st_mtim.tv_sec, 1'300'000'000) << folder;
+}
+
 // Three names of one file and a file of its own, one by one and through the pipeline
 // (which leaves files with several names to the entry itself).
 TEST(CopiesKeep, HardLinksStayOneFileWithSeveralNames) {
