@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace zw {
@@ -17,6 +18,17 @@ class SpillFile {
   ~SpillFile() { Close(); }
   SpillFile(const SpillFile&) = delete;
   SpillFile& operator=(const SpillFile&) = delete;
+  // The file moves with its descriptor; the other is left without one.
+  SpillFile(SpillFile&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+  SpillFile& operator=(SpillFile&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
 
   // The folders tried, in order: $TMPDIR when set, then /var/tmp (disk-backed on most
   // systems, where /tmp may be memory), then /tmp.

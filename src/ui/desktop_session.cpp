@@ -21,6 +21,7 @@
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"
 #include "ui/result_window.h"
+#include "ui/run_controller.h"
 #include "ui/settings_dialog.h"
 #include "ui/ui_hooks.h"
 #include "ui/window_placement.h"
@@ -63,7 +64,8 @@ DesktopSession::DesktopSession(Application& app, platform::PowerControl& power,
   main_ = std::make_unique<Tanwendungsfenster>(app_);
   results_ = std::make_unique<Tergebnisform2>();
   host_ = std::make_unique<GuiRunHost>(*main_, *results_);
-  main_->Attach(results_.get(), nullptr, host_.get(), &power_);
+  runs_ = std::make_unique<RunController>(app_, *host_);
+  main_->Attach(results_.get(), nullptr, host_.get(), &power_, runs_.get());
   main_->FormCreate();
   CreateResultWindow();
   CreateNetworkDialog();
@@ -127,7 +129,7 @@ bool DesktopSession::ConnectNetworkDrive() {
 
 void DesktopSession::CreateSettingsDialog() {
   settings_ = new Teinstellungsformular(app_.settings, app_.main, main_.get());
-  main_->Attach(results_.get(), settings_, host_.get(), &power_);
+  main_->Attach(results_.get(), settings_, host_.get(), &power_, runs_.get());
   SettingsDialogFormCreate(app_);
   settings_->LoadFromModel();
   settings_->mainOptionsChanged = [this] { main_->LoadFromModel(); };
@@ -137,10 +139,24 @@ void DesktopSession::CreateSettingsDialog() {
 
 int DesktopSession::RunCommandLine() {
   // A script opened from the file manager shows that it runs: the main window with
-  // its progress bar, hidden again at the end.
+  // its progress bar, hidden again at the end. The script runs on its own thread
+  // while the window answers.
   main_->show();
   const bool connected = ConnectNetworkDrive();
-  int status = RunCommandLineMode(app_, *host_, power_, [this] { main_->Formclose(); });
+  int status = kExitClean;
+  ThreadedRunHost& host = runs_->Host();
+  runs_->Start(
+      [this, &status, &host](Application& app, RunHost& runHost) {
+        status = RunCommandLineMode(app, runHost, power_, [this, &host] {
+          // The window's closing saves the controls as the script's jobs left them.
+          host.CallAndWait([this](RunHost&) {
+            runs_->TakeRunChanges();
+            main_->Formclose();
+          });
+        });
+      },
+      {});
+  runs_->Wait();
   main_->hide();
   if (!connected && status == kExitClean) status = kExitFailures;
   main_->LoadFromModel();

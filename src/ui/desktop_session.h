@@ -19,6 +19,7 @@ class PowerControl;
 namespace zw::ui {
 
 class GuiRunHost;
+class RunController;
 class Tanwendungsfenster;
 class Teinstellungsformular;
 class Tergebnisform2;
@@ -45,6 +46,7 @@ class DesktopSession {
   Tergebnisform2& Results() { return *results_; }
   Teinstellungsformular& Settings() { return *settings_; }
   GuiRunHost& Host() { return *host_; }
+  RunController& Runs() { return *runs_; }
   Tnetzwerklaufwerksform& NetworkDialog() { return *networkDialog_; }
 
  private:
@@ -62,6 +64,8 @@ class DesktopSession {
   std::unique_ptr<Tanwendungsfenster> main_;
   std::unique_ptr<Tergebnisform2> results_;
   std::unique_ptr<GuiRunHost> host_;
+  // Declared after the windows: a run still going ends before they go.
+  std::unique_ptr<RunController> runs_;
   platform::NetworkDrive& drive_;
   CredentialStore* store_;
   std::unique_ptr<NetworkConnection> network_;

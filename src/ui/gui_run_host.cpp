@@ -57,11 +57,15 @@ void GuiRunHost::SetCursor(CursorShape shape) {
   }
 }
 
-void GuiRunHost::ProcessEvents() {
+void GuiRunHost::FlushVisibleRows() {
   if (results_.isVisible() && sinceFlush_.elapsed() >= kFlushIntervalMs) {
     results_.FlushRows();
     sinceFlush_.restart();
   }
+}
+
+void GuiRunHost::ProcessEvents() {
+  FlushVisibleRows();
   QCoreApplication::processEvents();
 }
 

@@ -35,6 +35,9 @@ class GuiRunHost : public RunHost {
   void SetSelectedPath(Side side, const std::string& path) override;
   void ReloadTree(Side side) override;
 
+  // Hands the rows added so far to a visible result window, at most every 200 ms.
+  void FlushVisibleRows();
+
  private:
   Tanwendungsfenster& main_;
   Tergebnisform2& results_;

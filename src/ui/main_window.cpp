@@ -22,12 +22,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 #include <functional>
 
 #include "common/date_time.h"
 #include "common/error_text.h"
-#include "engine/run_driver.h"
 #include "persistence/application.h"
 #include "persistence/batch.h"
 #include "persistence/form_state.h"
@@ -92,18 +90,6 @@ void SelectRadio(QButtonGroup* group, int index) {
   group->setExclusive(true);
 }
 
-// An unexpected error of a command is reported and ends only that command; it must
-// not unwind through the event loop, which a run re-enters at its polling points.
-template <typename F>
-void Guarded(QWidget* parent, F&& command) {
-  try {
-    command();
-  } catch (const std::exception& e) {
-    ShowMessage(parent, MessageKind::Error,
-                QStringLiteral("Unerwarteter Fehler: %1").arg(QString::fromUtf8(e.what())));
-  }
-}
-
 // The picker's value as a wall-clock time; UTC only so that no daylight-saving gap
 // moves it.
 QDateTime PickerDateTime(DateTime value) {
@@ -138,8 +124,10 @@ Tanwendungsfenster::Tanwendungsfenster(Application& app, QWidget* parent)
 }
 
 void Tanwendungsfenster::Attach(Tergebnisform2* results, Teinstellungsformular* settings,
-                                RunHost* host, platform::PowerControl* power) {
+                                RunHost* host, platform::PowerControl* power,
+                                RunController* runs) {
   results_ = results;
+  runs_ = runs;
   settings_ = settings;
   host_ = host;
   power_ = power;
@@ -298,6 +286,11 @@ void Tanwendungsfenster::ApplyProfileClick(Profile profile) {
   ShowOptionsChanged();
 }
 
+void Tanwendungsfenster::ShowOptionsChanged() {
+  LoadFromModel();
+  if (settings_) settings_->LoadFromModel();
+}
+
 void Tanwendungsfenster::BackupErsterstellung1Click() {
   ApplyProfileClick(Profile::BackupErsterstellung);
 }
@@ -399,6 +392,7 @@ void Tanwendungsfenster::FormCreate() {
 void Tanwendungsfenster::Formclose() {
   if (closed_) return;
   closed_ = true;
+  if (runs_) runs_->Abort();
   MainWindowFormClose(app_, *host_, WindowGeometry{x(), y(), width(), height()});
 }
 
@@ -447,66 +441,6 @@ void Tanwendungsfenster::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-// --- Status bar ---
-
-void Tanwendungsfenster::ResetStatusPanels() {
-  for (QLabel* panel : panels_) panel->clear();
-  SizeStatusPanels();
-}
-
-void Tanwendungsfenster::SizeStatusPanels() {
-  for (QLabel* panel : panels_) panel->parentWidget()->setFixedWidth(width() / 3);
-  FitProgress();
-}
-
-void Tanwendungsfenster::SetStatusText(int panel, const QString& text) {
-  if (panel < 0 || panel >= 3) return;
-  panels_[panel]->setText(text);
-  if (panel == 0) FitProgress();
-}
-
-void Tanwendungsfenster::FitProgress() {
-  // The bar takes what the text of panel 0 leaves, so that it never covers the text.
-  constexpr int kBarWidth = 110, kMinBarWidth = 24, kPadding = 24;
-  const int room = panels_[0]->parentWidget()->width() - kPadding -
-                   panels_[0]->fontMetrics().horizontalAdvance(panels_[0]->text());
-  progress_->setFixedWidth(std::clamp(room, kMinBarWidth, kBarWidth));
-}
-
-QString Tanwendungsfenster::StatusText(int panel) const { return panels_[panel]->text(); }
-
-int Tanwendungsfenster::StatusPanelWidth(int panel) const {
-  return panels_[panel]->parentWidget()->width();
-}
-
-void Tanwendungsfenster::SetStatusColor(const QColor& color) {
-  for (int i = 0; i < 3; ++i) SetPanelColor(i, color);
-}
-
-void Tanwendungsfenster::SetPanelColor(int panel, const QColor& color) {
-  QPalette p = panels_[panel]->palette();
-  p.setColor(QPalette::WindowText, color);
-  panels_[panel]->setPalette(p);
-}
-
-QColor Tanwendungsfenster::PanelColor(int panel) const {
-  return panels_[panel]->palette().color(QPalette::WindowText);
-}
-
-QColor Tanwendungsfenster::StatusColor() const {
-  return panels_[0]->palette().color(QPalette::WindowText);
-}
-
-void Tanwendungsfenster::SetProgress(std::uint64_t done, std::uint64_t total) {
-  if (total == 0) {
-    progress_->hide();
-    return;
-  }
-  progress_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
-  progress_->setToolTip(QStringLiteral("%1 von %2").arg(done).arg(total));
-  progress_->show();
-}
-
 // --- The window's own handlers ---
 
 QString Tanwendungsfenster::ShortenedCaption(const QString& prefix, const FolderTree* tree) const {
@@ -553,96 +487,6 @@ void Tanwendungsfenster::Ergebnisfenster1Click() {
 }
 
 void Tanwendungsfenster::Editoraufrufen1Click() { app_.state.AbortRequested = false; }
-
-// --- Run commands ---
-
-void Tanwendungsfenster::Kopierenbutclick() { StartRunCommand(zw::Kopierenbutclick); }
-
-void Tanwendungsfenster::Testbutclick() { StartRunCommand(zw::Testbutclick); }
-
-void Tanwendungsfenster::StartRunCommand(RunOutcome (*command)(RunContext&)) {
-  // A command that arrives while a run is going on is ignored by the engine; the
-  // running one's texts stay.
-  const bool starts = !app_.state.Running;
-  // What the previous run left in the status bar is not this run's.
-  if (starts) ResetStatusPanels();
-  RunOutcome outcome;
-  Guarded(this, [&] {
-    RunContext ctx = app_.MakeRunContext(*host_);
-    outcome = command(ctx);
-  });
-  if (starts) ShowRunEnd(outcome);
-  AfterRun();
-}
-
-void Tanwendungsfenster::ShowRunEnd(const RunOutcome& outcome) {
-  const QString title = windowTitle();
-  const bool stillWorking = title != QStringLiteral("Zwilling : Aktion beendet.");
-  switch (outcome.end) {
-    case RunEnd::Ignored:
-      return;
-    case RunEnd::Refused:
-      // The input check said no: nothing is being searched for.
-      setWindowTitle(QStringLiteral("Zwilling"));
-      SetProgress(0, 0);
-      return;
-    case RunEnd::Aborted:
-      if (stillWorking) setWindowTitle(QStringLiteral("Zwilling : Aktion abgebrochen."));
-      // The counts so far stay beside the word.
-      if (!StatusText(0).contains(QStringLiteral("abgebrochen"))) {
-        const QString sofar = StatusText(0);
-        SetStatusText(0, sofar.isEmpty() ? QStringLiteral("Abgebrochen")
-                                         : QStringLiteral("Abgebrochen, ") + sofar);
-      }
-      SetProgress(0, 0);
-      if (results_) results_->setWindowTitle(QStringLiteral("Zwilling : abgebrochen"));
-      return;
-    case RunEnd::Completed:
-      break;
-  }
-  if (outcome.fehler == 0) return;
-  // Failures come first, in the colour of a failed row: a run in which every file
-  // failed must not read like one that copied them.
-  const std::uint32_t skipped = outcome.total - outcome.copied;
-  const QString notice = QString::fromStdString(outcome.statusNotice);
-  SetStatusText(0, QStringLiteral("%1 Fehler").arg(outcome.fehler));
-  SetStatusText(
-      1, QStringLiteral("%1 Dateien kopiert, %2 übersprungen").arg(outcome.copied).arg(skipped));
-  SetStatusText(
-      2, notice.isEmpty() ? QStringLiteral("%1 Dateien gelöscht").arg(outcome.deleted) : notice);
-  const Rgb failed = RgbOf(RowColor::RowFailed);
-  SetPanelColor(0, QColor(failed.r, failed.g, failed.b));
-  if (results_) {
-    results_->setWindowTitle(QStringLiteral("Zwilling : %1 Fehler! %2 kopiert, %3 übersprungen, "
-                                            "%4 gelöscht")
-                                 .arg(outcome.fehler)
-                                 .arg(outcome.copied)
-                                 .arg(skipped)
-                                 .arg(outcome.deleted));
-  }
-}
-
-void Tanwendungsfenster::Abbrechenbutclick() {
-  RunContext ctx = app_.MakeRunContext(*host_);
-  zw::Abbrechenbutclick(ctx);
-}
-
-void Tanwendungsfenster::Rescambutclick() {
-  RunContext ctx = app_.MakeRunContext(*host_);
-  zw::Rescambutclick(ctx);
-}
-
-void Tanwendungsfenster::AfterRun() {
-  // The input check may have filled in the filter or a radio selection, and the
-  // closing steps hand the advanced backup number to the settings dialog.
-  LoadFromModel();
-  if (settings_) settings_->LoadFromModel();
-}
-
-void Tanwendungsfenster::ShowOptionsChanged() {
-  LoadFromModel();
-  if (settings_) settings_->LoadFromModel();
-}
 
 // --- Log commands ---
 
@@ -712,15 +556,6 @@ void Tanwendungsfenster::Jobanhngen1Click() {
   ResetStatusPanels();
   SetStatusText(
       0, QStringLiteral("Job an %1 angehängt").arg(QString::fromStdString(app_.script.Scriptname)));
-}
-
-void Tanwendungsfenster::Scripdateiausfhren1Click() {
-  bool shutdown = false;
-  Guarded(this, [&] {
-    shutdown = zw::Scripdateiausfhren1Click(app_, *host_, *power_).shutdownRequested;
-  });
-  AfterRun();
-  if (shutdown) close();
 }
 
 void Tanwendungsfenster::Einstellungenmnuclick() {

@@ -7,12 +7,14 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "engine/options.h"
 #include "engine/run_host.h"
 #include "engine/run_outcome.h"
 #include "ui/profiles.h"
+#include "ui/run_controller.h"
 
 class QAction;
 class QButtonGroup;
@@ -46,7 +48,7 @@ class Tanwendungsfenster : public QMainWindow {
 
   // The other windows and services, once they exist (start-up order).
   void Attach(Tergebnisform2* results, Teinstellungsformular* settings, RunHost* host,
-              platform::PowerControl* power);
+              platform::PowerControl* power, RunController* runs = nullptr);
 
   // Model -> widgets: option controls, menu ticks, and the date picker's state.
   void LoadFromModel();
@@ -158,6 +160,10 @@ class Tanwendungsfenster : public QMainWindow {
   void FitProgress();
   // Runs a run command; the status bar starts empty and ends saying how it went.
   void StartRunCommand(RunOutcome (*command)(RunContext&));
+  // Starts job on the run's thread; ended runs on the window's thread after it.
+  void StartOnThread(RunController::Job job, std::function<void()> ended);
+  // The commands that wait for the end of a run are unavailable during it.
+  void ShowRunning(bool running);
   void ShowRunEnd(const RunOutcome& outcome);
   void ApplyProfileClick(Profile profile);
   void ConnectModel();
@@ -171,6 +177,7 @@ class Tanwendungsfenster : public QMainWindow {
   Teinstellungsformular* settings_ = nullptr;
   RunHost* host_ = nullptr;
   platform::PowerControl* power_ = nullptr;
+  RunController* runs_ = nullptr;
 
   TreeRow* trees_ = nullptr;
   std::map<QString, QAction*> actions_;

@@ -61,6 +61,7 @@ TEST_F(Screenshots, OfTheWindows) {
     return true;
   });
   Main().Testbutclick();
+  WaitForRun();
   Settle();
   Main().grab().save(out + "main_window_after_test.png");
   Results().grab().save(out + "result_window.png");
@@ -79,6 +80,7 @@ TEST_F(Screenshots, OfTheWindows) {
   // A real run in which a file stands where a folder should go.
   work.Write("Sicherung/Projekte/viele", "im Weg");
   Main().Kopierenbutclick();
+  WaitForRun();
   Settle();
   Main().grab().save(out + "main_window_failures.png");
   Results().grab().save(out + "result_window_failures.png");

@@ -6,12 +6,14 @@
 #include <QTimer>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "common/platform/file_system.h"
 #include "persistence/settings_paths.h"
 #include "ui/folder_tree.h"
 #include "ui/main_window.h"
+#include "ui/run_controller.h"
 
 namespace zw::ui::test {
 
@@ -115,17 +117,29 @@ void DesktopTest::ClickFolder(FolderTree* tree, const std::string& path) {
 }
 
 void DesktopTest::DuringRun(std::function<bool()> fn) {
+  // Asked on the window's thread at every polling point of the run, with the window
+  // showing what the run has shown so far while the run waits, and whenever the
+  // window's event loop turns during the run (a question's box included).
+  auto done = std::make_shared<bool>(false);
+  auto ask = [done, fn = std::move(fn)] {
+    if (!*done) *done = fn();
+    return *done;
+  };
+  session->Runs().Host().ObservePolls(ask);
   auto* timer = new QTimer(&Main());
   timer->setInterval(0);
-  QObject::connect(timer, &QTimer::timeout, timer, [this, timer, fn = std::move(fn)] {
-    // Stopped at once: inside a run, events are processed in nested loops, where a
-    // deleteLater takes effect only after the run, and the timer would fire again.
-    if (app && app->state.Running && fn()) {
+  QObject::connect(timer, &QTimer::timeout, timer, [this, timer, done, ask] {
+    if (*done || (session && session->Runs().Busy() && ask())) {
       timer->stop();
       timer->deleteLater();
     }
   });
   timer->start();
+}
+
+void DesktopTest::WaitForRun() {
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !session->Runs().Busy(); }, 120000))
+      << "the run did not end";
 }
 
 std::string DesktopTest::SettingsFileText() const {

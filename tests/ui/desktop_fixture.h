@@ -49,6 +49,8 @@ class DesktopTest : public ::testing::Test {
   // Runs fn repeatedly from the event loop while a run is in progress, until it
   // returns true (it is asked at every polling point of the run).
   void DuringRun(std::function<bool()> fn);
+  // Waits until the run started last has ended (runs go on their own thread).
+  void WaitForRun();
   // The settings file's text.
   std::string SettingsFileText() const;
 

@@ -70,6 +70,7 @@ TEST_F(LargeDeletionDialogTest, AppearsWithItsListAndOnlyLoeschenDeletes) {
       return true;
     });
     Main().Kopierenbutclick();
+    WaitForRun();
     EXPECT_TRUE(asked);
     EXPECT_EQ(OrphansLeft(), answer == Answer::Loeschen ? 0 : kOrphans);
     EXPECT_TRUE(work.Exists("ziel/quelle/a.txt"));

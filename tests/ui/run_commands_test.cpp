@@ -64,6 +64,7 @@ TEST_F(RunCommandsTest, EnterStartsATestRunThatTouchesNothing) {
   app->settings.Delziel = true;
   const auto before = work.List();
   QTest::keyClick(Main().Filter, Qt::Key_Return);
+  WaitForRun();
   EXPECT_EQ(work.List(), before);
   EXPECT_EQ(Main().windowTitle(), "Zwilling : Aktion beendet.");
   EXPECT_EQ(Main().StatusText(0), "3 Dateien kopiert");
@@ -91,6 +92,7 @@ TEST_F(RunCommandsTest, EnterStartsATestRunThatTouchesNothing) {
 TEST_F(RunCommandsTest, KopierenCopiesAndColoursTheRows) {
   StartWithTrees();
   QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  WaitForRun();
   EXPECT_EQ(work.Read("ziel/quelle/a.txt"), "aaa");
   EXPECT_EQ(work.Read("ziel/quelle/unter/b.txt"), "bbbb");
   EXPECT_TRUE(work.Exists("ziel/quelle/waise.txt")) << "no deletion pass unless asked for";
@@ -105,6 +107,7 @@ TEST_F(RunCommandsTest, KopierenCopiesAndColoursTheRows) {
   // and its row shows the destination as it was before.
   work.Write("quelle/a.txt", "neu!!");
   QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  WaitForRun();
   const auto again = Rows();
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].sourceName, "quelle/a.txt");
@@ -129,6 +132,7 @@ TEST_F(RunCommandsTest, AbbrechenDuringTheCopyPassStopsTheRun) {
     return true;
   });
   Main().Kopierenbutclick();
+  WaitForRun();
   EXPECT_TRUE(progressShown);
   const auto copied = work.List();
   const auto count = std::count_if(copied.begin(), copied.end(), [](const std::string& p) {
@@ -161,6 +165,7 @@ TEST_F(RunCommandsTest, EscapeAndARunCommandDuringARunDoNotStartASecondRun) {
     return true;
   });
   Main().Kopierenbutclick();
+  WaitForRun();
   EXPECT_EQ(nestedAttempts, 1);
   EXPECT_FALSE(work.Exists("ziel/quelle/f99.dat"));
   const std::vector<std::string> lines = zw::test::LogEntries(app->log);
@@ -185,6 +190,7 @@ TEST_F(RunCommandsTest, ClosingTheWindowDuringARunStopsItAndSavesTheState) {
     return true;
   });
   Main().Kopierenbutclick();
+  WaitForRun();
   EXPECT_TRUE(keptOpen);
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].kind, MessageKind::Question);
@@ -202,6 +208,7 @@ TEST_F(RunCommandsTest, MissingFoldersAreReportedInAnErrorBox) {
   Start();
   Main().Dest->OpenPath(QString::fromStdString(work.Path("ziel")));
   QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  WaitForRun();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].kind, MessageKind::Error);
   EXPECT_EQ(messages[0].text, "Quellverzeichnis nicht angegeben !");
@@ -238,6 +245,7 @@ TEST_F(RunCommandsTest, AFolderThatVanishesStaysTheSelectedPath) {
 
     messages.clear();
     Main().Kopierenbutclick();
+    WaitForRun();
     if (source) {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0].text.toStdString(), "Quellverzeichnis nicht gefunden !");
@@ -259,6 +267,7 @@ TEST_F(RunCommandsTest, FailuresComeFirstInTheStatusBarAndTheCaption) {
   work.Write("ziel/quelle/unter", "a file where the folder should go");
   StartWithTrees();
   QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  WaitForRun();
   // Both files below "unter" fail; the engine counts them among those it copied.
   EXPECT_EQ(Main().StatusText(0), "2 Fehler");
   EXPECT_EQ(Main().StatusText(1), "4 Dateien kopiert, 0 übersprungen");
@@ -277,6 +286,7 @@ TEST_F(RunCommandsTest, FailuresComeFirstInTheStatusBarAndTheCaption) {
   });
   work.Write("ziel/quelle/unter", "");  // still in the way
   Main().Testbutclick();
+  WaitForRun();
   EXPECT_FALSE(seenWhileScanning.isEmpty());
   for (const QString& text : seenWhileScanning)
     EXPECT_FALSE(text.contains("Fehler")) << text.toStdString();
@@ -285,9 +295,11 @@ TEST_F(RunCommandsTest, FailuresComeFirstInTheStatusBarAndTheCaption) {
 TEST_F(RunCommandsTest, ARefusedRunLeavesNoSearchCaptionAndNoOldSummary) {
   StartWithTrees();
   QTest::mouseClick(Main().testbut, Qt::LeftButton);
+  WaitForRun();
   ASSERT_EQ(Main().StatusText(2), "0 Dateien gelöscht 0 Fehler");
   std::filesystem::remove_all(work.Path("quelle"));
   QTest::mouseClick(Main().testbut, Qt::LeftButton);
+  WaitForRun();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "Quellverzeichnis nicht gefunden !");
   EXPECT_EQ(Main().windowTitle(), "Zwilling");
@@ -308,6 +320,7 @@ TEST_F(RunCommandsTest, TheProgressBarLeavesTheFileNumberInSight) {
 TEST_F(RunCommandsTest, TheResultWindowLeavesTheRunButtonsFreeAndCanBeShownAgain) {
   StartWithTrees();
   QTest::mouseClick(Main().testbut, Qt::LeftButton);
+  WaitForRun();
   ASSERT_TRUE(Results().isVisible());
   // On a full HD screen the window goes beside the main window, clear of its buttons
   // (the test screen itself is too small for any place beside it).
@@ -336,10 +349,12 @@ TEST_F(RunCommandsTest, NoResultWindowWhenTicked) {
   StartWithTrees();
   Main().Action("Keinergebnisfenster1")->trigger();
   Main().Testbutclick();
+  WaitForRun();
   EXPECT_FALSE(Results().isVisible());
   EXPECT_EQ(Results().Model().rowCount(), 1);
   Main().Action("Keinergebnisfenster1")->trigger();
   Main().Testbutclick();
+  WaitForRun();
   EXPECT_TRUE(Results().isVisible());
   EXPECT_EQ(Results().Model().rowCount(), 4);
 }
@@ -349,9 +364,14 @@ TEST_F(RunCommandsTest, ShortcutsOfTheMenuReachTheirCommands) {
   QApplication::setActiveWindow(&Main());
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
   QTest::keyClick(&Main(), Qt::Key_T, Qt::ControlModifier);
+  WaitForRun();
   EXPECT_EQ(Main().windowTitle(), "Zwilling : Aktion beendet.");
   EXPECT_FALSE(work.Exists("ziel/quelle/a.txt"));
+  // While the window waited for the run, the result window it showed became active.
+  QApplication::setActiveWindow(&Main());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
   QTest::keyClick(&Main(), Qt::Key_K, Qt::ControlModifier);
+  WaitForRun();
   EXPECT_TRUE(work.Exists("ziel/quelle/a.txt"));
 }
 

@@ -103,7 +103,9 @@ TEST_F(SessionTest, LogIsSavedWhereTheUserChoosesAndOpened) {
   Start();
   PickFolders(work.Path("quelle"), work.MakeFolder("ziel"));
   Main().Testbutclick();
+  WaitForRun();
   Main().Testbutclick();
+  WaitForRun();
 
   // Cancelled: nothing written, nothing opened.
   Main().Action("Logspeichern1")->trigger();
@@ -167,6 +169,7 @@ TEST_F(SessionTest, ABuiltScriptRunsItsJobsAndPowersOffWhenTicked) {
   EXPECT_EQ(app->script.Nummer, 2);
   session->Show();
   Main().Action("Scripdateiausfhren1")->trigger();
+  WaitForRun();
   EXPECT_EQ(work.Read("ziel1/fotos/bild.jpg"), "jpg");
   EXPECT_EQ(work.Read("ziel2/texte/brief.txt"), "txt");
   EXPECT_EQ(power.calls, 1) << "the last job carries the power-off tick";

@@ -168,6 +168,7 @@ TEST_F(SettingsDialogTest, ARunThatAdvancesTheBackupNumberShowsAndStoresIt) {
   Main().Source->OpenPath(QString::fromStdString(work.Path("quelle")));
   Main().Dest->OpenPath(QString::fromStdString(work.Path("ziel")));
   Main().Kopierenbutclick();
+  WaitForRun();
   EXPECT_TRUE(work.Exists("ziel/Backup3/quelle/a.txt"));
   EXPECT_EQ(Settings().Laufendenummer->value(), 1) << "the ring turns from 3 back to 1";
   EXPECT_NE(SettingsFileText().find("laufendenummer=1"), std::string::npos)
