@@ -11,8 +11,12 @@ ThreadedRunHost::ThreadedRunHost(RunHost& window, std::function<void()> wake)
 
 // --- The window's thread ---
 
-void ThreadedRunHost::Begin(RunState& state, MainWindowOptions& main, SettingsOptions& settings) {
+void ThreadedRunHost::Begin(RunState& state, MainWindowOptions& main, SettingsOptions& settings,
+                            const MainWindowOptions& windowMain,
+                            const SettingsOptions& windowSettings) {
   const std::lock_guard lock(mutex_);
+  windowMain_ = &windowMain;
+  windowSettings_ = &windowSettings;
   state_ = &state;
   runMain_ = &main;
   runSettings_ = &settings;
@@ -30,17 +34,18 @@ void ThreadedRunHost::Begin(RunState& state, MainWindowOptions& main, SettingsOp
 
 void ThreadedRunHost::RequestAbort() { abort_ = true; }
 
-void ThreadedRunHost::OfferOptions(const MainWindowOptions& main,
-                                   const SettingsOptions& settings) {
-  const std::lock_guard lock(mutex_);
-  offeredMain_ = main;
-  offeredSettings_ = settings;
+void ThreadedRunHost::OfferOptions() {
+  // Called with the lock held.
+  if (!windowMain_ || !windowSettings_) return;
+  offeredMain_ = *windowMain_;
+  offeredSettings_ = *windowSettings_;
   offered_.store(true, std::memory_order_release);
 }
 
 void ThreadedRunHost::Deliver() {
   std::unique_lock lock(mutex_);
   if (detached_) return;
+  OfferOptions();
   std::vector<Step> steps = std::exchange(steps_, {});
   View view = std::exchange(view_, {});
   // Taken out, so that a nested event loop of the call (a modal box) does not start
@@ -67,6 +72,8 @@ void ThreadedRunHost::Deliver() {
   if (!call) return;
   call(window_);
   lock.lock();
+  // What the call changed in the window is there at the run's next polling point.
+  OfferOptions();
   waitingDone_ = true;
   answered_.notify_all();
 }

@@ -31,14 +31,15 @@ class ThreadedRunHost : public RunHost {
   // --- On the window's thread ---
 
   // Before the run's thread starts: the run's own state and option models (copies of
-  // the window's), which take the window's changes, and the trees' selected paths.
-  void Begin(RunState& state, MainWindowOptions& main, SettingsOptions& settings);
+  // the window's models windowMain and windowSettings), which take the window's
+  // changes, and the trees' selected paths.
+  void Begin(RunState& state, MainWindowOptions& main, SettingsOptions& settings,
+             const MainWindowOptions& windowMain, const SettingsOptions& windowSettings);
   // The run stops at its next polling point.
   void RequestAbort();
-  // The window's option models now; the run takes what changed since the last offer
-  // at its next polling point.
-  void OfferOptions(const MainWindowOptions& main, const SettingsOptions& settings);
-  // Shows what is pending and carries out a call that waits.
+  // Shows what is pending and carries out a call that waits; hands the run the
+  // window's option models as they are now and after that call: the run takes what
+  // changed at its next polling point.
   void Deliver();
   // The window is going: nothing more reaches it, a waiting call returns at once (a
   // question as no).
@@ -92,6 +93,7 @@ class ThreadedRunHost : public RunHost {
   };
 
   void Queue(Call call);
+  void OfferOptions();
   void AdoptOptions();
   std::string& Selected(Side side) { return selected_[static_cast<int>(side)]; }
 
@@ -105,6 +107,8 @@ class ThreadedRunHost : public RunHost {
   Call waiting_;
   bool waitingDone_ = true;
   bool detached_ = false;
+  const MainWindowOptions* windowMain_ = nullptr;  // window's thread only
+  const SettingsOptions* windowSettings_ = nullptr;
   MainWindowOptions offeredMain_;
   SettingsOptions offeredSettings_;
 

@@ -60,7 +60,7 @@ bool RunController::Start(Job job, Done done) {
   abortRequested_ = false;
   done_ = std::move(done);
   error_.clear();
-  host_.Begin(run.state, run.main, run.settings);
+  host_.Begin(run.state, run.main, run.settings, app_.main, app_.settings);
   thread_ = std::thread([this, job = std::move(job)] {
     try {
       job(*runApp_, host_);
@@ -92,7 +92,6 @@ void RunController::TakeRunChanges() {
 
 void RunController::Tick() {
   if (!Busy()) return;
-  host_.OfferOptions(app_.main, app_.settings);
   host_.Deliver();
   window_.FlushVisibleRows();
 }

@@ -30,6 +30,9 @@ struct ThreadedFixture {
   RunState state;
   MainWindowOptions main;
   SettingsOptions settings;
+  // The window's models.
+  MainWindowOptions windowMain;
+  SettingsOptions windowSettings;
   std::mutex mutex;
   std::condition_variable woken;
   bool wake = false;
@@ -40,6 +43,8 @@ struct ThreadedFixture {
     window.selected[1] = "/ziel";
   }
 
+  void Begin() { host.Begin(state, main, settings, windowMain, windowSettings); }
+
   void Wake() {
     const std::lock_guard lock(mutex);
     wake = true;
@@ -48,7 +53,7 @@ struct ThreadedFixture {
   }
 
   void Run(const std::function<void()>& body) {
-    host.Begin(state, main, settings);
+    Begin();
     std::atomic<bool> ended{false};
     std::thread run([&] {
       body();
@@ -70,7 +75,7 @@ struct ThreadedFixture {
 
 TEST(ThreadedRunHostTest, CallsReachTheWindowInOrderOnlyWhenDelivered) {
   ThreadedFixture f;
-  f.host.Begin(f.state, f.main, f.settings);
+  f.Begin();
   // All on one thread: nothing waits, so nothing needs the window before Deliver.
   f.host.SetStatusText(0, "früher");
   f.host.ResetResults();
@@ -139,17 +144,15 @@ TEST(ThreadedRunHostTest, QuestionsWaitForTheWindowWhichFirstShowsWhatCameBefore
 
 TEST(ThreadedRunHostTest, AbortAndOptionChangesGetInOnlyAtPollingPoints) {
   ThreadedFixture f;
-  f.host.Begin(f.state, f.main, f.settings);
+  f.Begin();
   EXPECT_EQ(f.host.SelectedPath(Side::Dest), "/ziel") << "taken from the trees at the start";
 
   // The run changes its own filter; the window meanwhile ticks "Kein Ergebnisfenster"
   // and changes the backup count.
   f.main.Filter = "*.txt";
-  MainWindowOptions windowMain;
-  SettingsOptions windowSettings;
-  windowMain.Keinergebnisfenster1 = true;
-  windowSettings.Anzahlbackups = 3;
-  f.host.OfferOptions(windowMain, windowSettings);
+  f.windowMain.Keinergebnisfenster1 = true;
+  f.windowSettings.Anzahlbackups = 3;
+  f.host.Deliver();
   f.host.RequestAbort();
   EXPECT_FALSE(f.main.Keinergebnisfenster1);
   EXPECT_FALSE(f.state.AbortRequested);
@@ -168,19 +171,19 @@ TEST(ThreadedRunHostTest, AbortAndOptionChangesGetInOnlyAtPollingPoints) {
   // At the end the window gets the run's own changes, and keeps its own: here the
   // log switch it turned off after the run last looked.
   f.settings.Laufendenummer = 7;
-  windowMain.Logfileerstellen1 = false;
-  f.host.TakeRunChanges(windowMain, windowSettings);
-  EXPECT_EQ(windowMain.Filter, "*.txt");
-  EXPECT_FALSE(windowMain.Logfileerstellen1);
-  EXPECT_TRUE(windowMain.Keinergebnisfenster1);
-  EXPECT_EQ(windowSettings.Laufendenummer, 7);
-  EXPECT_EQ(windowSettings.Anzahlbackups, 3);
+  f.windowMain.Logfileerstellen1 = false;
+  f.host.TakeRunChanges(f.windowMain, f.windowSettings);
+  EXPECT_EQ(f.windowMain.Filter, "*.txt");
+  EXPECT_FALSE(f.windowMain.Logfileerstellen1);
+  EXPECT_TRUE(f.windowMain.Keinergebnisfenster1);
+  EXPECT_EQ(f.windowSettings.Laufendenummer, 7);
+  EXPECT_EQ(f.windowSettings.Anzahlbackups, 3);
 }
 
 TEST(ThreadedRunHostTest, AWindowThatWentAnswersAtOnce) {
   ThreadedFixture f;
   f.window.confirmLargeDeletions = true;
-  f.host.Begin(f.state, f.main, f.settings);
+  f.Begin();
   f.host.Detach();
   // On this thread: a call that waited for the window would never return.
   f.host.ShowError("niemand sieht das");

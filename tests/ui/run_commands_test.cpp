@@ -1,5 +1,6 @@
 // Runs from the main window: the buttons and keys, the status bar, the result rows
 // and their colours, the files on disk, aborting and closing during a run.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "engine/result_rows.h"
 #include "support/log_entries.h"
@@ -22,6 +25,7 @@
 #include "ui/main_window.h"
 #include "ui/result_model.h"
 #include "ui/result_window.h"
+#include "ui/run_controller.h"
 #include "ui/window_placement.h"
 
 namespace zw::ui::test {
@@ -201,6 +205,55 @@ TEST_F(RunCommandsTest, ClosingTheWindowDuringARunStopsItAndSavesTheState) {
   EXPECT_NE(ini.find("Source=" + work.Path("quelle")), std::string::npos) << ini;
   EXPECT_NE(ini.find("Destination=" + work.Path("ziel")), std::string::npos);
   EXPECT_NE(ini.find("filter=*.dat"), std::string::npos);
+}
+
+// The run goes on its own thread: the window's event loop keeps turning, a 0 ms
+// timer is never held up for long, however many entries the run handles.
+TEST_F(RunCommandsTest, TheWindowAnswersDuringALongRun) {
+  for (int i = 0; i < 4000; ++i) work.Write("quelle/viele/f" + std::to_string(i) + ".txt", "x");
+  StartWithTrees();
+  QElapsedTimer clock;
+  qint64 last = -1, worst = 0;
+  int turns = 0;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!session->Runs().Busy()) return;
+    const qint64 now = clock.nsecsElapsed();
+    if (last >= 0) worst = std::max(worst, now - last);
+    last = now;
+    ++turns;
+  });
+  clock.start();
+  probe.start();
+  Main().Testbutclick();
+  session->Runs().Wait();  // the window's own event loop, as a user's window has it
+  probe.stop();
+  EXPECT_EQ(Main().StatusText(0), "4003 Dateien kopiert");
+  EXPECT_GT(turns, 10) << "the event loop turned during the run";
+  EXPECT_LT(worst / 1000000, 500) << "the longest time the window did not answer, in ms";
+}
+
+// What the window changes during a run reaches it at its next polling point, and what
+// the run changes itself reaches the window at its end; neither undoes the other.
+TEST_F(RunCommandsTest, OptionsChangedDuringARunAndByItBothStay) {
+  for (int i = 0; i < 100; ++i) work.Write("quelle/f" + std::to_string(i) + ".dat", "x");
+  StartWithTrees();
+  Main().Filter->setText("  ");  // blank: the run takes every file and says so
+  DuringRun([&] {
+    if (Main().windowTitle() != "Zwilling : Kopieren....") return false;
+    Main().Action("Keinergebnisfenster1")->trigger();  // read live at the end
+    Main().Negatecheck->click();                       // taken at the start
+    return true;
+  });
+  Main().Testbutclick();
+  WaitForRun();
+  EXPECT_FALSE(Results().isVisible()) << "the tick made during the run counted";
+  EXPECT_EQ(Main().StatusText(0), "103 Dateien kopiert") << "the filter of the start";
+  EXPECT_EQ(Main().Filter->text(), "*.*");
+  EXPECT_TRUE(Main().Negatecheck->isChecked());
+  EXPECT_TRUE(app->main.Negatecheck);
+  EXPECT_TRUE(app->main.Keinergebnisfenster1);
 }
 
 TEST_F(RunCommandsTest, MissingFoldersAreReportedInAnErrorBox) {
