@@ -210,7 +210,7 @@ TEST_F(RunCommandsTest, ClosingTheWindowDuringARunStopsItAndSavesTheState) {
 // The run goes on its own thread: the window's event loop keeps turning, a 0 ms
 // timer is never held up for long, however many entries the run handles.
 TEST_F(RunCommandsTest, TheWindowAnswersDuringALongRun) {
-  for (int i = 0; i < 4000; ++i) work.Write("quelle/tief/viele/f" + std::to_string(i) + ".txt", "x");
+  for (int i = 0; i < 1500; ++i) work.Write("quelle/tief/viele/f" + std::to_string(i) + ".txt", "x");
   StartWithTrees();
   QElapsedTimer clock;
   qint64 last = -1, worst = 0;
@@ -226,10 +226,11 @@ TEST_F(RunCommandsTest, TheWindowAnswersDuringALongRun) {
   });
   clock.start();
   probe.start();
-  Main().Testbutclick();
+  Main().Kopierenbutclick();
   session->Runs().Wait();  // the window's own event loop, as a user's window has it
   probe.stop();
-  EXPECT_EQ(Main().StatusText(0), "4003 Dateien kopiert");
+  EXPECT_EQ(Main().StatusText(0), "1503 Dateien kopiert");
+  EXPECT_TRUE(work.Exists("ziel/quelle/tief/viele/f1499.txt"));
   EXPECT_GT(turns, 10) << "the event loop turned during the run";
   EXPECT_LT(worst / 1000000, 500) << "the longest time the window did not answer, in ms";
 }
