@@ -1,8 +1,11 @@
 #pragma once
 // The run commands of the main window: Kopieren (real run), Test (test run),
 // Abbrechen and Rescan. A run checks its input, captures the options, writes the
-// settings block, scans, dumps the tables, walks the source table in the copy pass,
-// runs the deletion passes, writes the summary and performs the closing steps.
+// settings block, scans, dumps the tables, then plans and executes: the copy pass
+// decides on each source entry as it reaches it and carries the decision out, each
+// deletion pass is planned when it starts and then carried out. A test run makes
+// the same plan and reports it instead. The run ends with the summary and the
+// closing steps; its outcome holds the plan (see engine/plan.h).
 #include "engine/run_context.h"
 #include "engine/run_outcome.h"
 
@@ -21,7 +24,8 @@ void Rescambutclick(RunContext& ctx);
 
 // Input check and option capture; true when the run may continue.
 bool ValidateRunInput(RunContext& ctx);
-// Copy pass, deletion passes, summary and the closing steps.
+// Copy pass, deletion passes (each planned, then carried out or in a test run
+// reported), summary and the closing steps.
 RunOutcome ExecuteRun(RunContext& ctx, bool realRun);
 
 }  // namespace zw
