@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/deletion.h"
 #include "engine/run_driver.h"
 #include "engine/run_outcome.h"
 #include "engine_fixture.h"
@@ -135,6 +136,42 @@ TEST(RunPlan, TestRunAndRealRunMakeTheSamePlan) {
     EXPECT_EQ(real.deleted, test.deleted);
     EXPECT_EQ(real.copied, test.copied);
     EXPECT_EQ(f.t.Exists("dst/orphan.txt"), c.moving);  // carried out
+  }
+}
+
+// The deletion boxes are read when each pass would start: ticked or cleared while
+// the copy pass runs, they decide which passes are planned.
+TEST(RunPlan, DeletionBoxesChangedDuringTheCopyPassDecide) {
+  struct Case {
+    const char* name;
+    bool destAtStart, destDuringCopy, sourceDuringCopy;
+    std::vector<Side> planned;
+  };
+  const std::vector<Case> cases = {
+      {"destination box ticked", false, true, false, {Side::Dest}},
+      {"destination box cleared", true, false, false, {}},
+      {"source box ticked", false, false, true, {Side::Source}},
+  };
+  for (const Case& c : cases) {
+    for (const bool realRun : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (realRun ? ", Kopieren" : ", Test"));
+      PlanFixture f;
+      f.main.Archivbit = false;
+      f.settings.Delziel = c.destAtStart;
+      f.host.onProcessEvents = [&] {
+        if (f.ctx.Copied == 0) return;
+        f.settings.Delziel = c.destDuringCopy;
+        f.settings.Delquelle = c.sourceDuringCopy;
+      };
+      const RunOutcome outcome = realRun ? Kopierenbutclick(f.ctx) : Testbutclick(f.ctx);
+      ASSERT_NE(outcome.plan, nullptr);
+      std::vector<Side> planned;
+      for (const DeletionPlan& pass : outcome.plan->deletions) planned.push_back(pass.side());
+      EXPECT_EQ(planned, c.planned);
+      EXPECT_EQ(f.Logged(DeletionTitle(Side::Dest)), c.destDuringCopy);
+      EXPECT_EQ(f.Logged(DeletionTitle(Side::Source)), c.sourceDuringCopy);
+      EXPECT_EQ(outcome.deleted, c.destDuringCopy ? 1u : 0u);  // orphan.txt
+    }
   }
 }
 
