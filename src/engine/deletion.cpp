@@ -11,6 +11,7 @@
 #include "engine/run_memory.h"
 #include "engine/target_folders.h"
 #include "engine/transfer.h"
+#include "engine/versions.h"
 
 namespace zw {
 
@@ -87,14 +88,17 @@ RowColor DeleteEntry(RunContext& ctx, Side side, std::size_t i, bool realRun) {
     if (ctx.LogOn()) ctx.log.Add("Gelöscht würde " + LogName(path));
     return RowColor::RowWouldDelete;
   }
-  const std::error_code ec = plain ? ctx.fs.DeleteFile(path, ReadOnlyFiles(ctx))
-                                   : std::make_error_code(std::errc::invalid_argument);
+  PendingVersion version;
+  std::error_code ec = plain ? KeepVersion(ctx, side, path, true, version)
+                             : std::make_error_code(std::errc::invalid_argument);
+  if (!ec) ec = ctx.fs.DeleteFile(path, ReadOnlyFiles(ctx));
   const bool ok = !ec;
   if (ctx.LogOn()) {
     ctx.log.Add(ok ? "Gelöscht wurde " + LogName(path)
                    : "Löschen von " + LogName(path) + " scheiterte");
-    if (!ok) ctx.LogError(ec);
+    if (!ok && !version.error) ctx.LogError(ec);
   }
+  SettleVersion(ctx, version, ok, path);
   if (!ok) ++ctx.Fehler;
   return ok ? RowColor::RowDeleted : RowColor::RowFailed;
 }

@@ -68,6 +68,8 @@ constexpr OptionKey<S> kSettingsKeys[] = {
     {"anzahlbackups", K::Number, &S::Anzahlbackups},
     {"laufendenummer", K::Number, &S::Laufendenummer},
     {"bigdelete", K::Boolean, &S::Bigdelete, KeyPresence::UnlessDefault},
+    {"versionen", K::Boolean, &S::Versionen, KeyPresence::UnlessDefault},
+    {"versionentage", K::Number, &S::Versionentage, KeyPresence::UnlessDefault},
 };
 
 }  // namespace

@@ -71,6 +71,8 @@ struct SettingsOptions {
   int Anzahlbackups = 0;             // "Anzahl:" whole number
   int Laufendenummer = 0;            // "Nummer:" whole number
   bool Bigdelete = true;             // "Große Löschvorgänge bestätigen"
+  bool Versionen = false;            // "Ersetzte und gelöschte Dateien aufbewahren"
+  int Versionentage = 30;            // "Tage" the kept versions stay; 0 keeps them
   // Not persisted: the number field is disabled by the backup-count rule.
   bool LaufendenummerEnabled = true;
 };

@@ -17,6 +17,7 @@
 #include "common/platform/stop_signal.h"
 #include "common/strings.h"
 #include "engine/tree_recording.h"
+#include "engine/versions.h"
 
 namespace zw {
 
@@ -174,6 +175,7 @@ void ParallelWalk::Help() {
 void ParallelWalk::Enumerate(Folder& folder, const std::string& path, bool direct) {
   try {
     folder.error = fs_.ForEachEntry(path, dosBits_, [&](const DirEntry& e) {
+      if (!folder.parent && IsVersionsFolder(e)) return;
       if (e.kind == EntryKind::Directory) {
         if (!recording_.Cancelled())
           folder.subfolders.push_back(

@@ -18,6 +18,7 @@
 #include "engine/run_host.h"
 #include "engine/run_memory.h"
 #include "engine/run_state.h"
+#include "engine/versions.h"
 #include "log/run_log.h"
 
 namespace zw {
@@ -78,6 +79,8 @@ struct RunContext {
   // The destination folders the run wrote into (relative, ending in "/") with their
   // source folders, for CarryFolderAttributes; emptied there.
   std::unordered_map<std::string, std::string> foldersWritten;
+  // The versions this run keeps of what it replaces and deletes.
+  RunVersions versions;
 
   // Refuses the run: shows message as an error and keeps it as the refusal's reason.
   // Returns false, so that a check can end with "return ctx.Refuse(...)".

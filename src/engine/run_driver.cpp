@@ -20,6 +20,7 @@
 #include "engine/selection_rules.h"
 #include "engine/table_dump.h"
 #include "engine/transfer.h"
+#include "engine/versions.h"
 
 namespace zw {
 
@@ -69,6 +70,7 @@ void WriteSettingsBlock(RunContext& ctx) {
   if (!platform::IsNative(ctx.state.DestFs)) log.Add(FileSystemLine("Ziel", ctx.state.DestFs));
   // Only when off, so that the logs of the default settings stay as they were.
   if (!s.Bigdelete) log.Add("Große Löschvorgänge bestätigen: Nein");
+  if (const auto versions = VersionsSettingsLine(ctx)) log.Add(*versions);
 }
 
 // A scan leaves out the DOS bits no option needs at that moment. Should the long log
@@ -161,6 +163,7 @@ bool CopyWouldMisleadSourceDeletion(const RunContext& ctx, bool destFound) {
 void RunPasses(RunContext& ctx, bool realRun, RunPlan& plan, RunOutcome& outcome) {
   RunState& state = ctx.state;
   ctx.foldersWritten.clear();
+  BeginVersions(ctx, realRun);
   // However the passes end, the folders written into take their sources' attributes;
   // a run that ends as planned does so before its summary line.
   struct FolderAttributesAtEnd {
@@ -217,6 +220,7 @@ void RunPasses(RunContext& ctx, bool realRun, RunPlan& plan, RunOutcome& outcome
     }
   }
   outcome.end = RunEnd::Completed;
+  PruneVersions(ctx);
   CarryFolderAttributes(ctx);
 
   const unsigned skipped = ctx.Total - ctx.Copied;
@@ -264,6 +268,7 @@ void CompleteOutcome(const RunContext& ctx, RunOutcome& outcome) {
   outcome.deleted = ctx.Deleted;
   outcome.failedClearings = ctx.state.FailedClearings;
   outcome.unreadableFolders = ctx.state.UnreadableFolders;
+  outcome.keptVersions = ctx.versions.kept;
 }
 
 // Opens the chosen folders once, so that the whole run acts beneath them and nothing

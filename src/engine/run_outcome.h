@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/versions.h"
+
 namespace zw {
 
 struct RunPlan;
@@ -46,6 +48,8 @@ struct RunOutcome {
   std::vector<std::string> unreadableFolders;
   // What the passes decided, entry by entry; null when no pass started.
   std::shared_ptr<const RunPlan> plan;
+  // The files whose old versions the run kept, for their restore.
+  std::vector<KeptVersion> keptVersions;
 
   // Ran to its end without any failure.
   bool Clean() const {

@@ -13,6 +13,7 @@
 #include "engine/run_context.h"
 #include "engine/target_folders.h"
 #include "engine/tree_recording.h"
+#include "engine/versions.h"
 
 namespace zw {
 
@@ -59,6 +60,7 @@ WalkOutcome WalkTree(platform::FileSystem& fs, std::string& path,
     if (beforeVisit) beforeVisit(path);
     const std::size_t first = nameEnds.size();
     const std::error_code ec = fs.ForEachEntry(path, dosBits, [&](const DirEntry& entry) {
+      if (top && IsVersionsFolder(entry)) return;
       if (onEntry(path, entry) && entry.kind == EntryKind::Directory) {
         names.append(entry.name);
         nameEnds.push_back(names.size());

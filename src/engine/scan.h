@@ -83,6 +83,7 @@ void DestEntryFound(RunContext& ctx, const ScanEntry& entry);
 // followed below the top.
 // Each folder that could not be read (the top one only when it exists) is appended to
 // unreadable, when given.
+// The folder of kept versions at the top of a walk is left out as if it were not there.
 WalkOutcome WalkTree(
     platform::FileSystem& fs, std::string& path,
     const std::function<void(const std::string& folder)>& beforeVisit,

@@ -10,6 +10,7 @@
 #include "engine/run_memory.h"
 #include "engine/selection_rules.h"
 #include "engine/target_folders.h"
+#include "engine/versions.h"
 
 namespace zw {
 
@@ -150,6 +151,7 @@ class Transfer {
     if (ok_ && !respelled_.empty()) Respell();
     RecordResult();
     LogResult();
+    SettleVersion(ctx_, version_, ok_, dst_);
     if (ok_ && moved_.Pending()) {
       moved_.target = dst_;  // respelt, perhaps
       pass_.moveBatch->Add(std::move(moved_), j_, table_.Size(j_));
@@ -196,9 +198,10 @@ class Transfer {
     // A further name of a source file copied already becomes a name of that copy.
     const bool severalLinks = !moving_ && (scannedAttrs_ & platform::kSeveralLinks) != 0;
     std::error_code& ec = failure_;
-    ec.clear();
-    if (!severalLinks ||
-        !pass_.hardLinks.LinkToEarlierCopy(ctx_.fs, src_, dst_, ifReadOnly, copied_, ec))
+    // Nothing is replaced without its old version kept first, when versions are kept.
+    ec = KeepVersion(ctx_, Side::Dest, dst_, false, version_);
+    if (!ec && (!severalLinks ||
+                !pass_.hardLinks.LinkToEarlierCopy(ctx_.fs, src_, dst_, ifReadOnly, copied_, ec)))
       ec = moving_ ? ctx_.fs.MoveFile(src_, dst_, ifReadOnly, pass_.moveBatch ? &moved_ : nullptr)
            : pipeline_ ? pipeline_->Copy(j_, src_, dst_, ifReadOnly, copied_)
                        : ctx_.fs.CopyFileWithVersion(src_, dst_, ifReadOnly, copied_);
@@ -229,7 +232,7 @@ class Transfer {
     ctx_.log.Add((moving_ ? "Bewegt wird " : "Kopiert wird ") + LogName(src_) + " auf " +
                  LogName(dst_));
     ctx_.log.Add(std::string("Gelungen? ") + YesNoText(ok_));
-    if (!ok_) ctx_.LogError(folderFailure_ ? folderFailure_ : failure_);
+    if (!ok_ && !version_.error) ctx_.LogError(folderFailure_ ? folderFailure_ : failure_);
   }
 
   // The archive bit is reset after a copy only, and not while the copy keeps a
@@ -302,6 +305,8 @@ class Transfer {
   platform::CopiedVersion copied_;
   // In the copy pass a move's source is removed with its batch, after a sync.
   platform::MovedSource moved_;
+  // The replaced target's old version, kept before the copy.
+  PendingVersion version_;
 };
 
 }  // namespace
