@@ -31,6 +31,8 @@ void ApplyProfile(Profile profile, SettingsOptions& s, MainWindowOptions& m) {
   s.Delquelle = v.delquelle;
   s.Delziel = v.delziel;
   s.Bigdelete = true;
+  s.Versionen = false;
+  s.Versionentage = 30;
   s.Hidden = true;
   s.ReadOnly = true;
   s.System = true;

@@ -62,6 +62,18 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
   Bigdelete->setToolTip(QStringLiteral(
       "Fragt vor dem Löschen, wenn mindestens 10 Dateien und mehr als die Hälfte einer Seite "
       "gelöscht würden; ohne Anzeige wird dann nicht gelöscht"));
+  Versionen =
+      Bind(new QCheckBox(QStringLiteral("&Ersetzte und gelöschte Dateien aufbewahren"), this),
+           &SettingsOptions::Versionen);
+  Versionen->setToolTip(QStringLiteral(
+      "Legt überschriebene und gelöschte Dateien vor dem Ändern in den Ordner "
+      ".zwilling-versionen der jeweiligen Seite, einen Unterordner je Lauf; nicht bei Ordnern "
+      "mit Datum und Backupordnern"));
+  Versionentage = new QSpinBox(this);
+  Versionentage->setRange(0, 36500);
+  Versionentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Versionentage->setToolTip(
+      QStringLiteral("So viele Tage bleiben die alten Fassungen; 0 behält sie unbegrenzt"));
   Maxminutes = new QDoubleSpinBox(this);
   Maxminutes->setRange(0, 1e7);
   Maxminutes->setDecimals(2);
@@ -115,6 +127,13 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
   grid->addWidget(Delquelle, 6, 0, 1, 2);
   grid->addWidget(Delziel, 7, 0, 1, 2);
   grid->addWidget(Bigdelete, 8, 0, 1, 2);
+  auto* days = new QHBoxLayout;
+  auto* daysLabel = new QLabel(QStringLiteral("&Tage:"), this);
+  daysLabel->setBuddy(Versionentage);
+  days->addWidget(daysLabel);
+  days->addWidget(Versionentage, 1);
+  grid->addWidget(Versionen, 9, 0);
+  grid->addLayout(days, 9, 1);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);
 
@@ -142,6 +161,10 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
       Laufendenummer->setEnabled(true);
     }
   });
+  connect(Versionentage, &QSpinBox::valueChanged, this, [this](int v) {
+    if (!loading_) settings_.Versionentage = v;
+  });
+  connect(Versionen, &QCheckBox::toggled, Versionentage, &QWidget::setEnabled);
   connect(Laufendenummer, &QSpinBox::valueChanged, this, [this](int v) {
     if (!loading_) settings_.Laufendenummer = v;
   });
@@ -153,7 +176,8 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
   const QList<QWidget*> tabOrder{
       Archvbit, Shortformat, Overwritero, Createdatefolder, Maxminutes,     Uebergeordneterorder,
       ReadOnly, System,      Hidden,      Anzahlbackups,    Laufendenummer, Delquelle,
-      Delziel,  Bigdelete,   Okbut,       Dailybackup,      Zyklischbut};
+      Delziel,  Bigdelete,   Versionen,   Versionentage,    Okbut,          Dailybackup,
+      Zyklischbut};
   for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   Anzahlbackups->installEventFilter(this);
   Laufendenummer->installEventFilter(this);
@@ -176,6 +200,9 @@ void Teinstellungsformular::LoadFromModel() {
   Delquelle->setChecked(s.Delquelle);
   Delziel->setChecked(s.Delziel);
   Bigdelete->setChecked(s.Bigdelete);
+  Versionen->setChecked(s.Versionen);
+  Versionentage->setValue(s.Versionentage);
+  Versionentage->setEnabled(s.Versionen);
   Maxminutes->setValue(s.Maxminutes);
   ReadOnly->setChecked(s.ReadOnly);
   System->setChecked(s.System);

@@ -42,6 +42,8 @@ class Teinstellungsformular : public QDialog {
   QCheckBox* Delquelle = nullptr;
   QCheckBox* Delziel = nullptr;
   QCheckBox* Bigdelete = nullptr;
+  QCheckBox* Versionen = nullptr;
+  QSpinBox* Versionentage = nullptr;
   QDoubleSpinBox* Maxminutes = nullptr;
   QCheckBox* ReadOnly = nullptr;
   QCheckBox* System = nullptr;

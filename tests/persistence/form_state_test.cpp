@@ -134,6 +134,47 @@ TEST_F(FormStateTest, TheGuardIsStoredOnlyWhenOffAndReadsOnWithoutItsKey) {
   EXPECT_FALSE(loaded.Archvbit);
 }
 
+// Kept versions are stored only when not the default (off, 30 days), after the guard;
+// a section without the keys reads off and 30, whatever the model had.
+TEST_F(FormStateTest, VersionsAreStoredOnlyWhenNotTheDefault) {
+  struct {
+    bool on;
+    int days;
+    const char* stored;  // the lines after the guard's
+  } const cases[] = {
+      {false, 30, "\r\n"},
+      {true, 30, "versionen=1\r\n\r\n"},
+      {true, 0, "versionen=1\r\nversionentage=0\r\n\r\n"},
+      {false, 7, "versionentage=7\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    SettingsOptions s;
+    s.Bigdelete = false;
+    s.Versionen = c.on;
+    s.Versionentage = c.days;
+    ASSERT_FALSE(SaveFormControls(s, File(), kSettingsDialogForm, comma));
+    const std::string ini = tree.Read("zwilling.ini");
+    const auto guard = ini.find("bigdelete=0\r\n");
+    ASSERT_NE(guard, std::string::npos) << ini;
+    EXPECT_EQ(ini.substr(guard + 13, std::string_view(c.stored).size()), c.stored) << ini;
+    SettingsOptions loaded;
+    loaded.Versionen = !c.on;
+    loaded.Versionentage = 99;
+    ASSERT_TRUE(RestoreFormControls(loaded, File(), kSettingsDialogForm, comma));
+    EXPECT_EQ(loaded.Versionen, c.on);
+    EXPECT_EQ(loaded.Versionentage, c.days);
+  }
+  tree.Write("zwilling.ini", "[Check]\r\nWroteSuccesful=1\r\n\r\n[Einstellungsformular]\r\n"
+                             "SektionVorhanden=1\r\narchvbit=0\r\n");
+  SettingsOptions older;
+  older.Versionen = true;
+  older.Versionentage = 5;
+  ASSERT_TRUE(RestoreFormControls(older, File(), kSettingsDialogForm, comma));
+  EXPECT_FALSE(older.Versionen);
+  EXPECT_EQ(older.Versionentage, 30);
+}
+
 TEST_F(FormStateTest, SectionWithoutItsMarkerIsNotLoaded) {
   tree.Write("zwilling.ini",
              "[Check]\nWroteSuccesful=1\n[Anwendungsfenster]\nfilter=*.x\nSektionVorhanden=0\n");

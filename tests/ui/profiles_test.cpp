@@ -13,6 +13,8 @@ void Scatter(SettingsOptions& s, MainWindowOptions& m) {
   s.Shortformat = false;
   s.Delquelle = s.Delziel = true;
   s.Bigdelete = false;
+  s.Versionen = true;
+  s.Versionentage = 3;
   s.ReadOnly = s.System = s.Hidden = true;
   s.Overwritero = false;
   s.Createdatefolder = true;
@@ -54,6 +56,8 @@ TEST(Profiles, SetTheirColumnAndLeaveEverythingElse) {
     EXPECT_EQ(s.Delquelle, c.delquelle);
     EXPECT_EQ(s.Delziel, c.delziel);
     EXPECT_TRUE(s.Bigdelete) << "every profile confirms large deletions";
+    EXPECT_FALSE(s.Versionen) << "no profile keeps versions";
+    EXPECT_EQ(s.Versionentage, 30);
     EXPECT_TRUE(s.Hidden && s.ReadOnly && s.System && s.Overwritero);
     EXPECT_FALSE(s.Createdatefolder);
     EXPECT_TRUE(s.Uebergeordneterorder);

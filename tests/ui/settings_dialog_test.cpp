@@ -38,6 +38,11 @@ TEST_F(SettingsDialogTest, ClosingByTheCloseBoxSavesEveryChange) {
     QTest::mouseClick(d.Delziel, Qt::LeftButton);
     EXPECT_TRUE(d.Bigdelete->isChecked()) << "large deletions are confirmed by default";
     QTest::mouseClick(d.Bigdelete, Qt::LeftButton);
+    EXPECT_FALSE(d.Versionen->isChecked()) << "versions are off by default";
+    EXPECT_FALSE(d.Versionentage->isEnabled());
+    QTest::mouseClick(d.Versionen, Qt::LeftButton);
+    EXPECT_TRUE(d.Versionentage->isEnabled());
+    d.Versionentage->setValue(14);
     d.Maxminutes->setValue(2.5);
     d.close();  // the window's close box: there is no cancel
   });
@@ -52,12 +57,15 @@ TEST_F(SettingsDialogTest, ClosingByTheCloseBoxSavesEveryChange) {
   EXPECT_NE(ini.find("delziel=1", section), std::string::npos);
   EXPECT_NE(ini.find("maxminutes=2,5", section), std::string::npos) << "German locale formats";
   EXPECT_NE(ini.find("bigdelete=0", section), std::string::npos);
+  EXPECT_NE(ini.find("versionen=1\r\nversionentage=14", section), std::string::npos);
 
   // The next start shows what was saved.
   Restart();
   EXPECT_TRUE(Settings().Delziel->isChecked());
   EXPECT_EQ(Settings().Maxminutes->value(), 2.5);
   EXPECT_FALSE(Settings().Bigdelete->isChecked());
+  EXPECT_TRUE(Settings().Versionen->isChecked());
+  EXPECT_EQ(Settings().Versionentage->value(), 14);
 }
 
 TEST_F(SettingsDialogTest, OkSavesTooAndTheDialogShowsTheModelWhenOpened) {
