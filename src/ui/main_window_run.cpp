@@ -43,6 +43,7 @@ void Tanwendungsfenster::StartRunCommand(RunOutcome (*command)(RunContext&)) {
         *outcome = command(ctx);
       },
       [this, outcome] {
+        if (results_) results_->SetKeptVersions(outcome->keptVersions, app_.fs);
         ShowRunEnd(*outcome);
         AfterRun();
       });

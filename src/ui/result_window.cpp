@@ -1,5 +1,6 @@
 #include "ui/result_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 #include "ui/result_model.h"
+#include "ui/ui_hooks.h"
 
 namespace zw::ui {
 
@@ -36,6 +38,13 @@ Tergebnisform2::Tergebnisform2(QWidget* parent) : QWidget(parent, Qt::Window) {
   liste_->horizontalHeader()->setSortIndicatorShown(false);
   connect(liste_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           &Tergebnisform2::HeaderClicked);
+  Wiederherstellen = new QAction(QStringLiteral("Alte Fassung &wiederherstellen"), liste_);
+  Wiederherstellen->setEnabled(false);
+  liste_->addAction(Wiederherstellen);
+  liste_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(Wiederherstellen, &QAction::triggered, this, &Tergebnisform2::RestoreCurrentRow);
+  connect(liste_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &Tergebnisform2::UpdateRestoreAction);
   // The design widths were made for a small 8-point font, in which a date with its
   // time just fits a date column; they grow with wider fonts so that it still does.
   const int dateWidth =
@@ -62,6 +71,56 @@ void Tergebnisform2::Resetform() {
   setWindowTitle(QStringLiteral("Zwilling - Ergebnis"));
   model_->Clear();
   liste_->horizontalHeader()->setSortIndicatorShown(false);
+  kept_.clear();
+  keptByName_.clear();
+  UpdateRestoreAction();
+}
+
+namespace {
+
+std::string KeptKey(Side side, std::string_view relative) {
+  std::string key(1, side == Side::Source ? 'Q' : 'Z');
+  key.append(relative);
+  return key;
+}
+
+}  // namespace
+
+void Tergebnisform2::SetKeptVersions(const std::vector<KeptVersion>& kept,
+                                     platform::FileSystem& fs) {
+  kept_ = kept;
+  fs_ = &fs;
+  keptByName_.clear();
+  for (std::size_t i = 0; i < kept_.size(); ++i)
+    keptByName_[KeptKey(kept_[i].side, kept_[i].relative)] = i;
+  UpdateRestoreAction();
+}
+
+const KeptVersion* Tergebnisform2::KeptVersionOfRow(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= model_->FilledRows() || model_->HasPending())
+    return nullptr;
+  const ResultRow& r = model_->Row(static_cast<std::size_t>(row));
+  if (r.color != RowColor::RowCopied && r.color != RowColor::RowDeleted) return nullptr;
+  // A deleted source file's row names no destination.
+  const auto found = r.destName.empty() ? keptByName_.find(KeptKey(Side::Source, r.sourceName))
+                                        : keptByName_.find(KeptKey(Side::Dest, r.destName));
+  return found == keptByName_.end() ? nullptr : &kept_[found->second];
+}
+
+void Tergebnisform2::UpdateRestoreAction() {
+  Wiederherstellen->setEnabled(KeptVersionOfRow(liste_->currentIndex().row()) != nullptr);
+}
+
+void Tergebnisform2::RestoreCurrentRow() {
+  const KeptVersion* kept = KeptVersionOfRow(liste_->currentIndex().row());
+  if (!kept || !fs_) return;
+  const std::string refusal = RestoreKeptVersion(*fs_, *kept);
+  if (refusal.empty())
+    ShowMessage(this, MessageKind::Information,
+                QStringLiteral("Alte Fassung wiederhergestellt: ") +
+                    QString::fromStdString(kept->path));
+  else
+    ShowMessage(this, MessageKind::Error, QString::fromStdString(refusal));
 }
 
 void Tergebnisform2::SetFormat(const FormatSettings& format) { model_->SetFormat(format); }

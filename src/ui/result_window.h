@@ -3,10 +3,15 @@
 // Emptied and hidden at the start of every run, shown at its end; closing it only
 // hides it.
 #include <QWidget>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/format_settings.h"
 #include "engine/run_host.h"
+#include "engine/versions.h"
 
+class QAction;
 class QTableView;
 
 namespace zw::ui {
@@ -41,8 +46,19 @@ class Tergebnisform2 : public QWidget {
   // the window's width.
   void FitColumns();
 
+  // The versions the last run kept, for the rows' "Alte Fassung wiederherstellen",
+  // which puts them back through fs.
+  void SetKeptVersions(const std::vector<KeptVersion>& kept, platform::FileSystem& fs);
+  // The kept version of the row shown at position row, or null.
+  const KeptVersion* KeptVersionOfRow(int row) const;
+  // Puts back the kept version of the current row; a message box tells how it went.
+  void RestoreCurrentRow();
+
   ResultModel& Model() { return *model_; }
   QTableView* Liste() const { return liste_; }
+  // "Alte Fassung wiederherstellen" in the list's context menu, enabled on a row
+  // whose file the run replaced or deleted.
+  QAction* Wiederherstellen = nullptr;
 
  signals:
   // The user closed (hid) the window: time to save its position and column widths.
@@ -52,9 +68,14 @@ class Tergebnisform2 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void UpdateRestoreAction();
+
   ResultModel* model_;
   QTableView* liste_;
   double scale_ = 1;
+  std::vector<KeptVersion> kept_;
+  std::unordered_map<std::string, std::size_t> keptByName_;  // side letter + relative path
+  platform::FileSystem* fs_ = nullptr;
 };
 
 }  // namespace zw::ui
