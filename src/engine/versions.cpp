@@ -22,8 +22,17 @@ std::string RunFolderName(DateTime time) {
   return name;
 }
 
-const std::string& RootOf(const RunContext& ctx, Side side) {
+// The root the table paths of side are relative to.
+const std::string& TableRootOf(const RunContext& ctx, Side side) {
   return side == Side::Source ? ctx.state.SourceRoot : ctx.state.DestRoot;
+}
+
+// The root whose versions folder keeps the side's files: the chosen source folder
+// (the table root is its parent when the parent folder is created), the destination
+// root with its date or backup folder.
+std::string RootOf(const RunContext& ctx, Side side) {
+  if (side == Side::Dest) return ctx.state.DestRoot;
+  return ctx.sourcepfad.empty() ? std::string() : IncludeTrailingChar(ctx.sourcepfad, '/');
 }
 
 // The run's folder name: the time of its first kept file; a second run within the
@@ -138,10 +147,14 @@ std::error_code KeepVersion(RunContext& ctx, Side side, const std::string& path,
                             PendingVersion& pending) {
   pending = {};
   if (!ctx.versions.active || !ctx.fs.FileExists(path)) return {};
-  const std::string& root = RootOf(ctx, side);
+  const std::string root = RootOf(ctx, side);
   pending.side = side;
   pending.path = path;
   pending.deleting = deleting;
+  if (root.empty() || !path.starts_with(root)) {
+    pending.version = path;
+    return pending.error = std::make_error_code(std::errc::invalid_argument);
+  }
   pending.version = VersionsFolderOf(root) + RunFolder(ctx) + "/" + path.substr(root.size());
   pending.error = LinkOrCopy(ctx.fs, path, pending.version);
   // Gone meanwhile: nothing to keep, and the change finds nothing either.
@@ -166,7 +179,7 @@ void SettleVersion(RunContext& ctx, PendingVersion& pending, bool changed,
   KeptVersion kept;
   kept.side = pending.side;
   kept.path = path;
-  kept.relative = pending.path.substr(RootOf(ctx, pending.side).size());
+  kept.relative = pending.path.substr(TableRootOf(ctx, pending.side).size());
   kept.version = std::move(pending.version);
   kept.deleted = pending.deleting;
   if (!kept.deleted) (void)ctx.fs.StampOf(path, kept.left);
@@ -178,8 +191,8 @@ void PruneVersions(RunContext& ctx) {
   const int days = ctx.settings.Versionentage;
   if (!ctx.versions.active || days <= 0) return;
   const DateTime oldest = ctx.now() - days;
-  PruneSide(ctx, ctx.state.SourceRoot, oldest);
-  PruneSide(ctx, ctx.state.DestRoot, oldest);
+  PruneSide(ctx, RootOf(ctx, Side::Source), oldest);
+  PruneSide(ctx, RootOf(ctx, Side::Dest), oldest);
 }
 
 std::optional<std::string> VersionsSettingsLine(const RunContext& ctx) {

@@ -42,6 +42,7 @@
 #include "ui/settings_dialog.h"
 #include "ui/shortcuts_dialog.h"
 #include "ui/ui_hooks.h"
+#include "ui/versions_dialog.h"
 
 namespace zw::ui {
 
@@ -484,6 +485,13 @@ void Tanwendungsfenster::Beenden1Click() { close(); }
 
 void Tanwendungsfenster::Ergebnisfenster1Click() {
   if (results_) results_->Present();
+}
+
+void Tanwendungsfenster::AlteFassungen1Click() {
+  const QString dest = Dest->SelectedPath();
+  if (dest.isEmpty())
+    return ShowMessage(this, MessageKind::Error, QStringLiteral("Zielverzeichnis nicht angegeben !"));
+  ShowVersions(this, app_.fs, dest.toStdString(), app_.format);
 }
 
 void Tanwendungsfenster::Editoraufrufen1Click() { app_.state.AbortRequested = false; }

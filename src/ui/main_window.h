@@ -116,6 +116,8 @@ class Tanwendungsfenster : public QMainWindow {
   void Neueversionholen1Click();
   // Shows the result window of the last run again.
   void Ergebnisfenster1Click();
+  // The versions kept in the chosen destination folder.
+  void AlteFassungen1Click();
 
   // A menu item by its design name ("Kopieren1", "Shutdownmnu", ...).
   QAction* Action(const QString& name) const;

@@ -130,10 +130,12 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
   auto* days = new QHBoxLayout;
   auto* daysLabel = new QLabel(QStringLiteral("&Tage:"), this);
   daysLabel->setBuddy(Versionentage);
+  days->addSpacing(20);
   days->addWidget(daysLabel);
-  days->addWidget(Versionentage, 1);
-  grid->addWidget(Versionen, 9, 0);
-  grid->addLayout(days, 9, 1);
+  days->addWidget(Versionentage);
+  days->addStretch(1);
+  grid->addWidget(Versionen, 9, 0, 1, 2);
+  grid->addLayout(days, 10, 0, 1, 2);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);
 
@@ -147,7 +149,7 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
   layout->addLayout(grid);
   layout->addStretch(1);
   layout->addLayout(buttons);
-  resize(435, 323);
+  resize(435, 380);
 
   connect(Maxminutes, &QDoubleSpinBox::valueChanged, this, [this](double v) {
     if (!loading_) settings_.Maxminutes = v;

@@ -118,6 +118,28 @@ TEST(Versions, TheVersionsFolderIsNoPartOfEitherSide) {
   EXPECT_FALSE(f.t.Exists("dst/.zwilling-versionen/2024-05-20 080000"));
 }
 
+// A source file is kept in the chosen source folder, also when the run creates the
+// parent folder in the destination (the source's table root is then its parent).
+TEST(Versions, KeepsSourceFilesInTheChosenSourceFolder) {
+  VersionsFixture f;
+  f.settings.Uebergeordneterorder = true;
+  f.settings.Delziel = false;
+  f.settings.Delquelle = true;
+  f.main.Archivbit = false;
+  f.main.Auswahl = 1;  // only files the destination holds
+  f.t.Write("src/s.txt", "nur in der Quelle", kOld);
+  f.t.Write("dst/src/d/a.txt", "alt", kOld);
+  const RunOutcome outcome = Kopierenbutclick(f.ctx);
+  ASSERT_TRUE(outcome.Clean());
+  EXPECT_FALSE(f.t.Exists("src/s.txt"));
+  EXPECT_EQ(f.t.Read("src/.zwilling-versionen/2024-06-01 120000/s.txt"), "nur in der Quelle");
+  EXPECT_FALSE(f.t.Exists(".zwilling-versionen"));
+  ASSERT_EQ(outcome.keptVersions.size(), 2u);
+  EXPECT_EQ(outcome.keptVersions[0].relative, "src/d/a.txt");
+  EXPECT_EQ(outcome.keptVersions[1].side, Side::Source);
+  EXPECT_EQ(outcome.keptVersions[1].relative, "src/s.txt");
+}
+
 // A side that holds nothing but kept versions is empty for the guards of the
 // deletion passes and of the copy pass.
 TEST(Versions, KeptVersionsAreNoContentForTheEmptySideGuards) {

@@ -84,6 +84,7 @@ TEST_F(MainWindowTest, MenuHasEveryItemWithItsCaptionShortcutAndTick) {
       {"&Bearbeiten", "Jobanhngen1", "&Job anhängen", "Ctrl+A", false, true},
       {"&Bearbeiten", "Scripdateiausfhren1", "&Scripdatei ausführen", "Ctrl+R", false, true},
       {"&Bearbeiten", "Ergebnisfenster1", "E&rgebnisfenster anzeigen", "", false, true},
+      {"&Bearbeiten", "AlteFassungen1", "Alte &Fassungen…", "", false, true},
       {"&Einstellungen", "Einstellungenmnu", "Globale Einstellungen...", "Ctrl+E", false, true},
       {"&Einstellungen", "Netzerklaufwerk1", "Netzerklaufwerk....", "", false, true},
       {"&Einstellungen", "Fenstertauschen", "Quell- und Zielpfade ver&tauschen", "", false, true},

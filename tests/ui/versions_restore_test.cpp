@@ -1,14 +1,18 @@
 // "Alte Fassung wiederherstellen" in the result window's context menu, after a real
 // run that kept the versions of what it replaced and deleted.
 #include <QAction>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "ui/desktop_fixture.h"
 #include "ui/main_window.h"
 #include "ui/result_model.h"
 #include "ui/result_window.h"
+#include "ui/versions_dialog.h"
 
 namespace zw::ui::test {
 namespace {
@@ -79,6 +83,46 @@ TEST_F(VersionsRestoreTest, TheContextMenuPutsBackWhatTheRunReplacedOrDeleted) {
   results.Wiederherstellen->trigger();
   EXPECT_EQ(messages.back().kind, MessageKind::Information);
   EXPECT_EQ(work.Read("ziel/quelle/a.txt"), "anders");
+}
+
+// The versions view lists the runs newest first with their files as a tree; a chosen
+// folder restores every file in it, after the question, and what it replaces is kept.
+TEST_F(VersionsRestoreTest, TheVersionsViewRestoresAFolderOfARun) {
+  work.Write("ziel/.zwilling-versionen/2024-05-01 120000/fotos/a.jpg", "a alt");
+  work.Write("ziel/.zwilling-versionen/2024-05-01 120000/fotos/b.jpg", "b alt");
+  work.Write("ziel/.zwilling-versionen/2024-05-01 120000/brief.txt", "brief alt");
+  work.Write("ziel/.zwilling-versionen/2024-06-01 083000/brief.txt", "brief mittel");
+  work.Write("ziel/fotos/a.jpg", "a jetzt");
+  Start();
+  VersionsDialog dialog(platform::RealFileSystem(), work.Path("ziel"), app->format);
+  ASSERT_EQ(dialog.Laeufe->count(), 2);
+  EXPECT_TRUE(dialog.Laeufe->item(0)->text().startsWith("01.06.2024 08:30:00"))
+      << dialog.Laeufe->item(0)->text().toStdString();
+  EXPECT_EQ(dialog.Laeufe->currentRow(), 0);
+  EXPECT_EQ(dialog.Dateien->topLevelItemCount(), 1);
+
+  dialog.Laeufe->setCurrentRow(1);
+  ASSERT_EQ(dialog.Dateien->topLevelItemCount(), 2);
+  QTreeWidgetItem* fotos = dialog.Dateien->findItems("fotos/", Qt::MatchExactly).value(0);
+  ASSERT_NE(fotos, nullptr);
+  EXPECT_EQ(fotos->childCount(), 2);
+  EXPECT_FALSE(dialog.Wiederherstellen->isEnabled());
+  fotos->setSelected(true);
+  EXPECT_TRUE(dialog.Wiederherstellen->isEnabled());
+  EXPECT_EQ(dialog.ChosenFiles(), (std::vector<std::string>{"fotos/a.jpg", "fotos/b.jpg"}));
+
+  answerYes = false;
+  QTest::mouseClick(dialog.Wiederherstellen, Qt::LeftButton);
+  EXPECT_EQ(work.Read("ziel/fotos/a.jpg"), "a jetzt") << "no means no";
+  answerYes = true;
+  QTest::mouseClick(dialog.Wiederherstellen, Qt::LeftButton);
+  EXPECT_EQ(work.Read("ziel/fotos/a.jpg"), "a alt");
+  EXPECT_EQ(work.Read("ziel/fotos/b.jpg"), "b alt");
+  EXPECT_FALSE(work.Exists("ziel/brief.txt"));
+  EXPECT_EQ(messages.back().kind, MessageKind::Information);
+  // The replaced a.jpg is now the newest run, and the view still shows the chosen one.
+  ASSERT_EQ(dialog.Laeufe->count(), 3);
+  EXPECT_EQ(dialog.Laeufe->currentRow(), 2);
 }
 
 }  // namespace
