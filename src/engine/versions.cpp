@@ -261,7 +261,9 @@ std::vector<std::string> RestoreFromRun(platform::FileSystem& fs, const std::str
         for (int n = 2; fs.FolderExists(VersionsFolderOf(base) + keep); ++n)
           keep = RunFolderName(now) + " (" + std::to_string(n) + ")";
       }
-      ec = LinkOrCopy(fs, path, VersionsFolderOf(base) + keep + "/" + relative);
+      std::string version = VersionsFolderOf(base);
+      version.append(keep).append("/").append(relative);
+      ec = LinkOrCopy(fs, path, version);
     }
     if (!ec) ec = fs.CreateFolders(FolderOf(path));
     if (!ec) ec = fs.CopyFile(from + relative, path, platform::IfReadOnly::Proceed);
