@@ -216,8 +216,9 @@ std::string RestoreKeptVersion(platform::FileSystem& fs, const KeptVersion& kept
   }
   std::error_code ec = fs.CreateFolders(FolderOf(kept.path));
   if (!ec) ec = fs.CopyFile(kept.version, kept.path, platform::IfReadOnly::Proceed);
-  if (ec) return "Die alte Fassung konnte nicht wiederhergestellt werden: " + kept.path + "\n" +
-                 ErrorLine(ec);
+  if (ec)
+    return "Die alte Fassung konnte nicht wiederhergestellt werden: " + kept.path + "\n" +
+           ErrorLine(ec);
   return {};
 }
 
@@ -226,8 +227,7 @@ std::vector<VersionRun> ListVersionRuns(platform::FileSystem& fs, const std::str
   const std::string folder = VersionsFolderOf(root);
   (void)fs.ForEachEntry(folder, platform::DosBits::Skip, [&](const DirEntry& e) {
     if (e.kind != EntryKind::Directory) return;
-    if (const auto time = RunFolderTime(e.name))
-      runs.push_back({std::string(e.name), *time, {}});
+    if (const auto time = RunFolderTime(e.name)) runs.push_back({std::string(e.name), *time, {}});
   });
   std::sort(runs.begin(), runs.end(), [](const VersionRun& a, const VersionRun& b) {
     return a.time != b.time ? a.time > b.time : a.name > b.name;

@@ -40,7 +40,7 @@ struct KeptVersion {
 
 // The run's use of versions, in the run context.
 struct RunVersions {
-  bool active = false;  // this run keeps versions
+  bool active = false;    // this run keeps versions
   std::string runFolder;  // the run's folder name, chosen at its first kept file
   std::vector<KeptVersion> kept;
 };
@@ -67,8 +67,7 @@ std::error_code KeepVersion(RunContext& ctx, Side side, const std::string& path,
 // After the change: done, the version is logged and recorded (path is where the
 // replacing file ended up); failed, the version is removed again. A failure to keep
 // is logged with its reason.
-void SettleVersion(RunContext& ctx, PendingVersion& pending, bool changed,
-                   const std::string& path);
+void SettleVersion(RunContext& ctx, PendingVersion& pending, bool changed, const std::string& path);
 
 // Removes the run folders older than the days set, on both sides (0 keeps them);
 // a real run's last step.

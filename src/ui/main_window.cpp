@@ -125,8 +125,7 @@ Tanwendungsfenster::Tanwendungsfenster(Application& app, QWidget* parent)
 }
 
 void Tanwendungsfenster::Attach(Tergebnisform2* results, Teinstellungsformular* settings,
-                                RunHost* host, platform::PowerControl* power,
-                                RunController* runs) {
+                                RunHost* host, platform::PowerControl* power, RunController* runs) {
   results_ = results;
   runs_ = runs;
   settings_ = settings;
@@ -490,7 +489,8 @@ void Tanwendungsfenster::Ergebnisfenster1Click() {
 void Tanwendungsfenster::AlteFassungen1Click() {
   const QString dest = Dest->SelectedPath();
   if (dest.isEmpty())
-    return ShowMessage(this, MessageKind::Error, QStringLiteral("Zielverzeichnis nicht angegeben !"));
+    return ShowMessage(this, MessageKind::Error,
+                       QStringLiteral("Zielverzeichnis nicht angegeben !"));
   ShowVersions(this, app_.fs, dest.toStdString(), app_.format);
 }
 

@@ -116,9 +116,9 @@ void Tergebnisform2::RestoreCurrentRow() {
   if (!kept || !fs_) return;
   const std::string refusal = RestoreKeptVersion(*fs_, *kept);
   if (refusal.empty())
-    ShowMessage(this, MessageKind::Information,
-                QStringLiteral("Alte Fassung wiederhergestellt: ") +
-                    QString::fromStdString(kept->path));
+    ShowMessage(
+        this, MessageKind::Information,
+        QStringLiteral("Alte Fassung wiederhergestellt: ") + QString::fromStdString(kept->path));
   else
     ShowMessage(this, MessageKind::Error, QString::fromStdString(refusal));
 }

@@ -176,9 +176,9 @@ Teinstellungsformular::Teinstellungsformular(SettingsOptions& settings, MainWind
   connect(this, &QDialog::finished, this, &Teinstellungsformular::closed);
   // Tab goes down the left column, then the right one, then the buttons.
   const QList<QWidget*> tabOrder{
-      Archvbit, Shortformat, Overwritero, Createdatefolder, Maxminutes,     Uebergeordneterorder,
-      ReadOnly, System,      Hidden,      Anzahlbackups,    Laufendenummer, Delquelle,
-      Delziel,  Bigdelete,   Versionen,   Versionentage,    Okbut,          Dailybackup,
+      Archvbit,   Shortformat, Overwritero, Createdatefolder, Maxminutes,     Uebergeordneterorder,
+      ReadOnly,   System,      Hidden,      Anzahlbackups,    Laufendenummer, Delquelle,
+      Delziel,    Bigdelete,   Versionen,   Versionentage,    Okbut,          Dailybackup,
       Zyklischbut};
   for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   Anzahlbackups->installEventFilter(this);

@@ -18,7 +18,7 @@ namespace zw::ui {
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;    // a file's path below the run folder
+constexpr int kPathRole = Qt::UserRole;        // a file's path below the run folder
 constexpr int kFolderRole = Qt::UserRole + 1;  // a folder's path below it, ending in "/"
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -31,7 +31,8 @@ QTreeWidgetItem* FolderItem(QTreeWidget* tree, std::map<std::string, QTreeWidget
   const std::size_t slash = prefix.rfind('/', prefix.size() - 2);
   const std::string parentPrefix = slash == std::string::npos ? "" : prefix.substr(0, slash + 1);
   QTreeWidgetItem* parent = FolderItem(tree, folders, parentPrefix);
-  const std::string name = prefix.substr(parentPrefix.size(), prefix.size() - parentPrefix.size() - 1);
+  const std::string name =
+      prefix.substr(parentPrefix.size(), prefix.size() - parentPrefix.size() - 1);
   auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
   item->setText(0, Q(name) + QLatin1Char('/'));
   item->setData(0, kFolderRole, Q(prefix));

@@ -124,8 +124,9 @@ TEST_F(FormStateTest, TheGuardIsStoredOnlyWhenOffAndReadsOnWithoutItsKey) {
   EXPECT_TRUE(loaded.Bigdelete);
 
   // An older file: every other key keeps its value when absent, this one does not.
-  tree.Write("zwilling.ini", "[Check]\r\nWroteSuccesful=1\r\n\r\n[Einstellungsformular]\r\n"
-                             "SektionVorhanden=1\r\narchvbit=0\r\n");
+  tree.Write("zwilling.ini",
+             "[Check]\r\nWroteSuccesful=1\r\n\r\n[Einstellungsformular]\r\n"
+             "SektionVorhanden=1\r\narchvbit=0\r\n");
   loaded.Bigdelete = false;
   loaded.Delziel = true;
   ASSERT_TRUE(RestoreFormControls(loaded, File(), kSettingsDialogForm, comma));
@@ -165,8 +166,9 @@ TEST_F(FormStateTest, VersionsAreStoredOnlyWhenNotTheDefault) {
     EXPECT_EQ(loaded.Versionen, c.on);
     EXPECT_EQ(loaded.Versionentage, c.days);
   }
-  tree.Write("zwilling.ini", "[Check]\r\nWroteSuccesful=1\r\n\r\n[Einstellungsformular]\r\n"
-                             "SektionVorhanden=1\r\narchvbit=0\r\n");
+  tree.Write("zwilling.ini",
+             "[Check]\r\nWroteSuccesful=1\r\n\r\n[Einstellungsformular]\r\n"
+             "SektionVorhanden=1\r\narchvbit=0\r\n");
   SettingsOptions older;
   older.Versionen = true;
   older.Versionentage = 5;

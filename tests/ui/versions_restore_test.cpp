@@ -33,6 +33,7 @@ TEST_F(VersionsRestoreTest, TheContextMenuPutsBackWhatTheRunReplacedOrDeleted) {
   ClickFolder(Main().Source, work.Path("quelle"));
   ClickFolder(Main().Dest, work.Path("ziel"));
   QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  WaitForRun();
   ASSERT_EQ(work.Read("ziel/quelle/a.txt"), "neu");
   ASSERT_FALSE(work.Exists("ziel/quelle/waise.txt"));
 
@@ -78,6 +79,7 @@ TEST_F(VersionsRestoreTest, TheContextMenuPutsBackWhatTheRunReplacedOrDeleted) {
   // A second run replaces a.txt again; its row restores the content before it.
   work.Write("quelle/a.txt", "neuer", 1700001000);
   QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  WaitForRun();
   ASSERT_EQ(work.Read("ziel/quelle/a.txt"), "neuer");
   ASSERT_TRUE(choose(rowOf("quelle/a.txt", RowColor::RowCopied)));
   results.Wiederherstellen->trigger();
