@@ -9,11 +9,12 @@ set(ZW_CONTACT_ADDRESS "zwilling@haselwerk.de" CACHE STRING "Mail address of the
 # only says so.
 option(ZW_DISTRIBUTION_BUILD "Updates come through the package manager" OFF)
 set(ZW_UPDATE_USER_AGENT "" CACHE STRING "User-Agent sent by the update check (empty: Zwilling/<version> (Haselwerk))")
-set(zw_user_agent "${ZW_UPDATE_USER_AGENT}")
-if(zw_user_agent STREQUAL "")
-  set(zw_user_agent "Zwilling/${PROJECT_VERSION} (Haselwerk)")
+set(zw_distribution_build 0)
+if(ZW_DISTRIBUTION_BUILD)
+  set(zw_distribution_build 1)
 endif()
-target_compile_definitions(zw_ui PRIVATE
+# Known to update_settings.cpp alone, so a changed address recompiles that one file.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/ui/update_settings.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   ZW_HOMEPAGE_URL="${ZW_HOMEPAGE_URL}" ZW_UPDATE_BASE_URL="${ZW_UPDATE_BASE_URL}"
   ZW_CONTACT_NAME="${ZW_CONTACT_NAME}" ZW_CONTACT_ADDRESS="${ZW_CONTACT_ADDRESS}"
-  ZW_UPDATE_USER_AGENT="${zw_user_agent}" ZW_DISTRIBUTION_BUILD=$<BOOL:${ZW_DISTRIBUTION_BUILD}>)
+  ZW_UPDATE_USER_AGENT="${ZW_UPDATE_USER_AGENT}" ZW_DISTRIBUTION_BUILD=${zw_distribution_build})

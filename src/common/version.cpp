@@ -45,6 +45,8 @@ double VersionNumber(const ProgramVersion& v) {
   return value;
 }
 
+std::string_view CompiledVersion() { return ZW_VERSION; }
+
 bool GetVersionString(std::string& text) {
   const auto v = ParseProgramVersion(ZW_VERSION, ZW_BUILD_NUMBER);
   if (v) text = VersionString(*v);

@@ -22,6 +22,9 @@ std::string VersionString(const ProgramVersion& version);
 // ParseServerVersion of the same number written with a comma.
 double VersionNumber(const ProgramVersion& version);
 
+// The version text the build compiled in ("3.2.1"), as it was given.
+std::string_view CompiledVersion();
+
 // The running program's version; false (text or number unchanged) when the
 // compiled-in version cannot be read.
 bool GetVersionString(std::string& text);

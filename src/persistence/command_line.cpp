@@ -95,7 +95,7 @@ std::optional<std::string> InformationOptionText(int argc, const char* const* ar
   if (option == "--help" || option == "-h") return std::string(kUsage);
   if (option != "--version") return std::nullopt;
   std::string version;
-  if (!GetVersionString(version)) version = ZW_VERSION;
+  if (!GetVersionString(version)) version = CompiledVersion();
   return "Zwilling " + version +
          "\nLizenz GPLv3+: GNU GPL Version 3 oder neuer <https://gnu.org/licenses/gpl.html>.\n"
          "Dies ist freie Software: Sie dürfen sie ändern und weitergeben.\n"
