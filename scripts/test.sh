@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds Zwilling and runs every test: built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the engine and common tests with ThreadSanitizer,
-# the fuzz targets for a bounded time, clang-tidy over the tree, then the normal
-# build (warnings are errors), whose test summary comes last. Each step ends with
-# the time it took. ZW_SKIP_SANITIZERS, ZW_SKIP_TSAN, ZW_SKIP_FUZZ, ZW_SKIP_TIDY=1
-# leave a step out; ZW_JOBS sets the parallel jobs (default: all cores).
+# the fuzz targets for a bounded time, the layout check (clang-format), clang-tidy
+# over the tree, then the normal build (warnings are errors), whose test summary
+# comes last. Each step ends with the time it took. ZW_SKIP_SANITIZERS,
+# ZW_SKIP_TSAN, ZW_SKIP_FUZZ, ZW_SKIP_FORMAT, ZW_SKIP_TIDY=1 leave a step out; ZW_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/install-deps.sh" build test
@@ -51,6 +51,10 @@ fi
 if [ "${ZW_SKIP_FUZZ:-0}" != 1 ]; then
   step "Fuzz targets"
   "$here/scripts/fuzz.sh"
+fi
+if [ "${ZW_SKIP_FORMAT:-0}" != 1 ]; then
+  step "Layout (clang-format)"
+  "$here/scripts/check-format.sh"
 fi
 if [ "${ZW_SKIP_TIDY:-0}" != 1 ]; then
   # Over the compile commands of the normal build, which is configured here first.
