@@ -29,7 +29,7 @@ if [[ ! -x "$driver" ]]; then
   driver=$work/scan_bench
   c++ -O2 -std=c++20 -I"$root/src" "$here/scan_bench.cpp" \
     "$build/libzw_engine.a" "$build/libzw_common.a" \
-    $(pkg-config --libs libutf8proc libsystemd) -o "$driver"
+    $(pkg-config --libs libutf8proc) -pthread -o "$driver"
 fi
 
 if [[ ! -d "$work/src" ]]; then

@@ -40,13 +40,13 @@ if [ "${ZW_SKIP_SANITIZERS:-0}" != 1 ]; then
 fi
 if [ "${ZW_SKIP_TSAN:-0}" != 1 ]; then
   # The engine and the platform layer are where threads run (the concurrent scan,
-  # the copy pipeline, parallel_for); the GUI is not built. The GVfs tests are left
-  # out: GLib is not instrumented, and its own D-Bus thread then reports races that
-  # are none.
+  # the copy pipeline, parallel_for); the GUI is not built. The platform services'
+  # tests (GVfs) are not among them: GLib is not instrumented, and its own D-Bus
+  # thread then reports races that are none.
   step "Engine and common tests with ThreadSanitizer"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     run_suite "$here/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZW_TSAN=ON -DZW_GUI=OFF \
-    --targets test_engine test_common --labels '^(engine|common)$' --exclude '^Gvfs'
+    --targets test_engine test_common --labels '^(engine|common)$'
 fi
 if [ "${ZW_SKIP_FUZZ:-0}" != 1 ]; then
   step "Fuzz targets"

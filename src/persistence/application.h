@@ -15,7 +15,7 @@
 #include "common/date_time.h"
 #include "common/format_settings.h"
 #include "common/platform/file_system.h"
-#include "common/platform/notifications.h"
+#include "common/platform/services/notifications.h"
 #include "engine/folder_trees.h"
 #include "engine/options.h"
 #include "engine/run_context.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/notifications.h"
-#include "common/platform/power.h"
+#include "common/platform/services/notifications.h"
+#include "common/platform/services/power.h"
 #include "engine/run_host.h"
 #include "persistence/application.h"
 

@@ -11,7 +11,7 @@
 
 #include "common/error_text.h"
 #include "common/platform/file_system.h"
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 #include "common/platform/stop_signal.h"
 #include "common/version.h"
 #include "persistence/backup_number_rules.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "common/platform/power.h"
+#include "common/platform/services/power.h"
 #include "engine/run_host.h"
 #include "persistence/application.h"
 #include "persistence/credential_store.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/file_io.h"
-#include "common/platform/desktop_tools.h"
+#include "common/platform/services/desktop_tools.h"
 #include "common/strings.h"
 #include "persistence/desktop_entries.h"
 #include "persistence/ini_file.h"

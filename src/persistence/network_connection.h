@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 #include "persistence/credential_store.h"
 #include "persistence/form_state.h"
 #include "persistence/network_options.h"

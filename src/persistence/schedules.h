@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/user_manager.h"
+#include "common/platform/services/user_manager.h"
 #include "persistence/unit_files.h"
 
 namespace zw {

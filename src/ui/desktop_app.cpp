@@ -4,9 +4,9 @@
 #include <QIcon>
 
 #include "common/platform/file_system.h"
-#include "common/platform/network_drive.h"
-#include "common/platform/notifications.h"
-#include "common/platform/power.h"
+#include "common/platform/services/network_drive.h"
+#include "common/platform/services/notifications.h"
+#include "common/platform/services/power.h"
 #include "persistence/application.h"
 #include "persistence/desktop_entries.h"
 #include "persistence/settings_paths.h"

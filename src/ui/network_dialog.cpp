@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 #include "persistence/network_connection.h"
 #include "ui/ui_hooks.h"
 

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "common/platform/desktop_tools.h"
+#include "common/platform/services/desktop_tools.h"
 #include "ui/ui_hooks.h"
 
 namespace zw::ui {

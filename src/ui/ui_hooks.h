@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "common/platform/volumes.h"
+#include "common/platform/services/volumes.h"
 
 class QWidget;
 

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "common/file_io.h"
-#include "common/platform/desktop_tools.h"
+#include "common/platform/services/desktop_tools.h"
 #include "persistence/desktop_entries.h"
 #include "support/child_process.h"
 #include "support/job_script.h"

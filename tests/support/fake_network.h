@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 #include "persistence/credential_store.h"
 
 namespace zw::test {

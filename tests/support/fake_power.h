@@ -1,6 +1,6 @@
 #pragma once
 // A power control that only counts the requests: no test ever powers off.
-#include "common/platform/power.h"
+#include "common/platform/services/power.h"
 
 namespace zw::test {
 

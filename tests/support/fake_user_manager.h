@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/user_manager.h"
+#include "common/platform/services/user_manager.h"
 
 namespace zw::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/power.h"
+#include "common/platform/services/power.h"
 #include "persistence/application.h"
 #include "support/fake_network.h"
 #include "support/fake_power.h"

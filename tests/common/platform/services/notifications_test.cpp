@@ -1,5 +1,5 @@
 // Without a session bus a notification is nothing, at once.
-#include "common/platform/notifications.h"
+#include "common/platform/services/notifications.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "common/platform/user_manager.h"
+#include "common/platform/services/user_manager.h"
 
 extern char** environ;
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/platform/gvfs_network_drive.h"
+#include "common/platform/services/gvfs_network_drive.h"
 
-#include "common/platform/drive_users.h"
+#include "common/platform/services/drive_users.h"
 
 namespace zw::platform {
 

@@ -1,5 +1,5 @@
 // The users of the drive letters, counted in files beside the letters' links.
-#include "common/platform/drive_users.h"
+#include "common/platform/services/drive_users.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 
 namespace zw::platform {
 

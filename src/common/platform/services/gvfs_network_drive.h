@@ -4,7 +4,7 @@
 #include <chrono>
 #include <memory>
 
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 
 namespace zw::platform {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "common/platform/gvfs_network_drive.h"
+#include "common/platform/services/gvfs_network_drive.h"
 #include "support/network_session.h"
 
 namespace zw::platform {

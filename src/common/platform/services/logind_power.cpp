@@ -1,7 +1,7 @@
 // Power-off through systemd-logind on the system bus: no shell, no command line.
 #include <systemd/sd-bus.h>
 
-#include "common/platform/power.h"
+#include "common/platform/services/power.h"
 
 namespace zw::platform {
 

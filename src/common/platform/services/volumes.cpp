@@ -1,4 +1,4 @@
-#include "common/platform/volumes.h"
+#include "common/platform/services/volumes.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/platform/mount_info.h"
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 
 namespace zw::platform {
 

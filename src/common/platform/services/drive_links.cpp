@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 
 namespace zw::platform {
 

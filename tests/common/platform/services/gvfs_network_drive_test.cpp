@@ -1,5 +1,5 @@
 // The GVfs network drive against a private Samba server on loopback.
-#include "common/platform/gvfs_network_drive.h"
+#include "common/platform/services/gvfs_network_drive.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
 // The starting points the folder trees offer, from a private home, runtime folder,
 // media folders and mount list.
-#include "common/platform/volumes.h"
+#include "common/platform/services/volumes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 #include "support/temp_tree.h"
 
 namespace zw::platform {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/platform/notifications.h"
+#include "common/platform/services/notifications.h"
 
 namespace zw::platform {
 

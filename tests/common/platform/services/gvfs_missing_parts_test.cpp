@@ -2,7 +2,7 @@
 // the failure names the packages to install.
 #include <gtest/gtest.h>
 
-#include "common/platform/gvfs_network_drive.h"
+#include "common/platform/services/gvfs_network_drive.h"
 #include "support/child_process.h"
 #include "support/temp_tree.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 #include "support/temp_tree.h"
 
 namespace zw::platform {

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <vector>
 
-#include "common/platform/network_drive.h"
+#include "common/platform/services/network_drive.h"
 #include "common/strings.h"
 
 namespace zw::platform {

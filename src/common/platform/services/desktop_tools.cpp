@@ -1,4 +1,4 @@
-#include "common/platform/desktop_tools.h"
+#include "common/platform/services/desktop_tools.h"
 
 #include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
