@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "persistence/command_line.h"
-#include "persistence/schedule_command.h"
+#include "session/command_line.h"
+#include "session/schedule_command.h"
 #if ZW_HAVE_GUI
 #include <QCoreApplication>
 

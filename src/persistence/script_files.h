@@ -2,7 +2,7 @@
 // Script files: numbered jobs, each the main window's options in "Optionen"+N (with
 // the two folders "Source" and "Destination") and the settings dialog's options in
 // "Einstellungen"+N, and the job count "Anzahl" in "Allgemein", written only by the
-// save command. The menu commands take the path the user chose in the file dialog.
+// save command (session/script_commands.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,7 +12,6 @@
 #include "common/format_settings.h"
 #include "engine/folder_trees.h"
 #include "engine/options.h"
-#include "persistence/application.h"
 
 namespace zw {
 
@@ -23,6 +22,12 @@ inline constexpr std::string_view kScriptCountKey = "Anzahl";
 // The file dialogs' filter: shown text and pattern.
 inline constexpr std::string_view kScriptFilterText = "Einstellungen (*.zwjob)";
 inline constexpr std::string_view kScriptFilterPattern = "*.zwjob";
+
+// The main window's current script file and its number of jobs.
+struct ScriptSession {
+  std::string Scriptname;
+  std::int32_t Nummer = 0;
+};
 
 std::string JobOptionsSection(std::int32_t number);   // "Optionen" + N
 std::string JobSettingsSection(std::int32_t number);  // "Einstellungen" + N
@@ -50,18 +55,5 @@ bool Readfromfile(const std::string& Scriptname, std::int32_t Nummer, SettingsOp
 // The job numbers from 1 to count whose "Optionen"+N section exists, ascending: the
 // jobs a batch can load, found without visiting every number up to a huge count.
 std::vector<std::int32_t> ExistingJobNumbers(const std::string& Scriptname, std::int32_t count);
-
-// Menu commands of the main window.
-// New script: no jobs, the working file in the documents folder (the file is not
-// touched).
-void Neuescripdatei1Click(Application& app);
-// Append job: the current options as job Nummer + 1 of the current script.
-std::error_code Jobanhngen1Click(Application& app, FolderTrees& trees);
-// Save script, after the save dialog returned chosenPath: writes "Anzahl" into the
-// current script, then copies it to chosenPath (replacing a file there). The
-// current script stays the working file.
-std::error_code SaveScriptAs(Application& app, const std::string& chosenPath);
-// Open script, after the open dialog returned chosenPath.
-void OpenScript(Application& app, const std::string& chosenPath);
 
 }  // namespace zw

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "persistence/application.h"
-#include "persistence/command_line.h"
 #include "persistence/form_state.h"
 #include "persistence/ini_file.h"
-#include "persistence/network_connection.h"
 #include "persistence/schedules.h"
 #include "persistence/script_runs.h"
 #include "persistence/settings_paths.h"
 #include "persistence/value_codec.h"
+#include "session/application.h"
+#include "session/command_line.h"
+#include "session/network_connection.h"
 #include "ui/gui_run_host.h"
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"

@@ -4,7 +4,7 @@
 
 #include <QEventLoop>
 
-#include "persistence/network_connection.h"
+#include "session/network_connection.h"
 
 namespace zw::ui {
 

@@ -26,10 +26,11 @@
 
 #include "common/date_time.h"
 #include "common/error_text.h"
-#include "persistence/application.h"
-#include "persistence/batch.h"
 #include "persistence/form_state.h"
 #include "persistence/script_files.h"
+#include "session/application.h"
+#include "session/batch.h"
+#include "session/script_commands.h"
 #include "ui/folder_tree.h"
 #include "ui/help_file.h"
 #include "ui/info_dialog.h"

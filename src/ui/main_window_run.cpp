@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/run_driver.h"
-#include "persistence/application.h"
-#include "persistence/batch.h"
+#include "session/application.h"
+#include "session/batch.h"
 #include "ui/main_window.h"
 #include "ui/result_window.h"
 #include "ui/run_controller.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/platform/services/network_drive.h"
-#include "persistence/network_connection.h"
+#include "session/network_connection.h"
 #include "ui/ui_hooks.h"
 
 namespace zw::ui {

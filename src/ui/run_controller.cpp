@@ -6,7 +6,7 @@
 #include <exception>
 #include <utility>
 
-#include "persistence/application.h"
+#include "session/application.h"
 #include "ui/gui_run_host.h"
 
 namespace zw::ui {

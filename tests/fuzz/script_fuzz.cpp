@@ -12,8 +12,8 @@
 #include "common/file_io.h"
 #include "engine/options.h"
 #include "engine/quiet_host.h"
-#include "persistence/application.h"
 #include "persistence/script_files.h"
+#include "session/application.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One folder for the whole fuzzing run, in TMPDIR, removed at exit.

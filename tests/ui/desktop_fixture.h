@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/platform/services/power.h"
-#include "persistence/application.h"
+#include "session/application.h"
 #include "support/fake_network.h"
 #include "support/fake_power.h"
 #include "support/temp_tree.h"

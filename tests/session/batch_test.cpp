@@ -1,6 +1,6 @@
 // Batches and command-line mode in process, with real runs on temporary trees, a
 // recording host and a fake power control.
-#include "persistence/batch.h"
+#include "session/batch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/platform/file_system.h"
-#include "persistence/command_line.h"
 #include "persistence/ini_file.h"
 #include "persistence/script_files.h"
+#include "session/command_line.h"
 #include "support/fake_power.h"
 #include "support/fake_script_runs.h"
 #include "support/forwarding_file_system.h"

@@ -1,4 +1,4 @@
-#include "persistence/headless_host.h"
+#include "session/headless_host.h"
 
 #include "common/platform/stop_signal.h"
 

@@ -24,17 +24,12 @@
 #include "log/run_log.h"
 #include "persistence/form_state.h"
 #include "persistence/network_options.h"
+#include "persistence/script_files.h"
 #include "persistence/script_runs.h"
 #include "persistence/settings_paths.h"
 #include "persistence/state_database.h"
 
 namespace zw {
-
-// The main window's current script file and its number of jobs.
-struct ScriptSession {
-  std::string Scriptname;
-  std::int32_t Nummer = 0;
-};
 
 struct Application {
   explicit Application(platform::FileSystem& fileSystem) : fs(fileSystem) {}

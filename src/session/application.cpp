@@ -1,4 +1,4 @@
-#include "persistence/application.h"
+#include "session/application.h"
 
 #include <cmath>
 
@@ -7,6 +7,7 @@
 #include "persistence/ini_file.h"
 #include "persistence/script_files.h"
 #include "persistence/value_codec.h"
+#include "session/script_commands.h"
 
 namespace zw {
 

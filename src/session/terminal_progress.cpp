@@ -1,4 +1,4 @@
-#include "persistence/terminal_progress.h"
+#include "session/terminal_progress.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/run_host.h"
-#include "persistence/terminal_progress.h"
+#include "session/terminal_progress.h"
 
 namespace zw {
 

@@ -1,4 +1,4 @@
-#include "persistence/batch.h"
+#include "session/batch.h"
 
 #include <exception>
 #include <string>

@@ -1,8 +1,8 @@
-#include "persistence/network_connection.h"
+#include "session/network_connection.h"
 
 #include <cctype>
 
-#include "persistence/application.h"
+#include "session/application.h"
 
 namespace zw {
 

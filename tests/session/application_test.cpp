@@ -1,4 +1,4 @@
-#include "persistence/application.h"
+#include "session/application.h"
 
 #include <gtest/gtest.h>
 

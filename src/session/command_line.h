@@ -9,8 +9,8 @@
 
 #include "common/platform/services/power.h"
 #include "engine/run_host.h"
-#include "persistence/application.h"
 #include "persistence/credential_store.h"
+#include "session/application.h"
 
 namespace zw {
 

@@ -1,14 +1,14 @@
 // The network dialog's behaviour without its window, on a fake drive and store:
 // when an attempt is made, with which texts, the corrections on close, the password
 // in the store and never in the settings file.
-#include "persistence/network_connection.h"
+#include "session/network_connection.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "persistence/application.h"
 #include "persistence/ini_file.h"
+#include "session/application.h"
 #include "support/fake_network.h"
 #include "support/temp_tree.h"
 

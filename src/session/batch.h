@@ -11,7 +11,7 @@
 #include "common/platform/services/notifications.h"
 #include "common/platform/services/power.h"
 #include "engine/run_host.h"
-#include "persistence/application.h"
+#include "session/application.h"
 
 namespace zw {
 

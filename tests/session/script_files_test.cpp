@@ -7,6 +7,7 @@
 
 #include "common/platform/file_system.h"
 #include "persistence/ini_file.h"
+#include "session/script_commands.h"
 #include "support/recording_host.h"
 #include "support/temp_tree.h"
 

@@ -1,4 +1,4 @@
-#include "persistence/headless_host.h"
+#include "session/headless_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "persistence/command_line.h"
+#include "session/command_line.h"
 
 #include <unistd.h>
 
@@ -15,13 +15,13 @@
 #include "common/platform/stop_signal.h"
 #include "common/version.h"
 #include "persistence/backup_number_rules.h"
-#include "persistence/batch.h"
-#include "persistence/headless_host.h"
 #include "persistence/ini_file.h"
-#include "persistence/network_connection.h"
 #include "persistence/script_files.h"
-#include "persistence/terminal_progress.h"
 #include "persistence/value_codec.h"
+#include "session/batch.h"
+#include "session/headless_host.h"
+#include "session/network_connection.h"
+#include "session/terminal_progress.h"
 
 namespace zw {
 

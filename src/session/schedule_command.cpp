@@ -1,4 +1,4 @@
-#include "persistence/schedule_command.h"
+#include "session/schedule_command.h"
 
 #include <unistd.h>
 
