@@ -3,26 +3,18 @@
 // pass is still at earlier entries: the log, the rows and the counters come in the
 // order and with the results of a run that copies one file after another, and so
 // does the tree at the end, also after an abort. A prepared copy is only a head start
-// for the copy the entry makes; the entry decides as always.
-// A copy onto a new name (no file of that name, no other entry of the same name in
-// the table) is published ahead by its worker, creating missing folders, and the
-// archive bit of its source is reset then too when the run resets it; one that its
-// entry does not take, after an abort say, is taken back with those folders and its
-// source's attributes. Every other copy is made visible by the pass at its own entry.
-#include <condition_variable>
+// for the copy the entry makes; the entry decides as always. The prefetcher decides
+// which copy is made when (copy_prefetcher.h); what is made of it, published ahead
+// or only prepared, and its undoing are the publisher's (copy_publisher.h).
 #include <cstddef>
-#include <cstdint>
-#include <deque>
-#include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
-#include <unordered_set>
-#include <vector>
 
 #include "common/platform/copy_preparation.h"
 #include "common/platform/file_system.h"
+#include "engine/copy_prefetcher.h"
+#include "engine/copy_publisher.h"
 
 namespace zw {
 
@@ -59,7 +51,8 @@ class CopyPipeline {
   Published TakePublished(std::size_t j, const std::string& src, const std::string& dst);
   // The copy of entry j from src to dst: commits what was prepared for exactly these
   // paths, or copies; a read-only target is handled as ifReadOnly says. copied
-  // receives the version of the source copied.
+  // receives the version of the source copied. What making the copy ahead threw is
+  // thrown here, once what it published is taken back.
   std::error_code Copy(std::size_t j, const std::string& src, const std::string& dst,
                        platform::IfReadOnly ifReadOnly, platform::CopiedVersion& copied);
   // The pass uses folder (ending in "/") for an entry of its own: the folder and its
@@ -67,87 +60,21 @@ class CopyPipeline {
   void ClaimFolder(const std::string& folder);
 
  private:
-  enum class State : std::uint8_t { Free, Queued, Running, Done };
-  struct Slot {
-    State state = State::Free;
-    bool abandoned = false;     // retired while a worker still prepares it
-    bool publishAhead = false;  // a new name: the worker may publish it
-    bool published = false;     // visible under dst already
-    // The source's attributes as scanned, to be written without the archive bit
-    // once published, and whether that was tried and how it went.
-    bool resetAhead = false, resetTried = false;
-    std::uint32_t scannedAttributes = 0;
-    std::error_code resetResult;
-    std::size_t index = 0;
-    std::int64_t size = 0;
-    std::string src, dst;
-    std::unique_ptr<platform::PreparedCopy> prepared;
-  };
-  // A copy let go: destroyed, and taken back first if it was published, outside the
-  // lock.
-  struct Dropped {
-    std::unique_ptr<platform::PreparedCopy> copy;
-    std::string source, target;
-    bool published = false;
-    bool restoreAttributes = false;  // the archive reset written ahead is undone
-    std::uint32_t attributes = 0;    // the source's attributes as scanned
-  };
-
-  void Work();
-  // Prepares the entry at the front of the queue (holding lock, released meanwhile):
-  // a worker's job, and the pass's while it waits.
-  void PrepareNext(std::unique_lock<std::mutex>& lock, platform::PreparationScope* scope);
-  void StartWorkers();
-  void StopWorkers();
-  // Waits (holding lock) until no worker prepares slot any more.
-  void WaitUntilDone(std::unique_lock<std::mutex>& lock, const Slot& slot);
-  // Whether entry k is queued or being prepared; whether the pass's wait is over.
-  bool Busy(std::size_t k) const;
-  bool WaitOver() const;
-  // Drops every copy written ahead and stops copying ahead; whether any was held.
-  bool DropAll();
-  // Frees slot (under mutex_); what it held is appended to dropped.
-  void Release(Slot& slot, std::vector<Dropped>& dropped);
-  // Takes back what was published of dropped and the folders made for it.
-  void LetGo(std::vector<Dropped>& dropped);
-  // Publishes the prepared copy of slot (a worker, outside the lock), making missing
-  // folders; whether it is visible now. A failure other than a missing folder spends
-  // the copy (prepared is reset): the entry then copies in turn.
-  bool PublishAhead(const Slot& slot, std::unique_ptr<platform::PreparedCopy>& prepared);
-  // Creates folder and its missing ancestors for a copy published ahead, remembering
-  // which were made; false when the pass has claimed one of them or creation failed.
-  bool MakeFoldersAhead(const std::string& folder);
-  // Removes the folders made ahead that the pass never claimed, deepest first, where
-  // they are empty.
-  void RemoveFoldersMadeAhead();
+  // Whether entry k is copied ahead, and how (fills copy.asked).
+  bool Offer(std::size_t k, AheadCopy& copy) const;
+  // Entry j's copy made ahead, held by the pass or handed over now; false when there
+  // is none.
+  bool Take(std::size_t j, AheadCopy& copy);
+  // Lets go of the copy the pass holds, if any.
+  void LetGoHeld();
 
   RunContext& ctx_;
-  platform::CopyPreparation& prep_;
-  std::vector<Slot> slots_;     // entry k uses slot k % slots_.size()
-  std::size_t retired_ = 0;     // entries below this are done with
-  std::size_t queuedUpTo_ = 0;  // entries below this were considered for queuing
-  std::int64_t bytesAhead_ = 0;
-  std::deque<std::size_t> queue_;  // entries to prepare, in table order
-  std::mutex mutex_;
-  std::condition_variable work_, done_;
-  // Whom done_ wakes: the pass waiting for the preparations of entries waitingFor_
-  // to waitingUntil_ (see WaitUntilDone), or for all.
-  static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
-  std::size_t waitingFor_ = kNoEntry, waitingUntil_ = kNoEntry;
-  bool waitingForAll_ = false;
-  bool stop_ = false;
-  unsigned idle_ = 0;      // workers waiting for entries
-  bool disabled_ = false;  // out of space once: the rest of the pass copies in turn
-  std::string src_, dst_;  // path buffers for queuing
-  // Folders made for copies published ahead, in the order made, and folders the pass
-  // has claimed (they existed or were made for it): under foldersMutex_.
-  std::mutex foldersMutex_;
-  std::vector<std::string> foldersMadeAhead_;
-  std::unordered_set<std::string> foldersClaimed_;
-  unsigned workerCount_;
-  bool started_ = false;
-  std::unique_ptr<platform::PreparationScope> passScope_;  // the pass's, while it helps
-  std::vector<std::thread> workers_;
+  platform::CopyPreparation& preparation_;
+  CopyPublisher publisher_;
+  CopyPrefetcher prefetcher_;  // after the publisher: lets go through it at the end
+  // A copy the pass took for its entry (heldIndex_) and has not used yet.
+  std::optional<AheadCopy> held_;
+  std::size_t heldIndex_ = 0;
 };
 
 }  // namespace zw

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
  public:
   std::string failFragment;
   std::string prepareFailFragment;  // preparations fail for matching targets
+  // Copies to matching targets throw, as a copy that runs out of memory would: the
+  // copy made ahead, or else the one made in turn.
+  std::string throwFragment;
+  std::atomic<bool> thrownAhead{false};
   // A disk so full (ENOSPC) or a quota so tight (EDQUOT) that a copy fails, with this
   // errno as the file routines report it, while any copy written ahead holds space.
   int spaceError = 0;
@@ -60,6 +65,7 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
       const std::string& s, const std::string& t,
       platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
     if (Fails(t)) return std::make_error_code(std::errc::io_error);
+    ThrowsInTurn(t);
     if (spaceError != 0 && alive > 0) return {spaceError, std::generic_category()};
     return inner_.CopyFile(s, t, ifReadOnly);
   }
@@ -74,6 +80,7 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
                                     platform::PreparationScope* scope = nullptr) override {
       if (!fs_.prepareFailFragment.empty() && t.find(fs_.prepareFailFragment) != std::string::npos)
         return {std::make_error_code(std::errc::no_space_on_device), nullptr};
+      fs_.ThrowsAhead(t);
       platform::PrepareResult r = Inner().Prepare(s, t, scope);
       if (!r.prepared) return r;
       ++fs_.prepared;
@@ -82,6 +89,7 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
     std::error_code CommitCopy(std::unique_ptr<platform::PreparedCopy> p, const std::string& s,
                                const std::string& t, platform::IfReadOnly ifReadOnly) override {
       if (fs_.Fails(t)) return std::make_error_code(std::errc::io_error);
+      fs_.ThrowsInTurn(t);
       if (!p) return Inner().Commit(nullptr, s, t, ifReadOnly);
       ++fs_.committed;
       std::unique_ptr<platform::PreparedCopy> inner = std::move(static_cast<Held&>(*p).inner);
@@ -116,6 +124,17 @@ class PipelineFileSystem : public test::ForwardingFileSystem {
   bool Fails(const std::string& target) const {
     return !failFragment.empty() && target.find(failFragment) != std::string::npos;
   }
+  bool Throws(const std::string& target) const {
+    return !throwFragment.empty() && target.find(throwFragment) != std::string::npos;
+  }
+  void ThrowsAhead(const std::string& target) {
+    if (!Throws(target)) return;
+    thrownAhead = true;
+    throw std::runtime_error("copy ahead of " + target);
+  }
+  void ThrowsInTurn(const std::string& target) const {
+    if (Throws(target) && !thrownAhead) throw std::runtime_error("copy of " + target);
+  }
 
   CountingPreparation preparation_{*this};
 };
@@ -133,6 +152,7 @@ struct PipelineCase {
   // The older targets and the orphans are read-only and hard-linked outside the trees.
   bool readOnlyTargets = false;
   bool caseTwins = false;  // twins and a case-only rename, the trees taken as case-insensitive
+  const char* throwFragment = "";  // fragment of the targets whose copy throws, ending the run
 };
 
 // Everything a run leaves behind or shows, with the tree's own folder taken out.
@@ -189,6 +209,7 @@ Outcome RunCase(const PipelineCase& c, int workers, Ahead* ahead = nullptr) {
   fs.failFragment = c.failFragment;
   fs.prepareFailFragment = c.prepareFails;
   fs.spaceError = c.spaceError;
+  fs.throwFragment = c.throwFragment;
   EngineFixture f(fs);
   f.ctx.copyWorkers = workers;
   f.host.selected[0] = t.Path("src");
@@ -205,7 +226,11 @@ Outcome RunCase(const PipelineCase& c, int workers, Ahead* ahead = nullptr) {
     if (c.abortAfterCopies > 0 && f.LinesStartingWith("Kopiert wird ") >= c.abortAfterCopies)
       Abbrechenbutclick(f.ctx);
   };
-  Kopierenbutclick(f.ctx);
+  if (*c.throwFragment == '\0') {
+    Kopierenbutclick(f.ctx);
+  } else {
+    EXPECT_THROW(Kopierenbutclick(f.ctx), std::runtime_error) << c.what;
+  }
 
   Outcome o;
   const auto plain = [&](std::string text) {
@@ -263,6 +288,9 @@ TEST(CopyPipeline, RunsAsIfItCopiedOneFileAfterAnother) {
       // Replaced and deleted by their names, with the archive box ticked.
       {.what = "read-only targets", .archiveReset = true, .readOnlyTargets = true},
       {.what = "case twins and a case-only rename", .caseTwins = true},
+      // What a copy made ahead throws comes out at its entry, as a copy made in turn
+      // that throws, with what was published ahead of it taken back.
+      {.what = "a copy throws", .throwFragment = "g2/a3.txt"},
   };
   Ahead total;
   for (const PipelineCase& c : cases) {
@@ -328,10 +356,17 @@ TEST(CopyPipeline, AppliesOnlyToARealCopyRunBetweenSeparateTrees) {
   // A file system that does not take concurrent calls gets none.
   test::FaultInjectingFileSystem sequential;
   sequential.SetConcurrent(false);
-  EngineFixture f(sequential);
-  f.state.SourceRoot = "/a/src/";
-  f.state.DestRoot = "/a/dst/";
-  EXPECT_FALSE(CopyPipeline::Applies(f.ctx, true));
+  // Nor does one that prepares no copies.
+  struct Unprepared : test::ForwardingFileSystem {
+    platform::CopyPreparation* Preparation() override { return nullptr; }
+  } unprepared;
+  for (platform::FileSystem* other : {static_cast<platform::FileSystem*>(&sequential),
+                                      static_cast<platform::FileSystem*>(&unprepared)}) {
+    EngineFixture f(*other);
+    f.state.SourceRoot = "/a/src/";
+    f.state.DestRoot = "/a/dst/";
+    EXPECT_FALSE(CopyPipeline::Applies(f.ctx, true));
+  }
 }
 
 }  // namespace
