@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,35 @@ TEST(PosixPreparedCopy, LinksAndMissingSourcesAreLeftToTheCommit) {
   EXPECT_EQ(
       RealFileSystem().Preparation()->Commit(nullptr, tree.Path("missing"), tree.Path("copy2")),
       std::errc::no_such_file_or_directory);
+}
+
+// A handle that another preparation made is none of this one's, whatever its type:
+// nothing is published, current or withdrawn by it, and the commit copies afresh.
+TEST(PosixPreparedCopy, AHandleOfAnotherPreparationCountsAsNothingPrepared) {
+  TempTree tree;
+  const std::string source = tree.Write("src/a.txt", "content");
+  tree.MakeFolder("dst");
+  CopyPreparation& preparation = *RealFileSystem().Preparation();
+  PosixFileSystem other;
+  struct Foreign : PreparedCopy {
+    using PreparedCopy::PreparedCopy;
+  };
+  PrepareResult prepared = other.Preparation()->Prepare(source, tree.Path("dst/unused"));
+  ASSERT_TRUE(prepared.prepared);
+  std::unique_ptr<PreparedCopy> handles[] = {std::move(prepared.prepared),
+                                             std::make_unique<Foreign>(*other.Preparation())};
+  for (std::unique_ptr<PreparedCopy>& handle : handles) {
+    const std::string target = tree.Path("dst/a.txt");
+    bool published = true;
+    EXPECT_FALSE(preparation.Publish(*handle, source, target, published));
+    EXPECT_FALSE(published);
+    EXPECT_FALSE(preparation.IsCurrent(*handle));
+    EXPECT_FALSE(preparation.Withdraw(*handle, target));
+    EXPECT_FALSE(tree.Exists("dst/a.txt"));
+    ASSERT_FALSE(preparation.Commit(std::move(handle), source, target));
+    EXPECT_EQ(tree.Read("dst/a.txt"), "content");
+    ASSERT_FALSE(RealFileSystem().DeleteFile(target));
+  }
 }
 
 // Published ahead, a copy appears only under a new name, and counts as current only
