@@ -29,7 +29,7 @@ CopyPrefetcher::~CopyPrefetcher() {
   std::vector<AheadCopy> dropped;
   for (std::size_t k = retired_; k < queuedUpTo_; ++k) {
     Slot& slot = SlotOf(k);
-    if (slot.index == k && slot.state != State::Free) Release(slot, dropped);
+    if (slot.index == k && slot.state != State::Free) Drop(slot, dropped);
   }
   work_.LetGo(dropped);
 }
@@ -67,12 +67,18 @@ void CopyPrefetcher::WorkLoop() {
   }
 }
 
-void CopyPrefetcher::Release(Slot& slot, std::vector<AheadCopy>& dropped) {
-  if (slot.copy.made.prepared) dropped.push_back(std::move(slot.copy));
-  slot.copy.made = {};
+AheadCopy CopyPrefetcher::Release(Slot& slot) {
   bytesAhead_ -= slot.copy.asked.size;
   slot.state = State::Free;
   slot.abandoned = false;
+  AheadCopy held = std::move(slot.copy);
+  slot.copy.made = {};
+  return held;
+}
+
+void CopyPrefetcher::Drop(Slot& slot, std::vector<AheadCopy>& dropped) {
+  AheadCopy held = Release(slot);
+  if (held.made.prepared) dropped.push_back(std::move(held));
 }
 
 void CopyPrefetcher::LetGo(std::vector<AheadCopy>& dropped, bool onWorker) {
@@ -107,7 +113,7 @@ void CopyPrefetcher::MakeNext(std::unique_lock<std::mutex>& lock,
   std::vector<AheadCopy> dropped;
   lock.lock();
   if (slot.abandoned) {
-    Release(slot, dropped);
+    Drop(slot, dropped);
   } else {
     slot.state = State::Done;
   }
@@ -134,7 +140,7 @@ void CopyPrefetcher::Advance(std::size_t j, std::size_t count, const Offer& offe
       if (slot.state == State::Running) {
         slot.abandoned = true;  // its maker frees it when done
       } else {
-        Release(slot, dropped);
+        Drop(slot, dropped);
       }
     }
     queuedUpTo_ = std::max(queuedUpTo_, j);
@@ -164,15 +170,13 @@ bool CopyPrefetcher::Take(std::size_t j, AheadCopy& copy) {
   std::unique_lock lock(mutex_);
   Slot& slot = SlotOf(j);
   if (slot.index != j || slot.state == State::Free || slot.abandoned) return false;
-  std::vector<AheadCopy> none;  // a slot being handed over or not begun holds nothing
   // Not begun yet: the entry copies itself, and no worker starts on it any more.
   if (slot.state == State::Queued) {
-    Release(slot, none);
+    (void)Release(slot);  // nothing was made
     return false;
   }
   WaitUntilDone(lock, slot);
-  copy = std::move(slot.copy);
-  Release(slot, none);
+  copy = Release(slot);
   return true;
 }
 
@@ -225,7 +229,7 @@ bool CopyPrefetcher::DropAll() {
     waitingForAll_ = false;
     for (std::size_t k = retired_; k < queuedUpTo_; ++k) {
       Slot& slot = SlotOf(k);
-      if (slot.index == k && slot.state != State::Free) Release(slot, dropped);
+      if (slot.index == k && slot.state != State::Free) Drop(slot, dropped);
     }
   }
   LetGo(dropped, false);

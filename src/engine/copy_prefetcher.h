@@ -94,8 +94,10 @@ class CopyPrefetcher {
   // Whether entry k is queued or being made; whether the pass's wait is over.
   bool Busy(std::size_t k) const;
   bool WaitOver() const;
-  // Frees slot (under mutex_); what it held is appended to dropped.
-  void Release(Slot& slot, std::vector<AheadCopy>& dropped);
+  // Frees slot (under mutex_), handing over what it held; Drop appends that to
+  // dropped where a copy was made.
+  AheadCopy Release(Slot& slot);
+  void Drop(Slot& slot, std::vector<AheadCopy>& dropped);
   // Work::LetGo outside the lock; on a worker, what it throws goes to the pass.
   void LetGo(std::vector<AheadCopy>& dropped, bool onWorker);
 
