@@ -13,6 +13,7 @@
 #include "common/date_time.h"
 #include "common/format_settings.h"
 #include "common/platform/file_system.h"
+#include "common/platform/rooted_file_system.h"
 #include "engine/options.h"
 #include "engine/row_color.h"
 #include "engine/run_host.h"
@@ -34,7 +35,10 @@ struct RunContext {
   SettingsOptions& settings;  // read live where the run reads options live
   Logfile& log;
   RunHost& host;
-  platform::FileSystem& fs;
+  // The file system the context was made with, seen beneath the roots of the run in
+  // progress (from the moment they are anchored to its end). Usable from a const
+  // context, as the file system it stands for is.
+  mutable platform::RootedFileSystem fs;
   FormatSettings format;
   std::function<DateTime()> now = CurrentDateTime;
   // Called at the end of a real run whose backup number advanced, with the new

@@ -297,8 +297,8 @@ bool WillCopy(const RunContext& ctx) {
 // A destination that did not exist when the run began is made now and locked, before
 // the first copy: until then the run held the lock of its nearest existing ancestor,
 // which a second run that found the folder made would not have asked for.
-bool HoldDestination(RunContext& ctx, platform::RootAnchors& anchors) {
-  const std::error_code error = anchors.HoldDestination();
+bool HoldDestination(RunContext& ctx, platform::RunRoots& roots) {
+  const std::error_code error = roots.HoldDestination();
   if (error != std::errc::resource_unavailable_try_again) return true;  // else the copies fail
   ctx.host.SetCursor(CursorShape::Default);
   return ctx.Refuse("Zielverzeichnis wird von einem anderen Lauf benutzt !");
@@ -331,6 +331,8 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
   if (!ValidateRunInput(ctx)) return refused();
   const platform::AnchorResult anchored = AnchorRunRoots(ctx);
   if (anchored.error) return refused();
+  // From here on the run's calls resolve every path under its folders beneath them.
+  const auto rooted = ctx.fs.Hold(anchored.roots.get());
   if (!ScanTrees(ctx, ctx.sourcepfad, ctx.destpfad, ctx.filterstring, ctx.negatefilter, realRun)) {
     ctx.host.SetCursor(CursorShape::Default);
     return refused();
@@ -342,7 +344,7 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
     return outcome;
   };
   if (ctx.state.AbortRequested) return aborted();
-  if (realRun && anchored.anchors && WillCopy(ctx) && !HoldDestination(ctx, *anchored.anchors))
+  if (realRun && anchored.roots && WillCopy(ctx) && !HoldDestination(ctx, *anchored.roots))
     return refused();
   CompleteDosBitsForDump(ctx);
   // Before the dump, so that it shows the archive bits the run goes by.

@@ -97,7 +97,7 @@ TEST(AnchoredRuns, ARunIsRefusedWhileAnotherHoldsItsDestination) {
     EXPECT_FALSE(f.t.Exists("dst/Backup1/a.txt"));
     EXPECT_FALSE(f.state.Running);
   }
-  other.anchors.reset();
+  other.roots.reset();
   f.host.errors.clear();
   Kopierenbutclick(f.ctx);
   EXPECT_TRUE(f.host.errors.empty());
@@ -136,13 +136,13 @@ TEST(AnchoredRuns, ADestinationTheRunCreatesIsHeldFromTheStart) {
   platform::AnchorResult first =
       platform::RealFileSystem().AnchorRoots(f.t.Path("elsewhere"), f.t.Path("dst2/new"));
   ASSERT_FALSE(first.error);
-  ASSERT_TRUE(first.anchors);
+  ASSERT_TRUE(first.roots);
   EXPECT_TRUE(anotherRunIsRefused("dst2/new"));
-  ASSERT_FALSE(first.anchors->HoldDestination());
+  ASSERT_FALSE(first.roots->HoldDestination());
   EXPECT_TRUE(f.t.Exists("dst2/new"));
   EXPECT_TRUE(anotherRunIsRefused("dst2/new"));
   EXPECT_FALSE(anotherRunIsRefused("dst2"));  // the ancestor is free again
-  first.anchors.reset();
+  first.roots.reset();
   EXPECT_FALSE(anotherRunIsRefused("dst2/new"));
 }
 

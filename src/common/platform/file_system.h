@@ -121,14 +121,23 @@ struct FolderPlace {
   std::vector<FolderId> reach;
 };
 
-// The open handles of a run's roots, held for as long as the object lives.
-class RootAnchors {
+// The roots of one run: its chosen source and destination folders, opened once when
+// the run begins (see FileSystem::AnchorRoots) and held for as long as the object
+// lives. A RootedFileSystem made over them resolves every path under either folder
+// beneath its handle; nothing else in the process sees them.
+class RunRoots {
  public:
-  virtual ~RootAnchors() = default;
+  virtual ~RunRoots() = default;
   // Creates the destination folder where it does not exist yet and moves the lock
   // from its nearest existing ancestor onto it; resource_unavailable_try_again when
   // another run holds it. By default nothing.
   virtual std::error_code HoldDestination() { return {}; }
+  // The open handle of the root that holds path (the deepest of the run's roots
+  // that path names or lies in) and path relative to it, empty for the root itself;
+  // false when path lies in none. By default none.
+  virtual bool Holds(std::string_view path, int& root, std::string_view& relative) const {
+    return false;
+  }
 };
 
 // What tells one state of a file's content from another for an archive state kept
@@ -153,9 +162,11 @@ struct FileSystemPlace {
 struct AnchorResult {
   std::error_code error;      // resource_unavailable_try_again: another run holds the destination
   bool sourceFailed = false;  // the error concerns the source folder
-  std::unique_ptr<RootAnchors> anchors;  // null when the file system anchors nothing
+  std::unique_ptr<RunRoots> roots;  // null when the file system anchors nothing
 };
 
+// A call added here is also handed on by RootedFileSystem (and the tests' forwarding
+// doubles), or a double's version of it would be bypassed beneath a run's roots.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -271,16 +282,16 @@ class FileSystem {
   // Opens the chosen source and destination folders once, following links (the
   // chosen folders may be links; one that does not exist yet is stood for by its
   // nearest existing ancestor), and locks the destination's handle exclusively (flock;
-  // nothing is written). While the result lives, every path under either folder is
-  // resolved beneath its handle without following any link and whatever its length,
-  // so a folder swapped for a link fails the operation instead of redirecting it.
-  // By default nothing is anchored or locked.
+  // nothing is written). Through a RootedFileSystem over the result's roots, every
+  // path under either folder is resolved beneath its handle without following any
+  // link and whatever its length, so a folder swapped for a link fails the operation
+  // instead of redirecting it. By default nothing is anchored or locked.
   virtual AnchorResult AnchorRoots(const std::string& sourceFolder, const std::string& destFolder) {
     return {};
   }
 
-  // Where folder stands (see FolderPlace), read through the run's anchored handles
-  // while they live: a folder swapped for a link fails instead of answering for its
+  // Where folder stands (see FolderPlace), read beneath the run's roots when called
+  // through a RootedFileSystem: a folder swapped for a link fails instead of answering for its
   // target. A folder that does not exist yet stands where its nearest existing
   // ancestor does and takes in nothing. By default the answer of the real file system.
   virtual std::error_code PlaceOf(const std::string& folder, FolderPlace& place);

@@ -1,8 +1,9 @@
-// Root anchors: a run's chosen folders are opened once, and every path under them is
-// then resolved beneath those handles, never through a link (openat2 with
-// RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or a component-by-component openat walk with
-// O_NOFOLLOW where the kernel lacks openat2). A folder of the trees swapped for a link
-// while the run goes on makes that one operation fail.
+// A run's roots: its chosen folders are opened once, and every path under them that a
+// call through the run's RootedFileSystem names is then resolved beneath those
+// handles, never through a link (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS,
+// or a component-by-component openat walk with O_NOFOLLOW where the kernel lacks
+// openat2). A folder of the trees swapped for a link while the run goes on makes that
+// one operation fail.
 #include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
@@ -12,12 +13,11 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 #include <vector>
 
 #include "common/platform/posix_file_system.h"
 #include "common/platform/posix_internal.h"
+#include "common/platform/rooted_file_system.h"
 
 namespace zw::platform {
 
@@ -29,10 +29,6 @@ struct Anchor {
   std::string prefix;  // the folder as the run names it, ending in "/"
   Fd fd;               // O_PATH handle of the folder
 };
-
-// The anchors of the runs in progress; an operation takes the longest prefix of its path.
-std::shared_mutex anchorsMutex;
-std::vector<const Anchor*> anchors;
 
 std::atomic<bool> openat2Refused{false};
 
@@ -111,29 +107,23 @@ std::string_view WithoutTrailingSlashes(std::string_view path) {
   return path;
 }
 
-// Runs fn(anchor fd, path relative to it) for the anchor of path, or returns false.
-// The relative path is empty for the anchored folder itself.
-template <typename Fn>
-bool WithAnchor(std::string_view path, Fn fn) {
-  std::shared_lock lock(anchorsMutex);
-  const Anchor* best = nullptr;
-  for (const Anchor* anchor : anchors) {
-    const std::string_view prefix = anchor->prefix;
-    const bool under =
-        path.starts_with(prefix) || (path.size() + 1 == prefix.size() && prefix.starts_with(path));
-    if (under && (!best || prefix.size() > best->prefix.size())) best = anchor;
-  }
-  if (!best) return false;
-  fn(best->fd.Get(),
-     path.size() >= best->prefix.size() ? path.substr(best->prefix.size()) : std::string_view());
-  return true;
-}
-
-class PosixRootAnchors final : public RootAnchors {
+class PosixRunRoots final : public RunRoots {
  public:
-  ~PosixRootAnchors() override {
-    std::unique_lock lock(anchorsMutex);
-    for (const auto& anchor : own_) std::erase(anchors, anchor.get());
+  // The anchor with the longest prefix of path. Made before the roots are handed out
+  // and unchanged after, the anchors are read without a lock.
+  bool Holds(std::string_view path, int& root, std::string_view& relative) const override {
+    const Anchor* best = nullptr;
+    for (const auto& anchor : own_) {
+      const std::string_view prefix = anchor->prefix;
+      const bool under = path.starts_with(prefix) ||
+                         (path.size() + 1 == prefix.size() && prefix.starts_with(path));
+      if (under && (!best || prefix.size() > best->prefix.size())) best = anchor.get();
+    }
+    if (!best) return false;
+    root = best->fd.Get();
+    relative =
+        path.size() >= best->prefix.size() ? path.substr(best->prefix.size()) : std::string_view();
+    return true;
   }
 
   // Opens folder, or its nearest existing ancestor, and anchors it.
@@ -152,8 +142,6 @@ class PosixRootAnchors final : public RootAnchors {
     anchor->prefix = path;
     if (anchor->prefix.back() != '/') anchor->prefix.push_back('/');
     fd = anchor->fd.Get();
-    std::unique_lock lock(anchorsMutex);
-    anchors.push_back(anchor.get());
     own_.push_back(std::move(anchor));
     return {};
   }
@@ -199,7 +187,7 @@ class PosixRootAnchors final : public RootAnchors {
         return {};
       }
       // Made since it was found missing: anchored afresh, on the folder itself.
-      Drop(anchor);
+      DropDestination();
     }
   }
 
@@ -224,9 +212,8 @@ class PosixRootAnchors final : public RootAnchors {
   }
 
  private:
-  void Drop(const Anchor& anchor) {
-    std::unique_lock lock(anchorsMutex);
-    std::erase(anchors, &anchor);
+  // Drops the last anchor, which is the destination's.
+  void DropDestination() {
     own_.pop_back();
     lock_.Reset();
   }
@@ -294,15 +281,12 @@ int OpenPlace(std::string_view path, int flags, mode_t mode) {
     return -1;
   }
   path = WithoutTrailingSlashes(path);
-  int fd = -1;
-  int error = 0;
-  const bool anchored = WithAnchor(path, [&](int root, std::string_view relative) {
-    fd = OpenBeneath(root, relative, flags, mode);
-    error = errno;
-  });
-  if (!anchored) return ::open(std::string(path).c_str(), flags | O_CLOEXEC, mode);
-  errno = error;
-  return fd;
+  const RunRoots* roots = RootsOfCall();
+  int root = -1;
+  std::string_view relative;
+  if (!roots || !roots->Holds(path, root, relative))
+    return ::open(std::string(path).c_str(), flags | O_CLOEXEC, mode);
+  return OpenBeneath(root, relative, flags, mode);
 }
 
 void RefuseOpenat2(bool refused) { openat2Refused.store(refused, std::memory_order_relaxed); }
@@ -311,7 +295,7 @@ void RefuseOpenat2(bool refused) { openat2Refused.store(refused, std::memory_ord
 
 AnchorResult PosixFileSystem::AnchorRoots(const std::string& sourceFolder,
                                           const std::string& destFolder) {
-  auto result = std::make_unique<posix::PosixRootAnchors>();
+  auto result = std::make_unique<posix::PosixRunRoots>();
   int sourceFd = -1;
   if (std::error_code ec = result->Add(sourceFolder, sourceFd)) return {ec, true, nullptr};
   if (std::error_code ec = result->AddDestination(destFolder)) return {ec, false, nullptr};

@@ -69,9 +69,9 @@ int ReadValue(Read read, char* stack, std::size_t stackSize, std::string& heap,
 
 // The handle of the folder that holds an entry, and the entry's name in it: every
 // operation on an entry acts through the two (fstatat, unlinkat, renameat, ...). Under
-// an anchored root (see AnchorRoots) the folder is opened beneath the root's handle
-// without following any link, so a folder swapped for a link makes the operation fail
-// instead of acting outside the tree; elsewhere it is opened by its path. "/" and a
+// one of the roots of the call (RootsOfCall) the folder is opened beneath the root's
+// handle without following any link, so a folder swapped for a link makes the
+// operation fail instead of acting outside the tree; elsewhere it is opened by its path. "/" and a
 // path without "/" are named whole, with dir AT_FDCWD.
 class Place {
  public:
@@ -94,10 +94,10 @@ class Place {
 // empty for "/" and for a path without "/", which then is the name.
 bool SplitEntryPath(std::string_view path, std::string_view& folder, std::string_view& name);
 // Fills place for path (trailing slashes ignored). Fails for a path holding NUL, for a
-// name "." or "..", and when the folder beneath the anchor cannot be opened.
+// name "." or "..", and when the folder beneath its root cannot be opened.
 std::error_code Locate(std::string_view path, Place& place);
-// Opens path itself with open flags (O_CLOEXEC added), beneath its anchor when it has
-// one; a link as the last component is opened as itself with O_PATH | O_NOFOLLOW and
+// Opens path itself with open flags (O_CLOEXEC added), beneath its root when one of
+// the roots of the call holds it; a link as the last component is opened as itself with O_PATH | O_NOFOLLOW and
 // fails (ELOOP) otherwise. Returns the descriptor or -1 with errno set.
 int OpenPlace(std::string_view path, int flags, mode_t mode = 0);
 // "/proc/self/fd/N" for fd, the way to name an open file for calls that take a path.

@@ -16,6 +16,7 @@
 #include "common/platform/copy_preparation.h"
 #include "common/platform/posix_file_system.h"
 #include "common/platform/posix_internal.h"
+#include "common/platform/rooted_file_system.h"
 #include "platform_test_util.h"
 #include "support/temp_tree.h"
 #include "support/tree_snapshot.h"
@@ -106,8 +107,10 @@ TEST_P(AnchoredPaths, NoOperationFollowsALinkOnTheWay) {
       const AnchorResult anchors =
           anchored ? RealFileSystem().AnchorRoots(t.Path("src"), t.Path("dst")) : AnchorResult{};
       ASSERT_FALSE(anchors.error);
+      RootedFileSystem fs(RealFileSystem());
+      const auto held = fs.Hold(anchors.roots.get());
 
-      const bool succeeded = c.succeeds(RealFileSystem(), t);
+      const bool succeeded = c.succeeds(fs, t);
       EXPECT_EQ(succeeded, !anchored);
       if (anchored) {
         EXPECT_EQ(test::SnapshotTree(t.Path("outside")), before);
@@ -128,7 +131,8 @@ TEST_P(AnchoredPaths, PathsLongerThanThePathLimitWorkBeneathAnAnchor) {
   for (int level = 0; level < 30; ++level)
     relative += std::string(200, static_cast<char>('a' + level % 26)) + "/";
   ASSERT_GT(relative.size(), 6000u);
-  FileSystem& fs = RealFileSystem();
+  RootedFileSystem fs(RealFileSystem());
+  const auto held = fs.Hold(anchors.roots.get());
   const std::string srcFolder = t.Path("src/") + relative;
   const std::string dstFolder = t.Path("dst/") + relative;
 
@@ -191,7 +195,7 @@ TEST(RootAnchors, TheDestinationLockAdmitsOneRunAtATime) {
   FileSystem& fs = RealFileSystem();
   AnchorResult first = fs.AnchorRoots(t.Path("src"), t.Path("dst"));
   ASSERT_FALSE(first.error);
-  ASSERT_TRUE(first.anchors);
+  ASSERT_TRUE(first.roots);
   for (const std::string& dest : {t.Path("dst"), t.Path("dst-link/"), t.Path("other")}) {
     SCOPED_TRACE(dest);
     const AnchorResult second = fs.AnchorRoots(t.Path("src"), dest);
@@ -202,12 +206,14 @@ TEST(RootAnchors, TheDestinationLockAdmitsOneRunAtATime) {
       EXPECT_FALSE(second.sourceFailed);
     }
   }
-  first.anchors.reset();
+  first.roots.reset();
   EXPECT_FALSE(fs.AnchorRoots(t.Path("src"), t.Path("dst")).error);
   // A destination that does not exist yet is stood for by its nearest existing folder.
   AnchorResult missing = fs.AnchorRoots(t.Path("src"), t.Path("dst/new/deeper"));
   ASSERT_FALSE(missing.error);
-  EXPECT_FALSE(fs.CreateFolders(t.Path("dst/new/deeper/")));
+  RootedFileSystem rooted(fs);
+  const auto held = rooted.Hold(missing.roots.get());
+  EXPECT_FALSE(rooted.CreateFolders(t.Path("dst/new/deeper/")));
   EXPECT_TRUE(t.Exists("dst/new/deeper"));
 }
 

@@ -12,6 +12,7 @@
 #include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
 #include "common/platform/posix_internal.h"
+#include "common/platform/rooted_file_system.h"
 #include "support/temp_tree.h"
 
 namespace zw::platform {
@@ -195,9 +196,10 @@ TEST(PosixPreparedCopy, AScopeNeverReadsThroughALinkPutInAKeptFoldersPlace) {
   tree.Write("src/sub/b", "inside");
   tree.Write("outside/b", "outside");
   tree.MakeFolder("dst");
-  FileSystem& fs = RealFileSystem();
-  const AnchorResult anchors = fs.AnchorRoots(tree.Path("src"), tree.Path("dst"));
+  const AnchorResult anchors = RealFileSystem().AnchorRoots(tree.Path("src"), tree.Path("dst"));
   ASSERT_FALSE(anchors.error);
+  RootedFileSystem fs(RealFileSystem());
+  const auto held = fs.Hold(anchors.roots.get());
   const std::unique_ptr<PreparationScope> scope = fs.Preparation()->NewScope();
   ASSERT_TRUE(scope);
   auto prepareAndCommit = [&](const std::string& name) {
