@@ -17,6 +17,7 @@
 
 #include "common/platform/mount_points.h"
 #include "persistence/settings_paths.h"
+#include "ui/testing/schedule_manager_override.h"
 
 namespace zw::ui {
 

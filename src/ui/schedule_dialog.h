@@ -51,10 +51,7 @@ class Tzeitplandialog : public QDialog {
   bool managerAnswers_ = false;
 };
 
-// The menu command for the current script; the user manager is the system's unless
-// a test replaced it.
+// The menu command for the current script, with the system's user manager.
 void Zeitplan1Click(QWidget* owner, const std::string& script);
-// The user manager the menu command uses (tests put a fake here); null: the system's.
-platform::UserManager*& ScheduleManagerOverride();
 
 }  // namespace zw::ui

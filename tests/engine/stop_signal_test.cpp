@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/platform/stop_signal.h"
+#include "common/platform/testing/stop_signal_reset.h"
 #include "engine/recorded_walk.h"
 #include "engine/run_driver.h"
 #include "engine/scan.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/posix_internal.h"
+#include "common/platform/testing/posix_call_refusals.h"
 #include "engine/run_driver.h"
 #include "engine_fixture.h"
 #include "support/swapping_file_system.h"

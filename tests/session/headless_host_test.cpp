@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "common/platform/stop_signal.h"
+#include "common/platform/testing/stop_signal_reset.h"
 
 namespace zw {
 namespace {

@@ -19,6 +19,7 @@
 #include "support/job_script.h"
 #include "ui/desktop_fixture.h"
 #include "ui/main_window.h"
+#include "ui/testing/schedule_manager_override.h"
 
 namespace zw::ui::test {
 namespace {

@@ -19,6 +19,7 @@
 
 #include "common/platform/posix_file_system.h"
 #include "common/platform/posix_internal.h"
+#include "common/platform/testing/posix_call_refusals.h"
 
 namespace zw::platform {
 

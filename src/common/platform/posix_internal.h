@@ -185,7 +185,7 @@ class FolderStamps {
 };
 
 // Whether a system call that older kernels or a seccomp filter refuse can be made:
-// found out once by a probe that touches nothing, or set by a test.
+// found out once by a probe that touches nothing, or told by a refusal met on the way.
 class CallState {
  public:
   enum State : std::uint8_t { kUnknown, kUsable, kRefused };
@@ -208,19 +208,6 @@ class CallState {
  private:
   std::atomic<State> state_;
 };
-
-// Whether getxattrat is taken as refused by the kernel, so that the fallback runs.
-void RefuseGetxattrat(bool refused);
-// Whether openat2 is taken as missing, so that the component walk runs.
-void RefuseOpenat2(bool refused);
-// Whether setxattrat, and linkat with AT_EMPTY_PATH, are taken as refused, so that
-// the ways through /proc run.
-void RefuseSetxattrat(bool refused);
-void RefuseEmptyPathLink(bool refused);
-// Whether each of them is taken as refused now (the probe made where still unknown).
-bool GetxattratRefused();
-bool SetxattratRefused();
-bool EmptyPathLinkRefused();
 
 // WriteAttributes of path; with copied (the source's fstat when a copy read it), the
 // archive bit of a file cleared for that version: its stamp is taken from copied, and

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "common/platform/posix_copy_parts.h"
+#include "common/platform/testing/posix_call_refusals.h"
 
 namespace zw::platform {
 

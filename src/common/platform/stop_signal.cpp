@@ -4,6 +4,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "common/platform/testing/stop_signal_reset.h"
+
 namespace zw::platform {
 
 namespace {

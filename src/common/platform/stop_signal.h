@@ -6,7 +6,5 @@ namespace zw::platform {
 
 void InstallStopSignalHandlers();
 bool StopSignalReceived();
-// Forgets a received request, for a process that goes on after handling it (tests).
-void ResetStopSignal();
 
 }  // namespace zw::platform

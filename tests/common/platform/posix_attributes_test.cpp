@@ -10,7 +10,7 @@
 #include "common/platform/file_identity.h"
 #include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
-#include "common/platform/posix_internal.h"
+#include "common/platform/testing/posix_call_refusals.h"
 #include "support/child_process.h"
 #include "support/temp_tree.h"
 

@@ -11,8 +11,8 @@
 #include "common/platform/copy_preparation.h"
 #include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
-#include "common/platform/posix_internal.h"
 #include "common/platform/rooted_file_system.h"
+#include "common/platform/testing/posix_call_refusals.h"
 #include "support/temp_tree.h"
 
 namespace zw::platform {
