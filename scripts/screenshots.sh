@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes pictures of the windows (first start, a selection, during and after a test
 # run, the result window unsorted and sorted, small and grown main window, the
-# settings dialog, the question before a large deletion) into the folder given as the argument (default: ./screenshots),
+# settings dialog, the question before a large deletion, the result window's restore menu
+# and the versions view) into the folder given as the argument (default: ./screenshots),
 # on Qt's offscreen platform.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -18,8 +18,7 @@ namespace zw::ui {
 namespace {
 
 // The commands that change the script, the log, the state a run hands back or the
-// kept versions: they
-// wait until the run has ended.
+// kept versions: they wait until the run has ended.
 const char* const kIdleCommands[] = {
     "Neuescripdatei1",     "Scripdateispeichern1", "Srciptdateiffnen1", "Jobanhngen1",
     "Scripdateiausfhren1", "Logspeichern1",        "Logzurcksetzen1",   "AlteFassungen1",

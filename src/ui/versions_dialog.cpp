@@ -97,8 +97,10 @@ void VersionsDialog::Reload() {
   for (const VersionRun& run : runs_) {
     // The folder's own name tells a second run of the same second apart.
     const std::string suffix = run.name.size() > 17 ? run.name.substr(17) : std::string();
-    Laeufe->addItem(Q(DateTimeText(run.time, format_) + suffix) +
-                    QStringLiteral(" (%1 Dateien)").arg(run.files.size()));
+    const QString count = run.files.size() == 1
+                              ? QStringLiteral(" (1 Datei)")
+                              : QStringLiteral(" (%1 Dateien)").arg(run.files.size());
+    Laeufe->addItem(Q(DateTimeText(run.time, format_) + suffix) + count);
   }
   if (runs_.empty()) return;
   int row = 0;

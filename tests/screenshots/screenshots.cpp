@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdlib>
 
 #include "ui/desktop_fixture.h"
@@ -17,8 +20,10 @@
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"
 #include "ui/place_field.h"
+#include "ui/result_model.h"
 #include "ui/result_window.h"
 #include "ui/settings_dialog.h"
+#include "ui/versions_dialog.h"
 
 namespace zw::ui::test {
 namespace {
@@ -128,6 +133,33 @@ TEST_F(Screenshots, OfTheWindows) {
     question.reject();
   });
   question.exec();
+
+  // A real run that keeps versions: the result window's context menu on a replaced
+  // file, then the versions of the destination.
+  app->settings.Versionen = true;
+  work.Write("Projekte/Zwilling/src/datei3.cpp", "neuer Inhalt", 1900000000);
+  Main().Kopierenbutclick();
+  WaitForRun();
+  Settle();
+  QTableView* list = Results().Liste();
+  for (std::size_t i = 0; i < Results().Model().FilledRows(); ++i) {
+    if (!Results().KeptVersionOfRow(static_cast<int>(i))) continue;
+    list->setCurrentIndex(Results().Model().index(static_cast<int>(i), 0));
+    QMenu menu(list);
+    menu.addActions(list->actions());
+    menu.popup(list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
+    Settle();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      screen->grabWindow(0).save(out + "screen_result_restore_menu.png");
+    menu.close();
+    break;
+  }
+  VersionsDialog versions(app->fs, work.Path("Sicherung"), app->format, &Main());
+  versions.show();
+  Settle();
+  if (QTreeWidgetItem* first = versions.Dateien->topLevelItem(0)) first->setSelected(true);
+  Settle();
+  versions.grab().save(out + "versions_dialog.png");
 }
 
 }  // namespace
