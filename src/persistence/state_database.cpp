@@ -215,6 +215,7 @@ class SqliteRecordWriter final : public RunRecordWriter {
         "DELETE FROM held WHERE place = ?1 AND copied_by > "
         "(SELECT confirmed_runs FROM places WHERE id = ?1 AND copy_runs > confirmed_runs)",
         dest_, std::nullopt);
+    ConfirmCopies();  // none left unconfirmed
   }
   void ForgetHeld(std::string_view relative) override {
     Run(deleteHeld_, "DELETE FROM held WHERE place = ?1 AND path = ?2", dest_, relative);

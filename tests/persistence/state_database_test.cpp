@@ -126,6 +126,13 @@ TEST(StateDatabase, CopiesVouchOnlyOnceConfirmed) {
   write([](RunRecordWriter& w) { w.ConfirmCopies(); });
   EXPECT_EQ(known(), "found first third");
   write([](RunRecordWriter& w) { w.RecordCopied("second"); });
+  EXPECT_EQ(known(), "found first third + unconfirmed");
+  write([](RunRecordWriter& w) {
+    w.ForgetUnconfirmed();
+    w.RecordHeld("found");
+  });
+  EXPECT_EQ(known(), "found first third");
+  write([](RunRecordWriter& w) { w.RecordCopied("second"); });
   write([](RunRecordWriter& w) { w.ForgetAllHeld(); });
   EXPECT_EQ(known(), "");
 }
