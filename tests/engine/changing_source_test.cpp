@@ -13,6 +13,7 @@
 
 #include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
+#include "common/platform/testing/posix_copy_faults.h"
 #include "engine/run_driver.h"
 #include "engine_fixture.h"
 #include "support/temp_tree.h"
@@ -46,12 +47,12 @@ class ChangingSourceFs : public platform::FileSystem {
   std::error_code CopyFile(
       const std::string& source, const std::string& target,
       platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse) override {
-    return real_.CopyFileWithFaults(source, target, Faults(source), ifReadOnly);
+    return platform::posix::CopyFileWithFaults(source, target, Faults(source), ifReadOnly);
   }
   std::error_code CopyFileWithVersion(const std::string& source, const std::string& target,
                                       platform::IfReadOnly ifReadOnly,
                                       platform::CopiedVersion& copied) override {
-    return real_.CopyFileWithFaults(source, target, Faults(source), ifReadOnly, &copied);
+    return platform::posix::CopyFileWithFaults(source, target, Faults(source), ifReadOnly, &copied);
   }
   std::error_code WriteCopiedSourceAttributes(const std::string& source, std::uint32_t attributes,
                                               const platform::CopiedVersion& copied) override {
@@ -61,8 +62,8 @@ class ChangingSourceFs : public platform::FileSystem {
   std::error_code MoveFile(const std::string& source, const std::string& target,
                            platform::IfReadOnly ifReadOnly = platform::IfReadOnly::Refuse,
                            platform::MovedSource* deferred = nullptr) override {
-    const PosixFileSystem::CopyFaults faults = Faults(source);
-    return real_.MoveByCopy(source, target, &faults, ifReadOnly, deferred);
+    const platform::posix::CopyFaults faults = Faults(source);
+    return platform::posix::MoveByCopy(source, target, &faults, ifReadOnly, deferred);
   }
   std::error_code RemoveMovedSource(const platform::MovedSource& moved) override {
     return real_.RemoveMovedSource(moved);
@@ -84,8 +85,8 @@ class ChangingSourceFs : public platform::FileSystem {
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
 
  private:
-  PosixFileSystem::CopyFaults Faults(const std::string& source) const {
-    PosixFileSystem::CopyFaults faults;
+  platform::posix::CopyFaults Faults(const std::string& source) const {
+    platform::posix::CopyFaults faults;
     if (source == changing) faults.afterContent = change;
     return faults;
   }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/platform/posix_file_system.h"
+#include "common/platform/testing/posix_copy_faults.h"
 
 namespace zw::test {
 
@@ -111,7 +112,7 @@ std::error_code FaultInjectingFileSystem::Transfer(const std::string& source,
   auto* posix = dynamic_cast<platform::PosixFileSystem*>(&inner_);
   if (!budget && move && moveAcross_) {
     if (!posix) return std::make_error_code(std::errc::cross_device_link);
-    return posix->MoveByCopy(source, target, nullptr, ifReadOnly, deferred);
+    return platform::posix::MoveByCopy(source, target, nullptr, ifReadOnly, deferred);
   }
   if (!budget)
     return move ? inner_.MoveFile(source, target, ifReadOnly, deferred)
@@ -120,11 +121,11 @@ std::error_code FaultInjectingFileSystem::Transfer(const std::string& source,
   if (!posix) {
     ec = budget->error;
   } else {
-    platform::PosixFileSystem::CopyFaults faults;
+    platform::posix::CopyFaults faults;
     faults.byteBudget = budget->bytes;
     faults.budgetError = budget->error;
-    ec = move ? posix->MoveByCopy(source, target, &faults, ifReadOnly, deferred)
-              : posix->CopyFileWithFaults(source, target, faults, ifReadOnly);
+    ec = move ? platform::posix::MoveByCopy(source, target, &faults, ifReadOnly, deferred)
+              : platform::posix::CopyFileWithFaults(source, target, faults, ifReadOnly);
   }
   if (ec == budget->error) ++injected_;
   return ec;

@@ -66,7 +66,7 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   void FailCopyAfter(std::int64_t bytes, PathMatch match = AnyPath(),
                      std::error_code error = std::make_error_code(std::errc::no_space_on_device));
   void ClearFaults();
-  // Makes every move one across file systems (PosixFileSystem::MoveByCopy), as
+  // Makes every move one across file systems (posix::MoveByCopy), as
   // between two mounts, though the test's trees lie on one; needs the real file
   // system below.
   void MoveAcrossFileSystems(bool across) { moveAcross_ = across; }

@@ -10,6 +10,7 @@
 #include "common/platform/posix_file_system.h"
 #include "common/platform/posix_internal.h"
 #include "common/platform/posix_metadata.h"
+#include "common/platform/testing/posix_copy_faults.h"
 
 namespace zw::platform {
 
@@ -20,8 +21,8 @@ namespace {
 // With moved (a move), moved receives the versions of the source as copied and of
 // the copy as it got the target's name; the source stays.
 std::error_code CopyRegular(int in, const struct stat& before, const Place& target,
-                            bool targetExists, const PosixFileSystem::CopyFaults* faults,
-                            MovedSource* moved, CopiedVersion* copied) {
+                            bool targetExists, const CopyFaults* faults, MovedSource* moved,
+                            CopiedVersion* copied) {
   const int dir = target.Dir();
   std::string temp;
   Fd out;
@@ -106,8 +107,8 @@ std::error_code CopyLink(const Place& from, const struct stat& link, const Place
 }  // namespace
 
 std::error_code posix::Transfer(const std::string& source, const std::string& target,
-                                IfReadOnly ifReadOnly, const PosixFileSystem::CopyFaults* faults,
-                                MovedSource* moved, CopiedVersion* copied) {
+                                IfReadOnly ifReadOnly, const CopyFaults* faults, MovedSource* moved,
+                                CopiedVersion* copied) {
   if (copied) *copied = {};
   Place to;
   if (std::error_code ec = Locate(target, to)) return ec;
@@ -150,10 +151,9 @@ std::error_code PosixFileSystem::CopyFileWithVersion(const std::string& source,
   return Transfer(source, target, ifReadOnly, nullptr, nullptr, &copied);
 }
 
-std::error_code PosixFileSystem::CopyFileWithFaults(const std::string& source,
-                                                    const std::string& target,
-                                                    const CopyFaults& faults, IfReadOnly ifReadOnly,
-                                                    CopiedVersion* copied) {
+std::error_code posix::CopyFileWithFaults(const std::string& source, const std::string& target,
+                                          const CopyFaults& faults, IfReadOnly ifReadOnly,
+                                          CopiedVersion* copied) {
   return Transfer(source, target, ifReadOnly, &faults, nullptr, copied);
 }
 
@@ -181,7 +181,7 @@ std::error_code PosixFileSystem::MoveFile(const std::string& source, const std::
   if (std::error_code ec = CheckTargetReplaceable(to, ifReadOnly, targetExists)) return ec;
   if (::renameat(from.Dir(), from.Name(), to.Dir(), to.Name()) == 0) return {};
   if (errno != EXDEV) return Errno();
-  return MoveByCopy(source, target, nullptr, ifReadOnly, deferred);
+  return posix::MoveByCopy(source, target, nullptr, ifReadOnly, deferred);
 }
 
 std::error_code PosixFileSystem::VersionOf(const std::string& path, CopiedVersion& version) {
@@ -230,9 +230,9 @@ std::error_code PosixFileSystem::LinkFile(const std::string& existing, const Cop
   return {};
 }
 
-std::error_code PosixFileSystem::MoveByCopy(const std::string& source, const std::string& target,
-                                            const CopyFaults* faults, IfReadOnly ifReadOnly,
-                                            MovedSource* deferred) {
+std::error_code posix::MoveByCopy(const std::string& source, const std::string& target,
+                                  const CopyFaults* faults, IfReadOnly ifReadOnly,
+                                  MovedSource* deferred) {
   MovedSource moved;
   MovedSource& left = deferred ? *deferred : moved;
   left = {};
@@ -243,8 +243,9 @@ std::error_code PosixFileSystem::MoveByCopy(const std::string& source, const std
   if (deferred) return {};
   std::string_view folder, name;
   if (!SplitEntryPath(target, folder, name)) return Errno(EINVAL);
-  if (std::error_code ec = SyncFileSystemOf(std::string(folder))) return ec;
-  return RemoveMovedSource(moved);
+  PosixFileSystem fs;
+  if (std::error_code ec = fs.SyncFileSystemOf(std::string(folder))) return ec;
+  return fs.RemoveMovedSource(moved);
 }
 
 std::error_code PosixFileSystem::RemoveMovedSource(const MovedSource& moved) {

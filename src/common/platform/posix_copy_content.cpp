@@ -13,6 +13,7 @@
 #include "common/platform/posix_copy_parts.h"
 #include "common/platform/posix_metadata.h"
 #include "common/platform/posix_sparse.h"
+#include "common/platform/testing/posix_copy_faults.h"
 
 namespace zw::platform {
 
@@ -42,8 +43,8 @@ ssize_t ReadWriteChunk(int in, int out, std::size_t want) {
 
 // Copies size bytes (the size fstat gave; growth meanwhile is caught by the check
 // after the copy), by copy_file_range where the kernel can, else by read/write.
-std::error_code CopyContent(int in, int out, const struct stat& source,
-                            const PosixFileSystem::CopyFaults* faults, std::int64_t& copied) {
+std::error_code CopyContent(int in, int out, const struct stat& source, const CopyFaults* faults,
+                            std::int64_t& copied) {
   const std::int64_t size = source.st_size;
   const std::int64_t budget = faults && faults->byteBudget >= 0
                                   ? faults->byteBudget
@@ -161,7 +162,7 @@ std::error_code SetCopyMode(int out, const struct stat& before, mode_t created) 
 }  // namespace
 
 std::error_code posix::WriteCopy(int in, const struct stat& before, int out, mode_t created,
-                                 const PosixFileSystem::CopyFaults* faults, struct stat* after) {
+                                 const CopyFaults* faults, struct stat* after) {
   std::int64_t copied = 0;
   if (std::error_code ec = CopyContent(in, out, before, faults, copied)) return ec;
   if (faults && faults->afterContent) faults->afterContent();

@@ -14,6 +14,9 @@
 
 namespace zw::platform::posix {
 
+// Faults a test puts into a copy (testing/posix_copy_faults.h); null in the program.
+struct CopyFaults;
+
 // Removes the temporary file (name, in folder dir) of a copy unless the copy was committed.
 class TempGuard {
  public:
@@ -95,7 +98,7 @@ mode_t CreationMode(const struct stat& source);
 // stat; without, that check is left to whoever takes the copy, which compares the
 // source with before.
 std::error_code WriteCopy(int in, const struct stat& before, int out, mode_t created,
-                          const PosixFileSystem::CopyFaults* faults, struct stat* after);
+                          const CopyFaults* faults, struct stat* after);
 
 // Opened at once rather than after an lstat: O_NOFOLLOW turns a link into ELOOP, and
 // O_NONBLOCK keeps a FIFO that took the file's place from hanging the open.
@@ -105,7 +108,7 @@ inline constexpr int kSourceOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_N
 // unknown). With moved, the copy of a move, which leaves the source for the caller to
 // remove and describes it in moved.
 std::error_code Transfer(const std::string& source, const std::string& target,
-                         IfReadOnly ifReadOnly, const PosixFileSystem::CopyFaults* faults,
-                         MovedSource* moved, CopiedVersion* copied = nullptr);
+                         IfReadOnly ifReadOnly, const CopyFaults* faults, MovedSource* moved,
+                         CopiedVersion* copied = nullptr);
 
 }  // namespace zw::platform::posix

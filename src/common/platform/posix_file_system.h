@@ -45,16 +45,6 @@ class PosixCopyPreparation final : public CopyPreparation {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  // Seams of a copy for tests: a cap on the bytes written to the temporary file
-  // (beyond it the copy fails with budgetError, as a full disk does midway), and a
-  // call between copying the content and checking the source, where a test can
-  // change the source.
-  struct CopyFaults {
-    std::int64_t byteBudget = -1;  // no cap when negative
-    std::error_code budgetError = std::make_error_code(std::errc::no_space_on_device);
-    std::function<void()> afterContent;
-  };
-
   std::error_code ForEachEntry(const std::string& folder, DosBits dosBits,
                                const std::function<void(const DirEntry&)>& visit) override;
   std::error_code ReadAttributes(const std::string& path, std::uint32_t& attributes) override;
@@ -89,20 +79,6 @@ class PosixFileSystem final : public FileSystem {
   bool FolderExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   bool SupportsConcurrentCalls() const override { return true; }
-
-  // CopyFile with test seams.
-  std::error_code CopyFileWithFaults(const std::string& source, const std::string& target,
-                                     const CopyFaults& faults,
-                                     IfReadOnly ifReadOnly = IfReadOnly::Refuse,
-                                     CopiedVersion* copied = nullptr);
-  // The move between file systems that MoveFile falls back to on EXDEV: a copy as
-  // above, then (deferred as in MoveFile) the source is removed once the copy is
-  // complete and durable and the source is unchanged. Public so that it can be
-  // exercised on a single file system.
-  std::error_code MoveByCopy(const std::string& source, const std::string& target,
-                             const CopyFaults* faults = nullptr,
-                             IfReadOnly ifReadOnly = IfReadOnly::Refuse,
-                             MovedSource* deferred = nullptr);
 
  private:
   PosixCopyPreparation preparation_;

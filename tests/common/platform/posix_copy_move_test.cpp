@@ -12,6 +12,7 @@
 #include "common/platform/copy_preparation.h"
 #include "common/platform/platform_test_util.h"
 #include "common/platform/posix_file_system.h"
+#include "common/platform/testing/posix_copy_faults.h"
 #include "support/outside_link.h"
 #include "support/temp_tree.h"
 
@@ -122,7 +123,7 @@ TEST(PosixCopy, RefusesAReadOnlyTargetEvenForRoot) {
   tree.SetReadOnly("target", true);
   EXPECT_EQ(RealFileSystem().CopyFile(source, target), std::errc::permission_denied);
   EXPECT_EQ(RealFileSystem().MoveFile(source, target), std::errc::permission_denied);
-  EXPECT_EQ(Fs().MoveByCopy(source, target), std::errc::permission_denied);
+  EXPECT_EQ(posix::MoveByCopy(source, target), std::errc::permission_denied);
   EXPECT_EQ(tree.Read("target"), "old");
   EXPECT_TRUE(tree.Exists("new"));
 }
@@ -138,7 +139,7 @@ TEST(PosixCopy, ReplacesOrDeletesAReadOnlyTargetByItsNameOnlyWhenAsked) {
   } cases[] = {
       {"copy", [&](auto& s, auto& t) { return Fs().CopyFile(s, t, kProceed); }, true},
       {"move", [&](auto& s, auto& t) { return Fs().MoveFile(s, t, kProceed); }, true},
-      {"move by copy", [&](auto& s, auto& t) { return Fs().MoveByCopy(s, t, nullptr, kProceed); },
+      {"move by copy", [&](auto& s, auto& t) { return posix::MoveByCopy(s, t, nullptr, kProceed); },
        true},
       {"prepared copy",
        [&](auto& s, auto& t) {
@@ -174,14 +175,14 @@ TEST(PosixCopy, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
   const std::string target = tree.Write("dst/target", "old");
   std::fstream(tree.Path("growing"), std::ios::out) << "some";
 
-  PosixFileSystem::CopyFaults diskFull;
+  posix::CopyFaults diskFull;
   diskFull.byteBudget = 4096;
-  PosixFileSystem::CopyFaults sourceWritten;
+  posix::CopyFaults sourceWritten;
   sourceWritten.afterContent = [&] { std::ofstream(source, std::ios::app) << "more"; };
   struct Case {
     const char* what;
     std::string source;
-    const PosixFileSystem::CopyFaults* faults;
+    const posix::CopyFaults* faults;
     std::error_code expected;
   } const cases[] = {
       {"disk full midway", source, &diskFull, std::make_error_code(std::errc::no_space_on_device)},
@@ -192,7 +193,7 @@ TEST(PosixCopy, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
        std::make_error_code(std::errc::is_a_directory)},
   };
   for (const Case& c : cases) {
-    const std::error_code ec = c.faults ? Fs().CopyFileWithFaults(c.source, target, *c.faults)
+    const std::error_code ec = c.faults ? posix::CopyFileWithFaults(c.source, target, *c.faults)
                                         : Fs().CopyFile(c.source, target);
     EXPECT_EQ(ec, c.expected) << c.what << ": " << ec.message();
     EXPECT_EQ(tree.Read("dst/target"), "old") << c.what;
@@ -266,17 +267,17 @@ TEST(PosixMove, ByCopyDeletesTheSourceOnlyAfterACompleteUnchangedCopy) {
   const std::string source = tree.Write("src/file", content, 1700000000, 7);
   const std::string target = tree.Write("dst/file", "old");
 
-  PosixFileSystem::CopyFaults diskFull;
+  posix::CopyFaults diskFull;
   diskFull.byteBudget = 1000;
-  EXPECT_EQ(Fs().MoveByCopy(source, target, &diskFull), std::errc::no_space_on_device);
-  PosixFileSystem::CopyFaults sourceWritten;
+  EXPECT_EQ(posix::MoveByCopy(source, target, &diskFull), std::errc::no_space_on_device);
+  posix::CopyFaults sourceWritten;
   sourceWritten.afterContent = [&] { std::ofstream(source, std::ios::app) << "x"; };
-  EXPECT_EQ(Fs().MoveByCopy(source, target, &sourceWritten), FileSystemError::SourceChanged);
+  EXPECT_EQ(posix::MoveByCopy(source, target, &sourceWritten), FileSystemError::SourceChanged);
   EXPECT_EQ(tree.Read("dst/file"), "old");
   EXPECT_EQ(tree.Read("src/file"), content + "x");
   EXPECT_TRUE(TempLeftovers(tree.Path("dst")).empty());
 
-  ASSERT_FALSE(Fs().MoveByCopy(source, target));
+  ASSERT_FALSE(posix::MoveByCopy(source, target));
   EXPECT_FALSE(tree.Exists("src/file"));
   EXPECT_EQ(tree.Read("dst/file"), content + "x");
 }
@@ -317,7 +318,8 @@ TEST(PosixMove, DeferredRemovalTakesOnlyTheSourceOfACopyStillInPlace) {
     }
     ASSERT_FALSE(Fs().CreateFolders(tree.Path("dst")));
     MovedSource moved;
-    ASSERT_FALSE(Fs().MoveByCopy(source, tree.Path("dst/f"), nullptr, IfReadOnly::Refuse, &moved));
+    ASSERT_FALSE(
+        posix::MoveByCopy(source, tree.Path("dst/f"), nullptr, IfReadOnly::Refuse, &moved));
     EXPECT_TRUE(moved.Pending());
     EXPECT_EQ(moved.source, source);
     EXPECT_TRUE(Fs().FileExists(source));
