@@ -207,22 +207,19 @@ std::string ThreadedRunHost::SelectedPath(Side side) {
   return Selected(side);
 }
 
+// The trees follow in order; the run goes on with the path at once, so that it
+// never waits for a window busy reading the folders it reveals.
 void ThreadedRunHost::OpenPath(Side side, const std::string& path) {
-  CallAndWait([&, side](RunHost& w) {
-    w.OpenPath(side, path);
-    const std::string now = w.SelectedPath(side);
-    const std::lock_guard lock(mutex_);
-    Selected(side) = now;
-  });
+  const std::lock_guard lock(mutex_);
+  Selected(side) = path;
+  if (!detached_) steps_.push_back({[side, path](RunHost& w) { w.OpenPath(side, path); }, {}});
 }
 
 void ThreadedRunHost::SetSelectedPath(Side side, const std::string& path) {
-  CallAndWait([&, side](RunHost& w) {
-    w.SetSelectedPath(side, path);
-    const std::string now = w.SelectedPath(side);
-    const std::lock_guard lock(mutex_);
-    Selected(side) = now;
-  });
+  const std::lock_guard lock(mutex_);
+  Selected(side) = path;
+  if (!detached_)
+    steps_.push_back({[side, path](RunHost& w) { w.SetSelectedPath(side, path); }, {}});
 }
 
 void ThreadedRunHost::ReloadTree(Side side) {

@@ -3,8 +3,8 @@
 // and reach the window's host on the window's thread when the window delivers them
 // (Deliver, a few times a second): status texts, colour, caption, cursor and progress
 // as their latest values, result rows and the other calls in their order, rows in
-// batches. Messages, questions and changes of the trees' selected paths wait until
-// the window has dealt with them. At each polling point the run takes a requested
+// batches; the trees' selected paths as the run last set them. Messages and
+// questions wait until the window has answered them. At each polling point the run takes a requested
 // abort and the option changes made in the window meanwhile: where such a change got
 // in when the run shared the window's thread.
 #include <array>

@@ -138,8 +138,9 @@ TEST(ThreadedRunHostTest, QuestionsWaitForTheWindowWhichFirstShowsWhatCameBefore
   EXPECT_EQ(captionWhenAsked, "Zwilling : Kopieren....");
   EXPECT_TRUE(answer);
   EXPECT_EQ(f.window.largeDeletions.size(), 1u);
-  EXPECT_EQ(source, "/anders") << "the tree's path after the window opened it";
-  EXPECT_GE(f.wakes, 3) << "every question woke the window";
+  EXPECT_EQ(source, "/anders") << "the run goes on with the path it opened";
+  EXPECT_EQ(f.window.selected[0], "/anders") << "and the tree follows";
+  EXPECT_GE(f.wakes, 2) << "every question woke the window";
 }
 
 TEST(ThreadedRunHostTest, AbortAndOptionChangesGetInOnlyAtPollingPoints) {
