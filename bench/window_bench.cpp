@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
   const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const fs::path root = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "zw-window-bench";
+  const fs::path root =
+      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "zw-window-bench";
   fs::remove_all(root);
   const fs::path src = root / "quelle", dst = root / "ziel", home = root / "home";
   for (int i = 0; i < files; ++i) {
@@ -37,9 +38,10 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(dst);
   fs::create_directories(home / "Documents");
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-  setenv("XDG_STATE_HOME", (home / ".local/state").c_str(), 1);
+  // Before any thread starts.
+  setenv("HOME", home.c_str(), 1);                               // NOLINT(concurrency-mt-unsafe)
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);      // NOLINT(concurrency-mt-unsafe)
+  setenv("XDG_STATE_HOME", (home / ".local/state").c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
 
   QApplication qt(argc, argv);
   zw::ui::UiHooks& hooks = zw::ui::Hooks();
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     zw::Testbutclick(ctx);
-    return t.nsecsElapsed() / 1e9;
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
   };
   qint64 worst = 0;
   const auto window = [&] {
@@ -84,16 +86,17 @@ int main(int argc, char** argv) {
     // the state says so.
     while (app.state.Running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     tick.stop();
-    return t.nsecsElapsed() / 1e9;
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
   };
   double bestHeadless = 1e9, bestWindow = 1e9;
   for (int rep = 0; rep < 2; ++rep) {
     bestHeadless = std::min(bestHeadless, headless());
     bestWindow = std::min(bestWindow, window());
   }
-  std::printf("files %d  headless test run %.2f s  window test run %.2f s  ratio %.2f  "
-              "longest event-loop pause %.0f ms\n",
-              files, bestHeadless, bestWindow, bestWindow / bestHeadless, worst / 1e6);
+  std::printf(
+      "files %d  headless test run %.2f s  window test run %.2f s  ratio %.2f  "
+      "longest event-loop pause %.0f ms\n",
+      files, bestHeadless, bestWindow, bestWindow / bestHeadless, static_cast<double>(worst) / 1e6);
   session.Main().close();
   fs::remove_all(root);
   return 0;
