@@ -4,9 +4,9 @@
 // (Deliver, a few times a second): status texts, colour, caption, cursor and progress
 // as their latest values, result rows and the other calls in their order, rows in
 // batches; the trees' selected paths as the run last set them. Messages and
-// questions wait until the window has answered them. At each polling point the run takes a requested
-// abort and the option changes made in the window meanwhile: where such a change got
-// in when the run shared the window's thread.
+// questions wait until the window has answered them. At each polling point the run takes a
+// requested abort and the option changes made in the window meanwhile: where such a change got in
+// when the run shared the window's thread.
 #include <array>
 #include <atomic>
 #include <condition_variable>

@@ -21,7 +21,11 @@ constexpr int kDeliveryIntervalMs = 50;
 RunController::RunController(Application& app, GuiRunHost& window)
     : app_(app),
       window_(window),
-      host_(window, [this] { QMetaObject::invokeMethod(this, [this] { Tick(); }, Qt::QueuedConnection); }),
+      host_(window,
+            [this] {
+              QMetaObject::invokeMethod(
+                  this, [this] { Tick(); }, Qt::QueuedConnection);
+            }),
       timer_(new QTimer(this)) {
   timer_->setInterval(kDeliveryIntervalMs);
   connect(timer_, &QTimer::timeout, this, &RunController::Tick);
@@ -67,7 +71,8 @@ bool RunController::Start(Job job, Done done) {
     } catch (const std::exception& e) {
       error_ = e.what();
     }
-    QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Finish(); }, Qt::QueuedConnection);
   });
   timer_->start();
   return true;

@@ -226,7 +226,8 @@ TEST(ThreadedRunHostTest, ARealRunOnItsOwnThreadShowsWhatItDoesOnTheWindowsThrea
   EXPECT_EQ(outcome.end, expected.end);
   EXPECT_EQ(outcome.total, expected.total);
   EXPECT_EQ(f.window.rows.size(), direct.host.rows.size());
-  for (int panel = 0; panel < 3; ++panel) EXPECT_EQ(f.window.panels[panel], direct.host.panels[panel]);
+  for (int panel = 0; panel < 3; ++panel)
+    EXPECT_EQ(f.window.panels[panel], direct.host.panels[panel]);
   EXPECT_EQ(f.window.Caption(), direct.host.Caption());
   EXPECT_EQ(f.window.resultsShown, 1);
   EXPECT_EQ(log.Count(), direct.log.Count());

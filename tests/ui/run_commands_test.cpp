@@ -210,7 +210,8 @@ TEST_F(RunCommandsTest, ClosingTheWindowDuringARunStopsItAndSavesTheState) {
 // The run goes on its own thread: the window's event loop keeps turning, a 0 ms
 // timer is never held up for long, however many entries the run handles.
 TEST_F(RunCommandsTest, TheWindowAnswersDuringALongRun) {
-  for (int i = 0; i < 1500; ++i) work.Write("quelle/tief/viele/f" + std::to_string(i) + ".txt", "x");
+  for (int i = 0; i < 1500; ++i)
+    work.Write("quelle/tief/viele/f" + std::to_string(i) + ".txt", "x");
   StartWithTrees();
   QElapsedTimer clock;
   qint64 last = -1, worst = 0;
