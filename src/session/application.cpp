@@ -35,7 +35,10 @@ RunContext Application::MakeRunContext(RunHost& host) {
   RunContext ctx(state, main, settings, log, host, fs);
   ctx.format = format;
   ctx.now = now;
-  ctx.backupNumberAdvanced = [this](std::int32_t number) { return BackupNumberAdvanced(number); };
+  if (storeBackupNumber)
+    ctx.backupNumberAdvanced = storeBackupNumber;
+  else
+    ctx.backupNumberAdvanced = [this](std::int32_t number) { return BackupNumberAdvanced(number); };
   ctx.store = Database();
   return ctx;
 }
@@ -53,6 +56,11 @@ ScriptRunStore* Application::ScriptRuns() {
 }
 
 std::string Application::BackupNumberAdvanced(std::int32_t newNumber) {
+  return StoreBackupNumber(newNumber, runningJob, script.Scriptname);
+}
+
+std::string Application::StoreBackupNumber(std::int32_t newNumber, std::int32_t job,
+                                           const std::string& scriptFile) {
   const std::string value = EncodeNumber(newNumber, format);
   // Not stored, the number would make the next run clear this run's backup folder.
   std::string failures;
@@ -63,8 +71,7 @@ std::string Application::BackupNumberAdvanced(std::int32_t newNumber) {
     failures += file + ": " + GermanErrorText(error);
   };
   write(paths.SettingsFile, kSettingsDialogForm);
-  if (runningJob > 0 && !script.Scriptname.empty())
-    write(script.Scriptname, JobSettingsSection(runningJob));
+  if (job > 0 && !scriptFile.empty()) write(scriptFile, JobSettingsSection(job));
   if (failures.empty()) return {};
   return "Laufende Nummer der Sicherung nicht gespeichert: " + failures;
 }

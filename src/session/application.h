@@ -60,6 +60,10 @@ struct Application {
   // Whether the batch is to stop (a stop signal in command-line mode): no further job
   // starts and the computer is not powered off.
   std::function<bool()> stopRequested;
+  // How a run of this object stores an advanced backup number; empty: at once by
+  // BackupNumberAdvanced. A run on a thread of its own has the window store it, so that
+  // no write of the settings file by the window can undo it.
+  std::function<std::string(std::int32_t)> storeBackupNumber;
 
   bool CommandLineMode() const { return !arguments.empty(); }
   // The state database at paths.StateFile, made on first use; null without a path.
@@ -76,6 +80,9 @@ struct Application {
   // of that job's "Einstellungen"+N section in the script file. Returns one line
   // naming each file that could not be written, or empty.
   std::string BackupNumberAdvanced(std::int32_t newNumber);
+  // The same for the given job of the given script file (none: 0 or empty).
+  std::string StoreBackupNumber(std::int32_t newNumber, std::int32_t job,
+                                const std::string& scriptFile);
 };
 
 // The main window's creation, its persistence steps in order: empties the log,

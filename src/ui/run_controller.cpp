@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "session/application.h"
@@ -58,6 +60,7 @@ bool RunController::Start(Job job, Done done) {
   run.now = app_.now;
   run.runningJob = app_.runningJob;
   run.stopRequested = app_.stopRequested;
+  run.storeBackupNumber = [this](std::int32_t number) { return StoreBackupNumber(number); };
   // What the window asks of the state during the run: a run is in progress.
   app_.state = RunState{};
   app_.state.Running = true;
@@ -76,6 +79,22 @@ bool RunController::Start(Job job, Done done) {
   });
   timer_->start();
   return true;
+}
+
+// The window's thread writes the number and takes it into the window's model at once:
+// the settings dialog's closing writes that model to the same file, and the run's
+// changes reach the model only at the run's end. A window that went writes nothing
+// any more, so the run writes the number itself then.
+std::string RunController::StoreBackupNumber(std::int32_t number) {
+  const Application& run = *runApp_;
+  const std::int32_t job = run.runningJob;
+  const std::string scriptFile = run.script.Scriptname;
+  std::optional<std::string> notStored;
+  host_.CallAndWait([&](RunHost&) {
+    app_.settings.Laufendenummer = number;
+    notStored = app_.StoreBackupNumber(number, job, scriptFile);
+  });
+  return notStored ? *notStored : runApp_->StoreBackupNumber(number, job, scriptFile);
 }
 
 void RunController::Abort() {

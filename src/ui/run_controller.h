@@ -6,6 +6,7 @@
 // run takes their changes and an abort at its polling points, and its calls reach
 // the window through a ThreadedRunHost, delivered at most 20 times a second.
 #include <QObject>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,8 @@ class RunController : public QObject {
   void Finish();
   // Hands the run's state back to the application.
   void GiveBack();
+  // On the run's thread: stores a backup number the run advanced (see Application).
+  std::string StoreBackupNumber(std::int32_t number);
 
   Application& app_;
   GuiRunHost& window_;

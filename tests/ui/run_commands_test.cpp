@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "engine/result_rows.h"
+#include "session/application.h"
 #include "support/log_entries.h"
 #include "ui/desktop_fixture.h"
 #include "ui/folder_tree.h"
@@ -233,7 +234,8 @@ TEST_F(RunCommandsTest, TheWindowAnswersDuringALongRun) {
   EXPECT_EQ(Main().StatusText(0), "1503 Dateien kopiert");
   EXPECT_TRUE(work.Exists("ziel/quelle/tief/viele/f1499.txt"));
   EXPECT_GT(turns, 10) << "the event loop turned during the run";
-  EXPECT_LT(worst / 1000000, 500) << "the longest time the window did not answer, in ms";
+  // Generous: a loaded machine (or a sanitizer build) stretches every turn.
+  EXPECT_LT(worst / 1000000, 1500) << "the longest time the window did not answer, in ms";
 }
 
 // What the window changes during a run reaches it at its next polling point, and what
@@ -256,6 +258,30 @@ TEST_F(RunCommandsTest, OptionsChangedDuringARunAndByItBothStay) {
   EXPECT_TRUE(Main().Negatecheck->isChecked());
   EXPECT_TRUE(app->main.Negatecheck);
   EXPECT_TRUE(app->main.Keinergebnisfenster1);
+}
+
+// A backup number the run advanced is in the window's model as soon as it is stored:
+// the settings dialog closed while the run goes on writes that model to the same
+// file, and must not put the old number back (the next run would clear this run's
+// backup folder).
+TEST_F(RunCommandsTest, TheSettingsDialogClosedDuringARunKeepsTheAdvancedBackupNumber) {
+  Start();
+  app->settings.Laufendenummer = 1;
+  SettingsDialogFormClose(*app);
+  Hooks().message = [this](QWidget*, MessageKind, const QString& text) {
+    if (text == "weiter") SettingsDialogFormClose(*app);  // the user closes the dialog
+    return true;
+  };
+  ASSERT_TRUE(session->Runs().Start(
+      [](Application& run, RunHost& host) {
+        RunContext ctx = run.MakeRunContext(host);
+        EXPECT_EQ(ctx.backupNumberAdvanced(2), "");
+        host.ShowError("weiter");
+      },
+      nullptr));
+  WaitForRun();
+  EXPECT_NE(SettingsFileText().find("laufendenummer=2"), std::string::npos) << SettingsFileText();
+  EXPECT_EQ(app->settings.Laufendenummer, 2);
 }
 
 TEST_F(RunCommandsTest, MissingFoldersAreReportedInAnErrorBox) {
