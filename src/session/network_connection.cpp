@@ -82,8 +82,8 @@ void NetworkConnection::StorePasswordAndDisconnect() {
   const bool unchanged = sameKey && storedPassword_ && *storedPassword_ == fields_.Passwort;
   const bool unseen = sameKey && !storedPassword_ && fields_.Passwort.empty();
   // A password is kept only once the share accepted it: a mistyped one is not stored.
-  const bool verified = fields_.Passwort.empty() ||
-                        connectedWith_ == std::make_pair(key, fields_.Passwort);
+  const bool verified =
+      fields_.Passwort.empty() || connectedWith_ == std::make_pair(key, fields_.Passwort);
   if (store_ && fields_.Benutzername != kNoUserName && !unchanged && !unseen && verified) {
     const CredentialStore::WriteResult written = store_->Write(key, fields_.Passwort);
     if (written.status == CredentialStore::Status::Failed && storeNotice)

@@ -94,7 +94,7 @@ void Tnetzwerklaufwerksform::LoadFromModel() {
 
 void Tnetzwerklaufwerksform::ShowPlace() {
   const auto path = platform::DrivePath(Buchstabe->text().toStdString());
-  const QString where = path                         ? QString::fromStdString(*path)
+  const QString where = path                       ? QString::fromStdString(*path)
                         : !platform::DriveFolder() ? QStringLiteral("(XDG_RUNTIME_DIR fehlt)")
                                                    : QStringLiteral("(kein gültiger Buchstabe)");
   Ort->setText(QStringLiteral("Das Laufwerk erscheint als: ") + where);

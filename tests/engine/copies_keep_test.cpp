@@ -97,8 +97,8 @@ TEST(CopiesKeep, AFolderWhoseAttributesCannotBeSetIsNamed) {
         others.push_back(folders[i]);
         index.push_back(i);
       }
-      inner_.CopyFolderAttributesOf(s, t, others,
-                                    [&](std::size_t i, std::error_code ec) { failed(index[i], ec); });
+      inner_.CopyFolderAttributesOf(
+          s, t, others, [&](std::size_t i, std::error_code ec) { failed(index[i], ec); });
     }
   } fs;
   CopiesFixture f(fs);

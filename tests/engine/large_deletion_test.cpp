@@ -71,9 +71,8 @@ TEST(LargeDeletionGuard, AsksBeforeDeletingMostOfTheDestination) {
     EXPECT_EQ(f.ctx.Deleted, c.deleted ? static_cast<unsigned>(c.orphans) : 0u);
     EXPECT_EQ(outcome.Clean(), c.deleted);
     if (c.deleted) continue;
-    const std::string notice = "Löschen übersprungen, weil " + std::to_string(c.orphans) +
-                               " von " + std::to_string(c.shared + c.orphans) +
-                               " Dateien gelöscht würden";
+    const std::string notice = "Löschen übersprungen, weil " + std::to_string(c.orphans) + " von " +
+                               std::to_string(c.shared + c.orphans) + " Dateien gelöscht würden";
     EXPECT_EQ(outcome.skippedDeletions,
               std::vector<std::string>{"Löschen im Zielverzeichnis: " + notice});
     EXPECT_EQ(outcome.statusNotice, notice);
@@ -96,15 +95,16 @@ TEST(LargeDeletionGuard, TheQuestionListsTheFilesByFolder) {
   const LargeDeletion& asked = f.host.largeDeletions[0];
   EXPECT_EQ(asked.side, Side::Dest);
   EXPECT_EQ(asked.held, 16u);
-  EXPECT_EQ(LargeDeletionQuestion(asked), "Es würden 14 von 16 Dateien im Zielverzeichnis gelöscht.");
+  EXPECT_EQ(LargeDeletionQuestion(asked),
+            "Es würden 14 von 16 Dateien im Zielverzeichnis gelöscht.");
   std::vector<std::string> paths;
   for (const PlannedDeletion& file : asked.files) paths.push_back(file.path);
   const std::vector<std::string> expected = {
-      f.t.Path("dst/c.txt"),        f.t.Path("dst/a/w0.txt"),  f.t.Path("dst/a/w10.txt"),
-      f.t.Path("dst/a/w2.txt"),     f.t.Path("dst/a/w4.txt"),  f.t.Path("dst/a/w6.txt"),
-      f.t.Path("dst/a/w8.txt"),     f.t.Path("dst/a/unter/z.txt"), f.t.Path("dst/b/w1.txt"),
-      f.t.Path("dst/b/w11.txt"),    f.t.Path("dst/b/w3.txt"),  f.t.Path("dst/b/w5.txt"),
-      f.t.Path("dst/b/w7.txt"),     f.t.Path("dst/b/w9.txt"),
+      f.t.Path("dst/c.txt"),     f.t.Path("dst/a/w0.txt"),      f.t.Path("dst/a/w10.txt"),
+      f.t.Path("dst/a/w2.txt"),  f.t.Path("dst/a/w4.txt"),      f.t.Path("dst/a/w6.txt"),
+      f.t.Path("dst/a/w8.txt"),  f.t.Path("dst/a/unter/z.txt"), f.t.Path("dst/b/w1.txt"),
+      f.t.Path("dst/b/w11.txt"), f.t.Path("dst/b/w3.txt"),      f.t.Path("dst/b/w5.txt"),
+      f.t.Path("dst/b/w7.txt"),  f.t.Path("dst/b/w9.txt"),
   };
   EXPECT_EQ(paths, expected);
   EXPECT_EQ(asked.files[0].size, 5);

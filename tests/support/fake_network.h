@@ -43,7 +43,7 @@ class FakeNetworkDrive : public platform::NetworkDrive {
   }
 
   platform::NetworkFailure failure = platform::NetworkFailure::None;  // the answer of Connect
-  std::string missing;  // what the failed answer says the system lacks
+  std::string missing;             // what the failed answer says the system lacks
   bool passwordUnchecked = false;  // Connect finds the share mounted already
   int waitsPerCall = 0;
   std::function<void()> onWait;  // the test's look at the program while a call waits

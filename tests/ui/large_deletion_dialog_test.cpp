@@ -52,7 +52,8 @@ TEST_F(LargeDeletionDialogTest, AppearsWithItsListAndOnlyLoeschenDeletes) {
       auto* dialog = qobject_cast<LargeDeletionDialog*>(QApplication::activeModalWidget());
       if (!dialog) return false;
       asked = true;
-      EXPECT_EQ(dialog->Question->text(), "Es würden 12 von 14 Dateien im Zielverzeichnis gelöscht.");
+      EXPECT_EQ(dialog->Question->text(),
+                "Es würden 12 von 14 Dateien im Zielverzeichnis gelöscht.");
       const QAbstractItemModel* files = dialog->Files->model();
       EXPECT_EQ(files->rowCount(), kOrphans);
       // The folder's own files before those of its subfolder.

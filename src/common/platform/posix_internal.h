@@ -97,8 +97,8 @@ bool SplitEntryPath(std::string_view path, std::string_view& folder, std::string
 // name "." or "..", and when the folder beneath its root cannot be opened.
 std::error_code Locate(std::string_view path, Place& place);
 // Opens path itself with open flags (O_CLOEXEC added), beneath its root when one of
-// the roots of the call holds it; a link as the last component is opened as itself with O_PATH | O_NOFOLLOW and
-// fails (ELOOP) otherwise. Returns the descriptor or -1 with errno set.
+// the roots of the call holds it; a link as the last component is opened as itself with O_PATH |
+// O_NOFOLLOW and fails (ELOOP) otherwise. Returns the descriptor or -1 with errno set.
 int OpenPlace(std::string_view path, int flags, mode_t mode = 0);
 // "/proc/self/fd/N" for fd, the way to name an open file for calls that take a path.
 std::string ProcFdPath(int fd);

@@ -85,8 +85,8 @@ DriveUsersLock::DriveUsersLock(std::chrono::milliseconds bound,
   const auto folder = DriveFolder();
   if (!folder) return;
   if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) return;
-  const int fd = ::open((*folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                        0600);
+  const int fd =
+      ::open((*folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   const auto deadline = std::chrono::steady_clock::now() + bound;
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -246,7 +246,7 @@ struct GvfsNetworkDrive::Impl {
   std::chrono::milliseconds bound;
   GMainContext* context;
   std::map<std::string, std::string> letters;  // this object's link names -> their root URIs
-  std::uint64_t serial = NextSerial();          // this object among the process's users
+  std::uint64_t serial = NextSerial();         // this object among the process's users
   bool busy = false;
 };
 
@@ -270,8 +270,7 @@ NetworkResult GvfsNetworkDrive::Connect(const std::string& remote, const std::st
       result = {NetworkFailure::TimedOut, "Laufwerksordner gesperrt"};
     } else {
       // A letter this object holds is connected anew.
-      if (impl_->letters.count(*name) && impl_->Release(*name, *this))
-        MarkDriveUnconnected(*name);
+      if (impl_->letters.count(*name) && impl_->Release(*name, *this)) MarkDriveUnconnected(*name);
       const auto uri = ShareUri(remote);
       result = uri ? MountAndLink(*uri, *name, user, password)
                    : NetworkResult{NetworkFailure::InvalidShare, ""};
