@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -257,29 +258,36 @@ GvfsNetworkDrive::~GvfsNetworkDrive() { impl_->Forget(); }
 
 NetworkResult GvfsNetworkDrive::Connect(const std::string& remote, const std::string& localName,
                                         const std::string& user, const std::string& password) {
+  if (!DriveLinkName(localName)) return {NetworkFailure::InvalidLetter, ""};
+  if (!DriveFolder()) return {NetworkFailure::NoDriveFolder, "XDG_RUNTIME_DIR fehlt"};
+  NetworkResult result = WithDriveLock(localName, [&](const std::string& name) {
+    // A letter this object holds is connected anew.
+    if (impl_->letters.count(name) && impl_->Release(name, *this)) MarkDriveUnconnected(name);
+    const auto uri = ShareUri(remote);
+    NetworkResult made = uri ? MountAndLink(*uri, name, user, password)
+                             : NetworkResult{NetworkFailure::InvalidShare, ""};
+    // The letter no longer names what it named before the attempt, unless other
+    // runs use it.
+    if (!made.Ok() && ReadDriveUsers(name).users.empty()) MarkDriveUnconnected(name);
+    return made;
+  });
+  if (result.failure == NetworkFailure::NotSupported) result.missing = MissingForSmb();
+  return result;
+}
+
+NetworkResult GvfsNetworkDrive::WithDriveLock(
+    const std::string& localName, const std::function<NetworkResult(const std::string&)>& work) {
   const auto name = DriveLinkName(localName);
   if (!name) return {NetworkFailure::InvalidLetter, ""};
-  if (!DriveFolder()) return {NetworkFailure::NoDriveFolder, "XDG_RUNTIME_DIR fehlt"};
   if (impl_->busy) return {NetworkFailure::Other, "busy"};
   impl_->busy = true;
   g_main_context_push_thread_default(impl_->context);
   NetworkResult result;
   {
     const DriveUsersLock lock(impl_->bound, whileWaiting);
-    if (!lock.Held()) {
-      result = {NetworkFailure::TimedOut, "Laufwerksordner gesperrt"};
-    } else {
-      // A letter this object holds is connected anew.
-      if (impl_->letters.count(*name) && impl_->Release(*name, *this)) MarkDriveUnconnected(*name);
-      const auto uri = ShareUri(remote);
-      result = uri ? MountAndLink(*uri, *name, user, password)
-                   : NetworkResult{NetworkFailure::InvalidShare, ""};
-      // The letter no longer names what it named before the attempt, unless other
-      // runs use it.
-      if (!result.Ok() && ReadDriveUsers(*name).users.empty()) MarkDriveUnconnected(*name);
-    }
+    result = lock.Held() ? work(*name)
+                         : NetworkResult{NetworkFailure::TimedOut, "Laufwerksordner gesperrt"};
   }
-  if (result.failure == NetworkFailure::NotSupported) result.missing = MissingForSmb();
   g_main_context_pop_thread_default(impl_->context);
   impl_->busy = false;
   return result;
@@ -345,26 +353,13 @@ NetworkResult GvfsNetworkDrive::MountAndLink(const std::string& uri, const std::
 }
 
 NetworkResult GvfsNetworkDrive::Disconnect(const std::string& localName) {
-  const auto name = DriveLinkName(localName);
-  if (!name) return {NetworkFailure::InvalidLetter, ""};
-  if (impl_->busy) return {NetworkFailure::Other, "busy"};
-  impl_->busy = true;
-  g_main_context_push_thread_default(impl_->context);
-  NetworkResult result;
-  {
-    const DriveUsersLock lock(impl_->bound, whileWaiting);
-    if (!lock.Held()) {
-      result = {NetworkFailure::TimedOut, "Laufwerksordner gesperrt"};
-    } else {
-      // While another run or program uses the letter, its link and mount stay.
-      const bool last = impl_->letters.count(*name) ? impl_->Release(*name, *this)
-                                                    : ReadDriveUsers(*name).users.empty();
-      if (last && !UnlinkDrive(*name)) result = {NetworkFailure::LinkFailed, "kein Link"};
-    }
-  }
-  g_main_context_pop_thread_default(impl_->context);
-  impl_->busy = false;
-  return result;
+  return WithDriveLock(localName, [&](const std::string& name) {
+    // While another run or program uses the letter, its link and mount stay.
+    const bool last = impl_->letters.count(name) ? impl_->Release(name, *this)
+                                                 : ReadDriveUsers(name).users.empty();
+    if (last && !UnlinkDrive(name)) return NetworkResult{NetworkFailure::LinkFailed, "kein Link"};
+    return NetworkResult{};
+  });
 }
 
 NetworkDrive& SystemNetworkDrive() {

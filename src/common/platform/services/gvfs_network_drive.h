@@ -2,6 +2,7 @@
 // The GVfs network drive (see network_drive.h); one object per process is enough
 // (SystemNetworkDrive), tests make their own with a short bound.
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "common/platform/services/network_drive.h"
@@ -22,6 +23,10 @@ class GvfsNetworkDrive final : public NetworkDrive {
  private:
   // The mount of uri and the letter's link to its local folder; a mount made here is
   // undone when the link cannot be made.
+  // Runs work with the letter's link name while this object is not busy otherwise and
+  // holds the lock of the drive users' files, within the object's own GLib context.
+  NetworkResult WithDriveLock(const std::string& localName,
+                              const std::function<NetworkResult(const std::string&)>& work);
   NetworkResult MountAndLink(const std::string& uri, const std::string& name,
                              const std::string& user, const std::string& password);
 
