@@ -233,8 +233,9 @@ TEST_F(RunCommandsTest, TheWindowAnswersDuringALongRun) {
   probe.stop();
   EXPECT_EQ(Main().StatusText(0), "1503 Dateien kopiert");
   EXPECT_TRUE(work.Exists("ziel/quelle/tief/viele/f1499.txt"));
-  EXPECT_GT(turns, 10) << "the event loop turned during the run";
-  // Generous: a loaded machine (or a sanitizer build) stretches every turn.
+  // How often it turns depends on the machine (a sanitizer build turns a few times a
+  // second); that it turns, and never stops for long, does not.
+  EXPECT_GE(turns, 2) << "the event loop turned during the run";
   EXPECT_LT(worst / 1000000, 1500) << "the longest time the window did not answer, in ms";
 }
 
