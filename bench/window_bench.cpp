@@ -15,7 +15,7 @@
 
 #include "engine/quiet_host.h"
 #include "engine/run_driver.h"
-#include "persistence/application.h"
+#include "session/application.h"
 #include "support/fake_network.h"
 #include "support/fake_power.h"
 #include "ui/desktop_session.h"

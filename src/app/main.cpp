@@ -17,12 +17,14 @@
 #include "ui/keychain_store.h"
 #endif
 
+#if ZW_HAVE_GUI
 namespace {
 
 // The desktop program was started where no display can be reached.
 constexpr int kExitNoDisplay = 2;
 
 }  // namespace
+#endif
 
 #ifdef __SANITIZE_ADDRESS__
 // Sanitizer builds only: GIO's own unfreed bytes on the error paths of a GVfs mount
