@@ -6,6 +6,7 @@
 // headless batch and the tests each implement this.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/date_time.h"
 #include "engine/folder_trees.h"
@@ -54,6 +55,11 @@ class RunHost : public FolderTrees {
   // Result window.
   virtual void ResetResults() = 0;  // hide and remove all rows
   virtual void AddResultRow(const ResultRow& row) = 0;
+  // Several rows in their order, handed over to be kept: a host that stores rows moves
+  // them instead of copying each one.
+  virtual void AddResultRows(std::vector<ResultRow>&& rows) {
+    for (const ResultRow& row : rows) AddResultRow(row);
+  }
   virtual void SetResultCaption(const std::string& caption) = 0;
   virtual void ShowResults() = 0;
 

@@ -58,7 +58,7 @@ void ThreadedRunHost::Deliver() {
       step.call(window_);
       continue;
     }
-    for (const ResultRow& row : step.rows) window_.AddResultRow(row);
+    window_.AddResultRows(std::move(step.rows));
   }
   for (int panel = 0; panel < 3; ++panel) {
     const auto& text = view.texts[static_cast<std::size_t>(panel)];

@@ -81,6 +81,8 @@ void GuiRunHost::ResetResults() { results_.Resetform(); }
 
 void GuiRunHost::AddResultRow(const ResultRow& row) { results_.Eintrag(row); }
 
+void GuiRunHost::AddResultRows(std::vector<ResultRow>&& rows) { results_.Eintrag(std::move(rows)); }
+
 void GuiRunHost::SetResultCaption(const std::string& caption) {
   results_.setWindowTitle(Q(caption));
 }

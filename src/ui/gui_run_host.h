@@ -28,6 +28,7 @@ class GuiRunHost : public RunHost {
   bool ConfirmLargeDeletion(const LargeDeletion& deletion) override;
   void ResetResults() override;
   void AddResultRow(const ResultRow& row) override;
+  void AddResultRows(std::vector<ResultRow>&& rows) override;
   void SetResultCaption(const std::string& caption) override;
   void ShowResults() override;
   std::string SelectedPath(Side side) override;

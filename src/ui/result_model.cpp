@@ -168,6 +168,15 @@ void ResultModel::Flush() {
   if (sortColumn_ >= 0) ApplySort();
 }
 
+void ResultModel::Add(std::vector<ResultRow>&& rows) {
+  if (pending_.empty()) {
+    pending_.swap(rows);
+    return;
+  }
+  pending_.insert(pending_.end(), std::make_move_iterator(rows.begin()),
+                  std::make_move_iterator(rows.end()));
+}
+
 void ResultModel::Clear() {
   beginResetModel();
   std::vector<ResultRow>().swap(rows_);

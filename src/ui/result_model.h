@@ -33,6 +33,8 @@ class ResultModel : public QAbstractTableModel {
 
   // Queues a row; it becomes visible with the next Flush.
   void Add(const ResultRow& row) { pending_.push_back(row); }
+  // Queues rows in their order, taking them over.
+  void Add(std::vector<ResultRow>&& rows);
   // Hands the queued rows to the views in one insertion.
   void Flush();
   // Removes every row (queued ones too).

@@ -141,6 +141,8 @@ void Tergebnisform2::HeaderClicked(int column) {
 
 void Tergebnisform2::Eintrag(const ResultRow& row) { model_->Add(row); }
 
+void Tergebnisform2::Eintrag(std::vector<ResultRow>&& rows) { model_->Add(std::move(rows)); }
+
 void Tergebnisform2::FlushRows() { model_->Flush(); }
 
 void Tergebnisform2::Present() {

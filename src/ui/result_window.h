@@ -29,6 +29,8 @@ class Tergebnisform2 : public QWidget {
   void Resetform();
   // Adds one row; rows reach the view in batches (FlushRows, Present).
   void Eintrag(const ResultRow& row);
+  // Adds rows in their order, taking them over.
+  void Eintrag(std::vector<ResultRow>&& rows);
   void FlushRows();
   // Shows the window with every row added so far, nothing selected.
   void Present();

@@ -90,6 +90,24 @@ TEST(ResultModel, HandsQueuedRowsToTheViewsInOneInsertion) {
   EXPECT_EQ(model.data(model.index(500, 0)).toString(), "g");
 }
 
+TEST(ResultModel, TakesBatchesBehindSingleRowsInTheirOrder) {
+  ResultModel model;
+  const auto batch = [](std::initializer_list<const char*> names) {
+    std::vector<ResultRow> rows;
+    for (const char* name : names) rows.push_back(Row(name, "", RowColor::RowCopied));
+    return rows;
+  };
+  model.Add(batch({"a", "b"}));  // into an empty queue
+  model.Add(Row("c", "", RowColor::RowCopied));
+  model.Add(batch({"d", "e"}));  // behind a queued row
+  model.Flush();
+  model.Add(batch({"f"}));  // behind shown rows
+  model.Flush();
+  QStringList shown;
+  for (int r = 0; r + 1 < model.rowCount(); ++r) shown << model.data(model.index(r, 0)).toString();
+  EXPECT_EQ(shown, QStringList({"a", "b", "c", "d", "e", "f"}));
+}
+
 // Exposes the text the delegate paints.
 class PaintedText : public ResultDelegate {
  public:
