@@ -207,12 +207,13 @@ bool NetworkSession::Start(std::string& whyNot, Fuse fuse) {
   const std::string state = root_ + "/samba", home = root_ + "/home";
   for (const auto& folder : {share_, runtime_, state, home}) ::mkdir(folder.c_str(), 0700);
 
+  // The closed port stays bound without listening while the session lasts, so that
+  // it refuses connections and neither this server nor another test's can take it.
+  closedSocket_ = LoopbackSocket(closedPort_, false);
   const int probe = LoopbackSocket(port_, false);
   ::close(probe);
-  const int closed = LoopbackSocket(closedPort_, false);
-  ::close(closed);
   silentSocket_ = LoopbackSocket(silentPort_, true);
-  if (probe < 0 || closed < 0 || silentSocket_ < 0) {
+  if (probe < 0 || closedSocket_ < 0 || silentSocket_ < 0) {
     whyNot = "no loopback port";
     return false;
   }
@@ -293,6 +294,8 @@ void NetworkSession::Stop() {
   groups_.clear();
   if (silentSocket_ >= 0) ::close(silentSocket_);
   silentSocket_ = -1;
+  if (closedSocket_ >= 0) ::close(closedSocket_);
+  closedSocket_ = -1;
   if (root_.empty()) return;
   // gvfsd-fuse unmounts when it ends; a mount left behind is detached before the removal.
   const std::string fuseFolder = runtime_ + "/gvfs";

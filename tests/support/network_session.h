@@ -56,6 +56,7 @@ class NetworkSession {
   int closedPort_ = 0;
   int silentPort_ = 0;
   int silentSocket_ = -1;
+  int closedSocket_ = -1;    // bound, never listening
   std::vector<int> groups_;  // process groups started here
 };
 
