@@ -9,6 +9,7 @@
 
 #include "engine/run_driver.h"
 #include "engine_fixture.h"
+#include "run_fixture.h"
 #include "support/deep_chain.h"
 #include "support/temp_tree.h"
 #include "support/tree_snapshot.h"
@@ -24,13 +25,8 @@ using test::TempTree;
 const std::string kName(200, 'n');
 constexpr int kDepth = 31;
 
-struct AnchoredFixture : test::EngineFixture {
+struct AnchoredFixture : test::RunFixture {
   AnchoredFixture() {
-    t.MakeFolder("src");
-    t.MakeFolder("dst");
-    host.selected[0] = t.Path("src");
-    host.selected[1] = t.Path("dst");
-    settings.Uebergeordneterorder = false;
     settings.Archvbit = false;
     main.Archivbit = false;
   }
@@ -38,7 +34,6 @@ struct AnchoredFixture : test::EngineFixture {
     test::RemoveTreeDeep(t.Path("src"));
     test::RemoveTreeDeep(t.Path("dst"));
   }
-  TempTree t;
 };
 
 TEST(AnchoredRuns, ATreeDeeperThanThePathLimitIsCopiedMovedAndDeleted) {

@@ -10,6 +10,7 @@
 
 #include "engine/run_driver.h"
 #include "engine_fixture.h"
+#include "run_fixture.h"
 #include "support/forwarding_file_system.h"
 #include "support/temp_tree.h"
 
@@ -29,25 +30,16 @@ struct SequentialFileSystem : test::ForwardingFileSystem {
   }
 };
 
-struct CopiesFixture : test::EngineFixture {
-  explicit CopiesFixture(platform::FileSystem& fs = platform::RealFileSystem())
-      : EngineFixture(fs) {
-    t.MakeFolder("src");
-    t.MakeFolder("dst");
-    host.selected[0] = t.Path("src");
-    host.selected[1] = t.Path("dst");
-    settings.Uebergeordneterorder = false;
+struct CopiesFixture : test::RunFixture {
+  explicit CopiesFixture(platform::FileSystem& fs = platform::RealFileSystem()) : RunFixture(fs) {
     settings.Archvbit = false;
     main.Archivbit = false;
   }
-  std::string S(const std::string& rel) const { return t.Path("src/" + rel); }
-  std::string D(const std::string& rel) const { return t.Path("dst/" + rel); }
   static struct stat Stat(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
   }
-  TempTree t;
 };
 
 void SetFolder(const std::string& path, mode_t mode, std::time_t mtime) {

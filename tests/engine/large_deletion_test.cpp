@@ -5,6 +5,7 @@
 #include "engine/deletion.h"
 #include "engine/run_driver.h"
 #include "engine_fixture.h"
+#include "run_fixture.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -17,13 +18,8 @@ constexpr std::time_t kNew = 1700000000;
 
 // A whole run with the destination deletion pass on: "src" holds the files both
 // sides share, "dst" those and the orphans.
-struct GuardFixture : test::EngineFixture {
+struct GuardFixture : test::RunFixture {
   GuardFixture(int shared, int orphans) {
-    host.selected[0] = t.Path("src");
-    host.selected[1] = t.Path("dst");
-    t.MakeFolder("src");
-    t.MakeFolder("dst");
-    settings.Uebergeordneterorder = false;
     settings.Delziel = true;
     main.Optionen = 0;  // only newer files: the shared ones are left alone
     for (int i = 0; i < shared; ++i) {
@@ -40,7 +36,6 @@ struct GuardFixture : test::EngineFixture {
     for (int i = 0; i < orphans; ++i) left += t.Exists(Orphan(i));
     return left;
   }
-  TempTree t;
 };
 
 // A real run whose destination pass would delete at least 10 files and more than

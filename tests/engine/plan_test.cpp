@@ -10,6 +10,7 @@
 #include "engine/run_driver.h"
 #include "engine/run_outcome.h"
 #include "engine_fixture.h"
+#include "run_fixture.h"
 #include "support/temp_tree.h"
 
 namespace zw {
@@ -20,12 +21,8 @@ using test::TempTree;
 constexpr std::time_t kOld = 1600000000;
 constexpr std::time_t kNew = 1700000000;
 
-struct PlanFixture : test::EngineFixture {
+struct PlanFixture : test::RunFixture {
   explicit PlanFixture(bool sourceFiles = true) {
-    host.selected[0] = t.Path("src");
-    host.selected[1] = t.Path("dst");
-    settings.Uebergeordneterorder = false;
-    t.MakeFolder("src");
     if (sourceFiles) {
       t.Write("src/new.txt", "n", kNew);
       t.Write("src/s/newer.txt", "b-new", kNew);
@@ -36,7 +33,6 @@ struct PlanFixture : test::EngineFixture {
     t.Write("dst/orphan.txt", "o", kOld);
     main.Optionen = 0;  // only newer files
   }
-  TempTree t;
 };
 
 // What a plan says, by path, so that the plans of two runs over the same trees compare.

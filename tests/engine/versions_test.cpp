@@ -7,6 +7,7 @@
 
 #include "engine/run_driver.h"
 #include "engine_fixture.h"
+#include "run_fixture.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "support/temp_tree.h"
@@ -33,12 +34,8 @@ class NoLinks : public test::ForwardingFileSystem {
 
 // "src" with a newer a.txt; "dst" with the old a.txt and an orphan o.txt; both
 // deletion boxes on the destination side.
-struct VersionsFixture : test::EngineFixture {
-  explicit VersionsFixture(platform::FileSystem& fs = platform::RealFileSystem())
-      : EngineFixture(fs) {
-    host.selected[0] = t.Path("src");
-    host.selected[1] = t.Path("dst");
-    settings.Uebergeordneterorder = false;
+struct VersionsFixture : test::RunFixture {
+  explicit VersionsFixture(platform::FileSystem& fs = platform::RealFileSystem()) : RunFixture(fs) {
     settings.Delziel = true;
     settings.Versionen = true;
     main.Optionen = 0;  // newer files
@@ -46,7 +43,6 @@ struct VersionsFixture : test::EngineFixture {
     t.Write("dst/d/a.txt", "alt", kOld);
     t.Write("dst/o.txt", "verwaist", kOld);
   }
-  TempTree t;
 };
 
 // With versions on, the file a real run replaces and the orphan it deletes are found
