@@ -5,8 +5,8 @@
 
 #include "common/platform/file_system.h"
 #include "engine/large_deletion.h"
+#include "engine/outcome_report.h"
 #include "engine/plan.h"
-#include "engine/result_rows.h"
 #include "engine/run_context.h"
 #include "engine/run_memory.h"
 #include "engine/target_folders.h"
@@ -17,7 +17,6 @@ namespace zw {
 
 namespace {
 
-constexpr const char* kNeverHeld = "Nicht gelöscht, da nie im Zielverzeichnis: ";
 constexpr const char* kDestNotDurable =
     "Löschen übersprungen, weil das Zielverzeichnis nicht auf den Datenträger geschrieben werden "
     "konnte";
@@ -64,12 +63,8 @@ PassResult Skip(RunContext& ctx, Side side, const std::string& notice) {
 // first deletion. A failed sync is reported and counted, and the pass deletes nothing.
 bool DestinationDurable(RunContext& ctx) {
   const std::error_code ec = ctx.fs.SyncFileSystemOf(ctx.state.DestRoot);
-  if (!ec) return true;
-  ctx.Log(kDestNotDurable);
-  ctx.LogError(ec);
-  ctx.host.SetStatusText(0, kDestNotDurable);
-  ++ctx.Fehler;
-  return false;
+  if (ec) ReportDestinationNotDurable(ctx, kDestNotDurable, ec);
+  return !ec;
 }
 
 }  // namespace
@@ -79,28 +74,25 @@ const char* DeletionTitle(Side side) {
                               : "\r\nLöschprotokoll Zielverzeichnis\r\n";
 }
 
-RowColor DeleteEntry(RunContext& ctx, Side side, std::size_t i, bool realRun) {
+DeletionOutcome CarryOutDeletion(RunContext& ctx, Side side, std::size_t i, bool realRun) {
   const PassTables t = TablesOf(ctx, side);
-  std::string path;
-  const bool plain = JoinEntryPath(path, t.root, t.own.RecordedPath(i));
-  ++ctx.Deleted;
-  if (!realRun) {
-    if (ctx.LogOn()) ctx.log.Add("Gelöscht würde " + LogName(path));
-    return RowColor::RowWouldDelete;
-  }
+  DeletionOutcome outcome;
+  outcome.side = side;
+  outcome.entry = i;
+  const bool plain = JoinEntryPath(outcome.path, t.root, t.own.RecordedPath(i));
+  if (!realRun) return outcome;  // WouldDelete
   PendingVersion version;
-  std::error_code ec = plain ? KeepVersion(ctx, side, path, true, version)
+  std::error_code ec = plain ? KeepVersion(ctx, side, outcome.path, true, version)
                              : std::make_error_code(std::errc::invalid_argument);
-  if (!ec) ec = ctx.fs.DeleteFile(path, ReadOnlyFiles(ctx));
-  const bool ok = !ec;
-  if (ctx.LogOn()) {
-    ctx.log.Add(ok ? "Gelöscht wurde " + LogName(path)
-                   : "Löschen von " + LogName(path) + " scheiterte");
-    if (!ok && !version.error) ctx.LogError(ec);
-  }
-  SettleVersion(ctx, version, ok, path);
-  if (!ok) ++ctx.Fehler;
-  return ok ? RowColor::RowDeleted : RowColor::RowFailed;
+  if (!ec) ec = ctx.fs.DeleteFile(outcome.path, ReadOnlyFiles(ctx));
+  outcome.result = ec ? DeletionResult::Failed : DeletionResult::Deleted;
+  outcome.error = ec;
+  outcome.version = SettleVersion(ctx, version, !ec, outcome.path);
+  return outcome;
+}
+
+RowColor DeleteEntry(RunContext& ctx, Side side, std::size_t i, bool realRun) {
+  return ReportDeletion(ctx, CarryOutDeletion(ctx, side, i, realRun));
 }
 
 PassResult CarryOutDeletionPlan(RunContext& ctx, const DeletionPlan& plan, bool realRun) {
@@ -128,11 +120,11 @@ PassResult CarryOutDeletionPlan(RunContext& ctx, const DeletionPlan& plan, bool 
     const DeletionStep step = plan.At(i);
     if (step == DeletionStep::Keep) continue;
     if (step == DeletionStep::KeepNeverHeld) {
-      if (ctx.Verbose()) {
-        std::string path;
-        (void)JoinEntryPath(path, t.root, t.own.RecordedPath(i));
-        ctx.log.Add(kNeverHeld + LogName(path));
-      }
+      DeletionOutcome kept;
+      kept.side = side;
+      kept.entry = i;
+      kept.result = DeletionResult::KeptNeverHeld;
+      (void)ReportDeletion(ctx, kept);
       continue;
     }
     if (!durable) {
@@ -141,12 +133,7 @@ PassResult CarryOutDeletionPlan(RunContext& ctx, const DeletionPlan& plan, bool 
     }
     const RowColor color = DeleteEntry(ctx, side, i, realRun);
     if (color == RowColor::RowDeleted) NoteDeletion(ctx, side, i);
-    if (!ctx.main.Keinergebnisfenster1) {
-      if (side == Side::Source)
-        Eintrag(ctx, t.own.Path(i), {}, color);
-      else
-        Eintrag(ctx, {}, t.own.Path(i), color);
-    }
+    ReportDeletionRow(ctx, side, i, color);
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/entry_outcome.h"
 #include "engine/row_color.h"
 #include "engine/run_host.h"
 
@@ -37,7 +38,10 @@ PassResult CarryOutDeletionPlan(RunContext& ctx, const DeletionPlan& plan, bool 
 // scan of the other side recorded at least one unmarked entry.
 PassResult DeletionPass(RunContext& ctx, Side side, bool realRun, bool otherSideFoundFiles);
 
-// One deletion step on side; its row colour (never a deletion in a test run).
+// One deletion step on entry i of side, without its report (a test run deletes
+// nothing).
+DeletionOutcome CarryOutDeletion(RunContext& ctx, Side side, std::size_t i, bool realRun);
+// The step reported; its row colour.
 RowColor DeleteEntry(RunContext& ctx, Side side, std::size_t i, bool realRun);
 
 // The title line a pass writes to the log before its entries.

@@ -38,7 +38,6 @@ class MoveBatch {
     platform::MovedSource moved;
     std::size_t j;
   };
-  void ReportKept(const Entry& entry);
 
   RunContext& ctx_;
   std::vector<Entry> entries_;

@@ -127,7 +127,6 @@ bool CopyPass(RunContext& ctx, bool realRun, CopyPlan& plan) {
       plan.Record(j, CopyDecision::NotVisited);
       continue;
     }
-    ++ctx.Total;
     plan.Record(j, HandleSourceEntry(ctx, j, realRun, pass));
     moves.CarryOutIfFull();
   }

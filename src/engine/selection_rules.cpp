@@ -5,8 +5,8 @@
 
 #include "engine/copy_pass.h"
 #include "engine/kept_times.h"
+#include "engine/outcome_report.h"
 #include "engine/plan.h"
-#include "engine/result_rows.h"
 #include "engine/run_context.h"
 #include "engine/transfer.h"
 
@@ -142,38 +142,14 @@ bool WouldTransfer(const RunContext& ctx, std::size_t j) {
 }
 
 CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun, CopyPassState& pass) {
-  RunState& state = ctx.state;
   // The decision is made before the entry's transfer step appends to the destination
   // table, so the counterpart it found stays the entry's.
   const SourceEntryPlan plan = PlanSourceEntry(ctx, j);
-  const std::int64_t counterpart = plan.counterpart;
-  // Views are fetched afresh at each use: an append to the destination table may
-  // move the text they point into, while the indices stay valid.
-  const auto sourceName = [&] { return state.SourceFiles.Path(j); };
-  const auto destName = [&]() -> std::string_view {
-    return counterpart >= 0 ? state.DestFiles.Path(static_cast<std::size_t>(counterpart))
-                            : kNichtExistent;
-  };
-  const auto logCriteria = [&](const char* side, std::string_view name, bool met) {
-    if (!ctx.Verbose()) return;
-    std::string line = side;
-    line += LogName(name);
-    line += met ? " erfüllt die Kriterien für das Kopieren"
-                : " erfüllt nicht die Kriterien für das Kopieren";
-    ctx.log.Add(line);
-  };
-
-  const bool sourceMet = plan.decision != CopyDecision::SkipSourceRule;
-  logCriteria("Quelle: ", sourceName(), sourceMet);
-  if (sourceMet) logCriteria("Ziel: ", destName(), plan.decision != CopyDecision::SkipDestRule);
+  ReportSourceDecision(ctx, j, plan);
   const RowColor color =
       Transfers(plan.decision) ? TransferFile(ctx, j, realRun, pass) : RowColor::RowUntouched;
-
-  if (!ctx.main.Keinergebnisfenster1 &&
-      (!ctx.settings.Shortformat || color != RowColor::RowUntouched))
-    Eintrag(ctx, sourceName(), destName(), color);
-
-  if (ctx.Deleteaftercopy) state.SourceFiles.SetMark(j, FileTable::Mark::Move);
+  ReportSourceRow(ctx, j, plan.counterpart, color);
+  if (ctx.Deleteaftercopy) ctx.state.SourceFiles.SetMark(j, FileTable::Mark::Move);
   return plan.decision;
 }
 

@@ -46,9 +46,9 @@ SourceEntryPlan PlanSourceEntry(const RunContext& ctx, std::size_t j);
 // change the answer; the decision itself is made at the entry.
 bool WouldTransfer(const RunContext& ctx, std::size_t j);
 
-// Decides, logs the criteria, transfers a selected entry as a step of the copy pass
-// pass, adds its result row and, in a moving run, marks the entry as done. Returns
-// the decision.
+// Decides, transfers a selected entry as a step of the copy pass pass, reports the
+// decision, the transfer and the entry's result row and, in a moving run, marks the
+// entry as done. Returns the decision.
 CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun, CopyPassState& pass);
 // The same for one entry on its own, outside a copy pass.
 CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun);

@@ -4,8 +4,10 @@
 #include "common/text_encoding.h"
 #include "engine/copy_pass.h"
 #include "engine/copy_pipeline.h"
+#include "engine/entry_outcome.h"
 #include "engine/folder_attributes.h"
 #include "engine/move_batch.h"
+#include "engine/outcome_report.h"
 #include "engine/run_context.h"
 #include "engine/run_memory.h"
 #include "engine/selection_rules.h"
@@ -45,31 +47,6 @@ std::string WithSourceName(const std::string& dst, std::string_view relative) {
   std::string path = FolderOf(dst);
   path.append(NameOf(relative));
   return path;
-}
-
-// A case twin is not copied: on the destination its copy would replace its twin's.
-// Reported as a failed copy, with the reason.
-RowColor RefuseCaseTwin(RunContext& ctx, std::size_t j, bool realRun, const std::string& src,
-                        const std::string& dst, std::size_t twin) {
-  const RunState& state = ctx.state;
-  ShowProgress(ctx, realRun ? "Kopiert wird" : "Kopiert würde", state.SourceFiles.Path(j));
-  if (ctx.LogOn()) {
-    if (realRun) {
-      ctx.log.Add((ctx.Deleteaftercopy ? "Bewegt wird " : "Kopiert wird ") + LogName(src) +
-                  " auf " + LogName(dst));
-      ctx.log.Add(std::string("Gelungen? ") + YesNoText(false));
-    } else {
-      ctx.log.Add("Kopiert würde " + LogName(src) + " auf " + LogName(dst));
-    }
-    ctx.log.Add("Name unterscheidet sich nur in der Groß-/Kleinschreibung von " +
-                LogName(state.SourceRoot + std::string(state.SourceFiles.RecordedPath(twin))));
-  }
-  AppendDestEntry(ctx, state.SourceFiles.Path(j), state.SourceFiles.Size(j),
-                  state.SourceFiles.Time(j), state.SourceFiles.Attributes(j));
-  if (realRun) NoteFailedCopy(ctx);
-  ctx.host.ProcessEvents();
-  ++ctx.Fehler;
-  return RowColor::RowFailed;
 }
 
 }  // namespace
@@ -122,22 +99,32 @@ class Transfer {
     if (NameOf(dst_) != NameOf(table_.Path(j))) respelled_ = WithSourceName(dst_, table_.Path(j));
   }
 
-  const std::string& Source() const { return src_; }
-  const std::string& Target() const { return dst_; }
-
   // A test run: what would be copied, and the entry it would append.
-  RowColor Report() {
+  TransferOutcome Report() {
     ShowProgress(ctx_, "Kopiert würde", table_.Path(j_));
-    if (ctx_.LogOn())
-      ctx_.log.Add("Kopiert würde " + LogName(src_) + " auf " +
-                   LogName(respelled_.empty() ? dst_ : respelled_));
     AppendEntry();
-    ctx_.host.ProcessEvents();
-    return RowColor::RowWouldCopy;
+    if (!respelled_.empty()) dst_ = std::move(respelled_);
+    TransferOutcome outcome;
+    Complete(outcome, TransferAction::WouldCopy);
+    return outcome;
+  }
+
+  // A case twin is not copied: on the destination its copy would replace its twin's.
+  // Reported as a failed copy, with the reason.
+  TransferOutcome RefuseCaseTwin(bool realRun, std::size_t twin) {
+    ShowProgress(ctx_, realRun ? "Kopiert wird" : "Kopiert würde", table_.Path(j_));
+    AppendEntry();
+    if (realRun) NoteFailedCopy(ctx_);
+    TransferOutcome outcome;
+    Complete(outcome, !realRun  ? TransferAction::WouldCopy
+                      : moving_ ? TransferAction::Move
+                                : TransferAction::Copy);
+    outcome.caseTwin = static_cast<std::int64_t>(twin);
+    return outcome;
   }
 
   // A real run: the copy or move and what follows from it.
-  RowColor CarryOut() {
+  TransferOutcome CarryOut() {
     ShowProgress(ctx_, "Kopiert wird", table_.Path(j_));
     ctx_.host.ProcessEvents();
     // A copy published ahead went in as a new file, into its folder: what follows
@@ -150,24 +137,21 @@ class Transfer {
       CopyOrMove();
     if (ok_ && !respelled_.empty()) Respell();
     RecordResult();
-    LogResult();
-    SettleVersion(ctx_, version_, ok_, dst_);
+    SettledVersion version = SettleVersion(ctx_, version_, ok_, dst_);
     if (ok_ && moved_.Pending()) {
       moved_.target = dst_;  // respelt, perhaps
       pass_.moveBatch->Add(std::move(moved_), j_, table_.Size(j_));
     }
-    bool failed = !ok_;
-    if (respelling_) {
-      if (ctx_.LogOn()) {
-        ctx_.log.Add("Dabei trat ein Fehler auf");
-        ctx_.LogError(respelling_);
-      }
-      failed = true;
-    }
-    if (!ResetArchiveBit()) failed = true;
+    TransferOutcome outcome;
+    outcome.done = ok_;
+    outcome.folderError = folderFailure_;
+    outcome.copyError = failure_;
+    outcome.version = std::move(version);
+    outcome.respellingError = respelling_;
+    ResetArchiveBit(outcome);
     UndoResetWrittenAhead();
-    if (failed) ++ctx_.Fehler;
-    return failed ? RowColor::RowFailed : RowColor::RowCopied;
+    Complete(outcome, moving_ ? TransferAction::Move : TransferAction::Copy);
+    return outcome;
   }
 
  private:
@@ -227,20 +211,11 @@ class Transfer {
                       destRelative.substr(0, destRelative.rfind('/') + 1));
   }
 
-  void LogResult() {
-    if (!ctx_.LogOn()) return;
-    ctx_.log.Add((moving_ ? "Bewegt wird " : "Kopiert wird ") + LogName(src_) + " auf " +
-                 LogName(dst_));
-    ctx_.log.Add(std::string("Gelungen? ") + YesNoText(ok_));
-    if (!ok_ && !version_.error) ctx_.LogError(folderFailure_ ? folderFailure_ : failure_);
-  }
-
   // The archive bit is reset after a copy only, and not while the copy keeps a
-  // spelling other than the source's: the next run tries again. False when the
-  // reset failed.
-  bool ResetArchiveBit() {
+  // spelling other than the source's: the next run tries again.
+  void ResetArchiveBit(TransferOutcome& outcome) {
     resets_ = ok_ && ResetsArchiveBit(ctx_, scannedAttrs_) && !respelling_;
-    if (!resets_) return true;
+    if (!resets_) return;
     // Ticked after the scan, which then left out the DOS bits: they are read now, or
     // the reset would clear the system and hidden bits it writes back.
     std::error_code ec;
@@ -252,30 +227,32 @@ class Transfer {
       ec = ahead_.archiveReset;
     else if (!ec)
       ec = ctx_.fs.WriteCopiedSourceAttributes(src_, reset, copied_);
+    outcome.resetAttributes = reset;
+    outcome.targetAttributes = scannedAttrs_;
     // A source that cannot keep the bit (no user attributes, read-only) has it kept
     // in the state store.
-    const bool keptInStore = ec && KeepArchiveResetInStore(ctx_, j_, src_, ec, copied_);
-    if (keptInStore) ec.clear();
-    if (ec) {
-      if (ctx_.LogOn()) {
-        ctx_.log.Add("Dabei trat ein Fehler auf");
-        ctx_.LogError(ec);
-      }
-      return false;
-    }
-    if (ctx_.Verbose()) {
-      // A source changed since its copy keeps the bit: that version was never copied.
+    if (ec && KeepArchiveResetInStore(ctx_, j_, src_, ec, copied_)) {
+      outcome.archive = ArchiveReset::KeptInStore;
+    } else if (ec) {
+      outcome.archive = ArchiveReset::Failed;
+      outcome.archiveError = ec;
+    } else {
+      // A change landing after the copy sets the bit again; only the detailed log
+      // tells it, so the source is looked at only then.
       std::uint32_t now = 0;
-      if (!keptInStore && !ctx_.fs.ReadAttributes(src_, now) && (now & platform::kArchive) != 0)
-        ctx_.log.Add("Archivattribut bleibt gesetzt bei " + LogName(src_) +
-                     ": seit dem Kopieren geändert");
-      else
-        ctx_.log.Add("Archivattribut wird zurückgesetzt bei " + LogName(src_) + " auf " +
-                     AttributeLetters(reset));
-      ctx_.log.Add("Attribute werden gesetzt bei " + LogName(dst_) + " auf " +
-                   AttributeLetters(scannedAttrs_));
+      outcome.archive =
+          ctx_.Verbose() && !ctx_.fs.ReadAttributes(src_, now) && (now & platform::kArchive) != 0
+              ? ArchiveReset::SourceChanged
+              : ArchiveReset::Written;
     }
-    return true;
+  }
+
+  // The facts every transfer reports; the paths move into them, as the last step.
+  void Complete(TransferOutcome& outcome, TransferAction action) {
+    outcome.entry = j_;
+    outcome.action = action;
+    outcome.source = std::move(src_);
+    outcome.target = std::move(dst_);
   }
 
   // Written ahead, but the box was cleared meanwhile: the source gets back what it had.
@@ -311,13 +288,23 @@ class Transfer {
 
 }  // namespace
 
-RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPassState& pass) {
+TransferOutcome CarryOutTransfer(RunContext& ctx, std::size_t j, bool realRun,
+                                 CopyPassState& pass) {
   Transfer transfer(ctx, j, pass);
-  ++ctx.Copied;
   if (const std::int64_t twin = CaseTwinOf(ctx, j); twin >= 0)
-    return RefuseCaseTwin(ctx, j, realRun, transfer.Source(), transfer.Target(),
-                          static_cast<std::size_t>(twin));
+    return transfer.RefuseCaseTwin(realRun, static_cast<std::size_t>(twin));
   return realRun ? transfer.CarryOut() : transfer.Report();
+}
+
+RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPassState& pass) {
+  ReportTransferBegun(ctx);
+  const TransferOutcome outcome = CarryOutTransfer(ctx, j, realRun, pass);
+  const RowColor color = ReportTransfer(ctx, outcome);
+  // A transfer carried out let the window catch up before its copy; a report only
+  // or a refusal does so after its lines.
+  if (outcome.action == TransferAction::WouldCopy || outcome.caseTwin >= 0)
+    ctx.host.ProcessEvents();
+  return color;
 }
 
 RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun) {

@@ -1,13 +1,14 @@
 #pragma once
-// The transfer of one selected source entry: in a test run only the report of what
-// would happen, in a real run the copy or move with its folder creation, read-only
-// handling and archive reset; in both the counters, the row colour and the appended
-// destination entry.
+// The transfer of one selected source entry: in a test run only what would happen,
+// in a real run the copy or move with its folder creation, read-only handling and
+// archive reset; in both the appended destination entry, and the outcome that the
+// log lines, the counters and the row colour are made from.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/date_time.h"
+#include "engine/entry_outcome.h"
 #include "engine/row_color.h"
 
 namespace zw {
@@ -15,8 +16,11 @@ namespace zw {
 struct RunContext;
 struct CopyPassState;
 
-// The row colour of the entry: would copy, copied, or failed. A copy goes through
-// the pass's pipeline when it has one (its workers may have written it ahead).
+// The transfer of entry j as a step of the copy pass pass, without its report.
+TransferOutcome CarryOutTransfer(RunContext& ctx, std::size_t j, bool realRun, CopyPassState& pass);
+
+// The transfer of entry j reported; its row colour: would copy, copied, or failed. A copy goes
+// through the pass's pipeline when it has one (its workers may have written it ahead).
 RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPassState& pass);
 // The transfer of one entry on its own, outside a copy pass.
 RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun);

@@ -163,19 +163,22 @@ std::error_code KeepVersion(RunContext& ctx, Side side, const std::string& path,
   return pending.error;
 }
 
-void SettleVersion(RunContext& ctx, PendingVersion& pending, bool changed,
-                   const std::string& path) {
-  if (pending.version.empty()) return;
+SettledVersion SettleVersion(RunContext& ctx, PendingVersion& pending, bool changed,
+                             const std::string& path) {
+  SettledVersion settled;
+  if (pending.version.empty()) return settled;
   if (pending.error) {
-    ctx.Log("Alte Fassung nicht aufbewahrt, daher nicht geändert: " + LogName(pending.version));
-    ctx.LogError(pending.error);
-    return;
+    settled.state = SettledVersion::State::NotKept;
+    settled.version = std::move(pending.version);
+    settled.error = pending.error;
+    return settled;
   }
   if (!changed) {
     (void)ctx.fs.DeleteFile(pending.version, platform::IfReadOnly::Proceed);
-    return;
+    return settled;
   }
-  ctx.Log("Alte Fassung aufbewahrt: " + LogName(pending.version));
+  settled.state = SettledVersion::State::Kept;
+  settled.version = pending.version;
   KeptVersion kept;
   kept.side = pending.side;
   kept.path = path;
@@ -185,6 +188,7 @@ void SettleVersion(RunContext& ctx, PendingVersion& pending, bool changed,
   if (!kept.deleted) (void)ctx.fs.StampOf(path, kept.left);
   ctx.versions.kept.push_back(std::move(kept));
   pending = {};
+  return settled;
 }
 
 void PruneVersions(RunContext& ctx) {

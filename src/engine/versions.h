@@ -64,10 +64,22 @@ void BeginVersions(RunContext& ctx, bool realRun);
 // An error means the file must stay as it is; it is in pending.error too.
 std::error_code KeepVersion(RunContext& ctx, Side side, const std::string& path, bool deleting,
                             PendingVersion& pending);
-// After the change: done, the version is logged and recorded (path is where the
-// replacing file ended up); failed, the version is removed again. A failure to keep
-// is logged with its reason.
-void SettleVersion(RunContext& ctx, PendingVersion& pending, bool changed, const std::string& path);
+// What became of a pending version, for the change's log lines.
+struct SettledVersion {
+  enum class State : std::uint8_t {
+    None,     // nothing was kept, or the change failed and its version was removed
+    Kept,     // kept: version names it
+    NotKept,  // keeping it failed (error), so the change was not made
+  };
+  State state = State::None;
+  std::string version;
+  std::error_code error;
+};
+
+// After the change: done, the version is recorded (path is where the replacing file
+// ended up); failed, the version is removed again.
+SettledVersion SettleVersion(RunContext& ctx, PendingVersion& pending, bool changed,
+                             const std::string& path);
 
 // Removes the run folders older than the days set, on both sides (0 keeps them);
 // a real run's last step.

@@ -1,0 +1,272 @@
+#include "engine/outcome_report.h"
+
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace zw {
+namespace {
+
+using test::At;
+using test::EngineFixture;
+
+const std::error_code kGone = std::make_error_code(std::errc::no_such_file_or_directory);
+const std::error_code kDenied = std::make_error_code(std::errc::permission_denied);
+const std::error_code kNotFolder = std::make_error_code(std::errc::not_a_directory);
+constexpr std::uint32_t kA = platform::kArchive;
+constexpr std::uint32_t kRA = platform::kReadOnly | platform::kArchive;
+
+struct ReportFixture : EngineFixture {
+  ReportFixture() {
+    main.Shortformat = false;  // the detailed log
+    state.SourceRoot = "/s/";
+    state.DestRoot = "/d/";
+    state.SourceFiles.Append("A.txt", 1, At(0), kA);
+    state.SourceFiles.Append("a.txt", 1, At(0), kA);
+    state.DestFiles.Append("old.txt", 1, At(0), kA);
+  }
+};
+
+TransferOutcome Copied(ArchiveReset archive = ArchiveReset::NotReset) {
+  TransferOutcome o;
+  o.action = TransferAction::Copy;
+  o.source = "/s/a.txt";
+  o.target = "/d/a.txt";
+  o.done = true;
+  o.archive = archive;
+  o.resetAttributes = platform::kReadOnly;
+  o.targetAttributes = kRA;
+  return o;
+}
+
+SettledVersion Version(SettledVersion::State state, std::error_code error = {}) {
+  return {state, "/d/.v/a.txt", error};
+}
+
+TEST(ReportTransfer, EachOutcomeMakesItsLinesAndOneFailureAtMost) {
+  const std::string copyLine = "Kopiert wird /s/a.txt auf /d/a.txt";
+  const std::string resetLine = "Archivattribut wird zurückgesetzt bei /s/a.txt auf R";
+  const std::string attributesLine = "Attribute werden gesetzt bei /d/a.txt auf AR";
+  const std::string following = "Dabei trat ein Fehler auf";
+  struct Case {
+    const char* what;
+    TransferOutcome outcome;
+    std::vector<std::string> lines;
+    RowColor color;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"copied, bit reset",
+                   Copied(ArchiveReset::Written),
+                   {copyLine, "Gelungen? Ja", resetLine, attributesLine},
+                   RowColor::RowCopied});
+  cases.push_back({"reset kept in the store",
+                   Copied(ArchiveReset::KeptInStore),
+                   {copyLine, "Gelungen? Ja", resetLine, attributesLine},
+                   RowColor::RowCopied});
+  cases.push_back(
+      {"source changed since its copy",
+       Copied(ArchiveReset::SourceChanged),
+       {copyLine, "Gelungen? Ja",
+        "Archivattribut bleibt gesetzt bei /s/a.txt: seit dem Kopieren geändert", attributesLine},
+       RowColor::RowCopied});
+  {
+    Case c{"copy failed",
+           Copied(),
+           {copyLine, "Gelungen? Nein", ErrorLine(kGone)},
+           RowColor::RowFailed};
+    c.outcome.done = false;
+    c.outcome.copyError = kGone;
+    cases.push_back(c);
+  }
+  {
+    // The folder's failure is the reason the copy gives.
+    Case c{"target folder failed",
+           Copied(),
+           {copyLine, "Gelungen? Nein", ErrorLine(kNotFolder)},
+           RowColor::RowFailed};
+    c.outcome.done = false;
+    c.outcome.folderError = kNotFolder;
+    c.outcome.copyError = kGone;
+    cases.push_back(c);
+  }
+  {
+    // Not replaced for want of its version: the version's lines give the reason.
+    Case c{"version not kept",
+           Copied(),
+           {copyLine, "Gelungen? Nein",
+            "Alte Fassung nicht aufbewahrt, daher nicht geändert: /d/.v/a.txt", ErrorLine(kDenied)},
+           RowColor::RowFailed};
+    c.outcome.done = false;
+    c.outcome.copyError = kDenied;
+    c.outcome.version = Version(SettledVersion::State::NotKept, kDenied);
+    cases.push_back(c);
+  }
+  {
+    Case c{"version kept, then respelling failed",
+           Copied(),
+           {copyLine, "Gelungen? Ja", "Alte Fassung aufbewahrt: /d/.v/a.txt", following,
+            ErrorLine(kDenied)},
+           RowColor::RowFailed};
+    c.outcome.version = Version(SettledVersion::State::Kept);
+    c.outcome.respellingError = kDenied;
+    cases.push_back(c);
+  }
+  {
+    Case c{"archive reset failed",
+           Copied(ArchiveReset::Failed),
+           {copyLine, "Gelungen? Ja", following, ErrorLine(kDenied)},
+           RowColor::RowFailed};
+    c.outcome.archiveError = kDenied;
+    cases.push_back(c);
+  }
+  {
+    Case c{"respelling and archive reset failed",
+           Copied(ArchiveReset::Failed),
+           {copyLine, "Gelungen? Ja", following, ErrorLine(kGone), following, ErrorLine(kDenied)},
+           RowColor::RowFailed};
+    c.outcome.respellingError = kGone;
+    c.outcome.archiveError = kDenied;
+    cases.push_back(c);
+  }
+  {
+    Case c{"moved",
+           Copied(),
+           {"Bewegt wird /s/a.txt auf /d/a.txt", "Gelungen? Ja"},
+           RowColor::RowCopied};
+    c.outcome.action = TransferAction::Move;
+    cases.push_back(c);
+  }
+  {
+    Case c{"would copy", Copied(), {"Kopiert würde /s/a.txt auf /d/a.txt"}, RowColor::RowWouldCopy};
+    c.outcome.action = TransferAction::WouldCopy;
+    cases.push_back(c);
+  }
+  const std::string twinLine =
+      "Name unterscheidet sich nur in der Groß-/Kleinschreibung von /s/A.txt";
+  for (const TransferAction action : {TransferAction::Copy, TransferAction::WouldCopy}) {
+    const bool real = action == TransferAction::Copy;
+    Case c{real ? "case twin" : "case twin in a test run", Copied(),
+           real ? std::vector<std::string>{copyLine, "Gelungen? Nein", twinLine}
+                : std::vector<std::string>{"Kopiert würde /s/a.txt auf /d/a.txt", twinLine},
+           RowColor::RowFailed};
+    c.outcome.action = action;
+    c.outcome.done = false;
+    c.outcome.caseTwin = 0;
+    cases.push_back(c);
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const unsigned failures = c.color == RowColor::RowFailed ? 1 : 0;
+    ReportFixture f;
+    EXPECT_EQ(ReportTransfer(f.ctx, c.outcome), c.color);
+    EXPECT_EQ(f.Lines(), c.lines);
+    EXPECT_EQ(f.ctx.Fehler, failures);
+    // Without a log the counters and the colour stay what they are.
+    ReportFixture quiet;
+    quiet.main.Logfileerstellen1 = false;
+    EXPECT_EQ(ReportTransfer(quiet.ctx, c.outcome), c.color);
+    EXPECT_TRUE(quiet.Lines().empty());
+    EXPECT_EQ(quiet.ctx.Fehler, failures);
+    EXPECT_EQ(quiet.ctx.Copied + quiet.ctx.Total + quiet.ctx.Deleted, 0u);
+  }
+}
+
+TEST(ReportTransfer, TheShortLogLeavesOutTheArchiveLinesNotAFailure) {
+  ReportFixture f;
+  f.main.Shortformat = true;
+  EXPECT_EQ(ReportTransfer(f.ctx, Copied(ArchiveReset::Written)), RowColor::RowCopied);
+  TransferOutcome failed = Copied(ArchiveReset::Failed);
+  failed.archiveError = kDenied;
+  EXPECT_EQ(ReportTransfer(f.ctx, failed), RowColor::RowFailed);
+  const std::string copyLine = "Kopiert wird /s/a.txt auf /d/a.txt";
+  EXPECT_EQ(f.Lines(), (std::vector<std::string>{copyLine, "Gelungen? Ja", copyLine, "Gelungen? Ja",
+                                                 "Dabei trat ein Fehler auf", ErrorLine(kDenied)}));
+  EXPECT_EQ(f.ctx.Fehler, 1u);
+}
+
+TEST(ReportDeletion, EachOutcomeMakesItsLinesAndCounters) {
+  struct Case {
+    DeletionResult result;
+    std::error_code error;
+    SettledVersion version;
+    std::vector<std::string> lines;
+    RowColor color;
+    unsigned deleted, fehler;
+  };
+  const std::vector<Case> cases = {
+      {DeletionResult::WouldDelete,
+       {},
+       {},
+       {"Gelöscht würde /d/old.txt"},
+       RowColor::RowWouldDelete,
+       1,
+       0},
+      {DeletionResult::Deleted, {}, {}, {"Gelöscht wurde /d/old.txt"}, RowColor::RowDeleted, 1, 0},
+      {DeletionResult::Deleted,
+       {},
+       Version(SettledVersion::State::Kept),
+       {"Gelöscht wurde /d/old.txt", "Alte Fassung aufbewahrt: /d/.v/a.txt"},
+       RowColor::RowDeleted,
+       1,
+       0},
+      {DeletionResult::Failed,
+       kDenied,
+       {},
+       {"Löschen von /d/old.txt scheiterte", ErrorLine(kDenied)},
+       RowColor::RowFailed,
+       1,
+       1},
+      {DeletionResult::Failed,
+       kGone,
+       Version(SettledVersion::State::NotKept, kGone),
+       {"Löschen von /d/old.txt scheiterte",
+        "Alte Fassung nicht aufbewahrt, daher nicht geändert: /d/.v/a.txt", ErrorLine(kGone)},
+       RowColor::RowFailed,
+       1,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    ReportFixture f;
+    const DeletionOutcome outcome{Side::Dest, 0, c.result, "/d/old.txt", c.error, c.version};
+    EXPECT_EQ(ReportDeletion(f.ctx, outcome), c.color);
+    EXPECT_EQ(f.Lines(), c.lines);
+    EXPECT_EQ(f.ctx.Deleted, c.deleted);
+    EXPECT_EQ(f.ctx.Fehler, c.fehler);
+  }
+}
+
+TEST(ReportDeletion, AnOrphanNeverHeldIsNamedInTheDetailedLogOnly) {
+  for (const bool verbose : {true, false}) {
+    ReportFixture f;
+    f.main.Shortformat = !verbose;
+    DeletionOutcome kept;
+    kept.side = Side::Source;
+    kept.entry = 1;
+    kept.result = DeletionResult::KeptNeverHeld;
+    (void)ReportDeletion(f.ctx, kept);
+    EXPECT_EQ(f.Lines(), verbose ? std::vector<std::string>{"Nicht gelöscht, da nie im "
+                                                            "Zielverzeichnis: /s/a.txt"}
+                                 : std::vector<std::string>{});
+    EXPECT_EQ(f.ctx.Deleted + f.ctx.Fehler, 0u);
+  }
+}
+
+TEST(ReportMovedSourceKept, AFailedRowAndOneFailureWithTheRemovalsReason) {
+  for (const bool batchSynced : {true, false}) {
+    SCOPED_TRACE(batchSynced ? "removal failed" : "sync failed");
+    ReportFixture f;
+    ReportMovedSourceKept(f.ctx, "/s/a.txt", 1, batchSynced ? kDenied : std::error_code{});
+    std::vector<std::string> lines{"Löschen von /s/a.txt scheiterte"};
+    if (batchSynced) lines.push_back(ErrorLine(kDenied));
+    EXPECT_EQ(f.Lines(), lines);
+    EXPECT_EQ(f.ctx.Fehler, 1u);
+    ASSERT_EQ(f.host.rows.size(), 1u);
+    EXPECT_EQ(f.host.rows[0].sourceName, "a.txt");
+    EXPECT_EQ(f.host.rows[0].color, RowColor::RowFailed);
+  }
+}
+
+}  // namespace
+}  // namespace zw
