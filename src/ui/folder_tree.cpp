@@ -44,8 +44,15 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent) {
   }
 }
 
+// The models go first: they use the icons, a member that would go before them.
+FolderTree::~FolderTree() {
+  for (QFileSystemModel* model : findChildren<QFileSystemModel*>(Qt::FindDirectChildrenOnly))
+    delete model;
+}
+
 void FolderTree::InstallModel() {
   auto* model = new QFileSystemModel(this);
+  model->setIconProvider(&icons_);
   model->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
   model->setReadOnly(true);
   model->setRootPath(QStringLiteral("/"));

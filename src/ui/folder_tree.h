@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "ui/folder_icons.h"
+
 class QFileSystemModel;
 
 namespace zw::ui {
@@ -16,6 +18,7 @@ class FolderTree : public QTreeView {
   Q_OBJECT
  public:
   explicit FolderTree(QWidget* parent = nullptr);
+  ~FolderTree() override;
 
   // The selected folder, empty when none is selected: the path a job set, or else the
   // highlighted folder.
@@ -53,6 +56,7 @@ class FolderTree : public QTreeView {
 
   static constexpr qint64 kRevealWindowMs = 3000;
 
+  FolderIcons icons_;  // outlives the models that use it
   QFileSystemModel* model_ = nullptr;
   bool userSelecting_ = false;  // inside a click or key press of the user
   QString jobPath_;             // set by SetSelectedPath; null when the highlight is the selection

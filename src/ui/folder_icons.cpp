@@ -1,0 +1,34 @@
+#include "ui/folder_icons.h"
+
+#include <QFileInfo>
+
+namespace zw::ui {
+
+FolderIcons::FolderIcons()
+    : folder_(QAbstractFileIconProvider::icon(Folder)),
+      file_(QAbstractFileIconProvider::icon(File)),
+      drive_(QAbstractFileIconProvider::icon(Drive)) {}
+
+QIcon FolderIcons::icon(IconType type) const {
+  switch (type) {
+    case Folder:
+      return folder_;
+    case Drive:
+      return drive_;
+    case File:
+      return file_;
+    default:
+      return QAbstractFileIconProvider::icon(type);
+  }
+}
+
+QIcon FolderIcons::icon(const QFileInfo& info) const {
+  if (info.isRoot()) return drive_;
+  return info.isDir() ? folder_ : file_;
+}
+
+QString FolderIcons::type(const QFileInfo& info) const {
+  return info.isDir() ? QStringLiteral("Ordner") : QStringLiteral("Datei");
+}
+
+}  // namespace zw::ui
