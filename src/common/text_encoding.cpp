@@ -78,10 +78,18 @@ std::string EscapedText(std::string_view text, LineEnds lineEnds) {
     out += kHex[c >> 4];
     out += kHex[c & 0xF];
   };
+  const auto plain = [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c >= 0x20 && c < 0x7F;
+  };
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      out += text[i++];
+    if (plain(text[i])) {
+      // Printable ASCII, the whole of most names, goes over in one piece.
+      std::size_t end = i + 1;
+      while (end < text.size() && plain(text[end])) ++end;
+      out.append(text, i, end - i);
+      i = end;
       continue;
     }
     if (lineEnds == LineEnds::Keep && text.substr(i, 2) == "\r\n") {
