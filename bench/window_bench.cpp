@@ -2,7 +2,8 @@
 // window, on a tree of N files it makes (N/100 folders of 100 empty files), and the
 // event loop's longest pause during the window's run.
 //
-// Usage: QT_QPA_PLATFORM=offscreen window_bench [N] [WORKDIR]   (or under xvfb-run)
+// Usage: QT_QPA_PLATFORM=offscreen window_bench [N] [WORKDIR] [REPETITIONS]
+// (or under xvfb-run)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/quiet_host.h"
 #include "engine/run_driver.h"
@@ -57,14 +59,14 @@ int main(int argc, char** argv) {
   session.Main().Source->OpenPath(QString::fromStdString(src.string()));
   session.Main().Dest->OpenPath(QString::fromStdString(dst.string()));
 
-  const auto headless = [&] {
+  const auto headless = [&](zw::RunOutcome (*command)(zw::RunContext&), const fs::path& into) {
     zw::QuietHost host;
     host.OpenPath(zw::Side::Source, src.string());
-    host.OpenPath(zw::Side::Dest, dst.string());
+    host.OpenPath(zw::Side::Dest, into.string());
     zw::RunContext ctx = app.MakeRunContext(host);
     QElapsedTimer t;
     t.start();
-    zw::Testbutclick(ctx);
+    command(ctx);
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
   };
   qint64 worst = 0;
@@ -72,7 +74,9 @@ int main(int argc, char** argv) {
     QElapsedTimer t, probe;
     qint64 last = -1;
     QTimer tick;
-    tick.setInterval(0);
+    // A short period rather than 0: a window that spins would take a processor from the run.
+    tick.setInterval(5);
+    tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
       const qint64 now = probe.nsecsElapsed();
       if (last >= 0) worst = std::max(worst, now - last);
@@ -88,15 +92,31 @@ int main(int argc, char** argv) {
     tick.stop();
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
   };
-  double bestHeadless = 1e9, bestWindow = 1e9;
-  for (int rep = 0; rep < 2; ++rep) {
-    bestHeadless = std::min(bestHeadless, headless());
-    bestWindow = std::min(bestWindow, window());
+  // Alternating, so that a change of the machine's load falls on both alike.
+  const int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  std::vector<double> headlessTimes, windowTimes;
+  for (int rep = 0; rep < reps; ++rep) {
+    headlessTimes.push_back(headless(zw::Testbutclick, dst));
+    windowTimes.push_back(window());
   }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double bestHeadless = *std::min_element(headlessTimes.begin(), headlessTimes.end());
+  const double bestWindow = *std::min_element(windowTimes.begin(), windowTimes.end());
+  // The real run last, into a destination of its own: the test runs stay on an empty one.
+  const fs::path realDst = root / "ziel-echt";
+  fs::create_directories(realDst);
+  const double real = headless(zw::Kopierenbutclick, realDst);
+  std::printf("files %d  headless real run %.2f s  window test run (median) / it %.2f\n", files,
+              real, median(windowTimes) / real);
   std::printf(
-      "files %d  headless test run %.2f s  window test run %.2f s  ratio %.2f  "
-      "longest event-loop pause %.0f ms\n",
-      files, bestHeadless, bestWindow, bestWindow / bestHeadless, static_cast<double>(worst) / 1e6);
+      "files %d  headless test run %.2f s (median %.2f)  window test run %.2f s (median %.2f)  "
+      "ratio of best %.2f  of medians %.2f  longest event-loop pause %.0f ms\n",
+      files, bestHeadless, median(headlessTimes), bestWindow, median(windowTimes),
+      bestWindow / bestHeadless, median(windowTimes) / median(headlessTimes),
+      static_cast<double>(worst) / 1e6);
   session.Main().close();
   fs::remove_all(root);
   return 0;

@@ -18,7 +18,7 @@ class QuietHost : public RunHost {
   void ShowError(const std::string&) override {}
   bool ConfirmLargeDeletion(const LargeDeletion&) override { return false; }
   void ResetResults() override {}
-  void AddResultRow(const ResultRow&) override {}
+  void AddResultRow(ResultRow) override {}
   void SetResultCaption(const std::string&) override {}
   void ShowResults() override {}
   std::string SelectedPath(Side side) override { return paths_[static_cast<int>(side)]; }

@@ -29,7 +29,7 @@ void Eintrag(RunContext& ctx, std::string_view sourceName, std::string_view dest
   FillSide(ctx.state.SourceFiles, sourceName, row.sourceSize, row.sourceDate);
   FillSide(ctx.state.DestFiles, destName, row.destSize, row.destDate);
   row.color = color;
-  ctx.host.AddResultRow(row);
+  ctx.host.AddResultRow(std::move(row));
 }
 
 void Resetform(RunContext& ctx) { ctx.host.ResetResults(); }

@@ -54,11 +54,11 @@ class RunHost : public FolderTrees {
 
   // Result window.
   virtual void ResetResults() = 0;  // hide and remove all rows
-  virtual void AddResultRow(const ResultRow& row) = 0;
+  virtual void AddResultRow(ResultRow row) = 0;
   // Several rows in their order, handed over to be kept: a host that stores rows moves
   // them instead of copying each one.
   virtual void AddResultRows(std::vector<ResultRow>&& rows) {
-    for (const ResultRow& row : rows) AddResultRow(row);
+    for (ResultRow& row : rows) AddResultRow(std::move(row));
   }
   virtual void SetResultCaption(const std::string& caption) = 0;
   virtual void ShowResults() = 0;

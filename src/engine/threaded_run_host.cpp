@@ -187,11 +187,11 @@ void ThreadedRunHost::ResetResults() {
   Queue([](RunHost& w) { w.ResetResults(); });
 }
 
-void ThreadedRunHost::AddResultRow(const ResultRow& row) {
+void ThreadedRunHost::AddResultRow(ResultRow row) {
   const std::lock_guard lock(mutex_);
   if (detached_) return;
   if (steps_.empty() || steps_.back().call) steps_.push_back({});
-  steps_.back().rows.push_back(row);
+  steps_.back().rows.push_back(std::move(row));
 }
 
 void ThreadedRunHost::SetResultCaption(const std::string& caption) {

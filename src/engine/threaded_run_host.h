@@ -68,7 +68,7 @@ class ThreadedRunHost : public RunHost {
   void ShowError(const std::string& message) override;
   bool ConfirmLargeDeletion(const LargeDeletion& deletion) override;
   void ResetResults() override;
-  void AddResultRow(const ResultRow& row) override;
+  void AddResultRow(ResultRow row) override;
   void SetResultCaption(const std::string& caption) override;
   void ShowResults() override;
   std::string SelectedPath(Side side) override;

@@ -34,7 +34,7 @@ class HeadlessHost : public RunHost {
   bool ConfirmLargeDeletion(const LargeDeletion&) override { return false; }
 
   void ResetResults() override {}
-  void AddResultRow(const ResultRow&) override {}
+  void AddResultRow(ResultRow) override {}
   void SetResultCaption(const std::string&) override {}
   void ShowResults() override {}
 

@@ -79,7 +79,7 @@ bool GuiRunHost::ConfirmLargeDeletion(const LargeDeletion& deletion) {
 
 void GuiRunHost::ResetResults() { results_.Resetform(); }
 
-void GuiRunHost::AddResultRow(const ResultRow& row) { results_.Eintrag(row); }
+void GuiRunHost::AddResultRow(ResultRow row) { results_.Eintrag(row); }
 
 void GuiRunHost::AddResultRows(std::vector<ResultRow>&& rows) { results_.Eintrag(std::move(rows)); }
 

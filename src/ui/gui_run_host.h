@@ -27,7 +27,7 @@ class GuiRunHost : public RunHost {
   void ShowError(const std::string& message) override;
   bool ConfirmLargeDeletion(const LargeDeletion& deletion) override;
   void ResetResults() override;
-  void AddResultRow(const ResultRow& row) override;
+  void AddResultRow(ResultRow row) override;
   void AddResultRows(std::vector<ResultRow>&& rows) override;
   void SetResultCaption(const std::string& caption) override;
   void ShowResults() override;

@@ -282,7 +282,7 @@ TEST(DeletionPasses, AbortStopsBeforeTheNextEntry) {
     // The result row of the first deletion is the moment to press Abbrechen.
     struct AbortingHost : test::RecordingHost {
       RunState* state = nullptr;
-      void AddResultRow(const ResultRow& row) override {
+      void AddResultRow(ResultRow row) override {
         RecordingHost::AddResultRow(row);
         state->AbortRequested = true;
       }

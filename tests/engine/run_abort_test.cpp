@@ -88,7 +88,7 @@ TEST(RunDriver, AbortDuringTheCopyPass) {
 // Presses Abbrechen when the first result row of a deletion pass arrives.
 struct AbortOnDeletionRow : test::RecordingHost {
   RunContext* ctx = nullptr;
-  void AddResultRow(const ResultRow& row) override {
+  void AddResultRow(ResultRow row) override {
     RecordingHost::AddResultRow(row);
     if (row.color == RowColor::RowWouldDelete || row.color == RowColor::RowDeleted)
       Abbrechenbutclick(*ctx);
@@ -169,7 +169,7 @@ TEST(RunDriver, CommandsDuringARunDoNothing) {
 
 TEST(RunDriver, ClosingStepsRunWhenAnErrorEscapes) {
   struct ThrowingHost : test::RecordingHost {
-    void AddResultRow(const ResultRow&) override { throw std::runtime_error("grid"); }
+    void AddResultRow(ResultRow) override { throw std::runtime_error("grid"); }
   };
   RunFixture f;
   ThrowingHost host;

@@ -27,7 +27,7 @@ class RecordingHost : public RunHost {
     return confirmLargeDeletions;
   }
   void ResetResults() override;
-  void AddResultRow(const ResultRow& row) override { rows.push_back(row); }
+  void AddResultRow(ResultRow row) override { rows.push_back(std::move(row)); }
   void SetResultCaption(const std::string& caption) override { resultCaption = caption; }
   void ShowResults() override { ++resultsShown; }
   std::string SelectedPath(Side side) override;
