@@ -1,5 +1,7 @@
 #include "support/swapping_file_system.h"
 
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,8 +25,12 @@ void SwappingFileSystem::At(FsOp op, const std::string& path, const std::string&
   if (path.find(fragment_) == std::string::npos && other.find(fragment_) == std::string::npos)
     return;
   if (swapped_.exchange(true)) return;
-  if (std::rename(folder_.c_str(), (folder_ + ".away").c_str()) != 0 ||
-      ::symlink(linkTo_.c_str(), folder_.c_str()) != 0)
+  // The link takes the folder's place in one step: with the folder moved aside first,
+  // another thread of the run could make the missing folder anew in between.
+  const std::string link = folder_ + ".link";
+  if (::symlink(linkTo_.c_str(), link.c_str()) != 0 ||
+      ::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, folder_.c_str(), RENAME_EXCHANGE) != 0 ||
+      std::rename(link.c_str(), (folder_ + ".away").c_str()) != 0)
     ADD_FAILURE() << "cannot swap " << folder_;
 }
 
