@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine_fixture.h"
 
 namespace zw {
@@ -27,6 +31,7 @@ struct ReportFixture : EngineFixture {
   }
 };
 
+// A copy that succeeded, its archive bit reset as archive says.
 TransferOutcome Copied(ArchiveReset archive = ArchiveReset::NotReset) {
   TransferOutcome o;
   o.action = TransferAction::Copy;
@@ -44,128 +49,132 @@ SettledVersion Version(SettledVersion::State state, std::error_code error = {}) 
 }
 
 TEST(ReportTransfer, EachOutcomeMakesItsLinesAndOneFailureAtMost) {
+  using O = TransferOutcome;
   const std::string copyLine = "Kopiert wird /s/a.txt auf /d/a.txt";
+  const std::string wouldLine = "Kopiert würde /s/a.txt auf /d/a.txt";
   const std::string resetLine = "Archivattribut wird zurückgesetzt bei /s/a.txt auf R";
   const std::string attributesLine = "Attribute werden gesetzt bei /d/a.txt auf AR";
   const std::string following = "Dabei trat ein Fehler auf";
+  const std::string twinLine =
+      "Name unterscheidet sich nur in der Groß-/Kleinschreibung von /s/A.txt";
+  const std::string ja = "Gelungen? Ja", nein = "Gelungen? Nein";
   struct Case {
     const char* what;
-    TransferOutcome outcome;
+    ArchiveReset archive;
+    std::function<void(O&)> change;  // of a successful copy
     std::vector<std::string> lines;
     RowColor color;
   };
-  std::vector<Case> cases;
-  cases.push_back({"copied, bit reset",
-                   Copied(ArchiveReset::Written),
-                   {copyLine, "Gelungen? Ja", resetLine, attributesLine},
-                   RowColor::RowCopied});
-  cases.push_back({"reset kept in the store",
-                   Copied(ArchiveReset::KeptInStore),
-                   {copyLine, "Gelungen? Ja", resetLine, attributesLine},
-                   RowColor::RowCopied});
-  cases.push_back(
+  const auto none = [](O&) {};
+  const std::vector<Case> cases = {
+      {"copied, bit reset",
+       ArchiveReset::Written,
+       none,
+       {copyLine, ja, resetLine, attributesLine},
+       RowColor::RowCopied},
+      {"reset kept in the store",
+       ArchiveReset::KeptInStore,
+       none,
+       {copyLine, ja, resetLine, attributesLine},
+       RowColor::RowCopied},
       {"source changed since its copy",
-       Copied(ArchiveReset::SourceChanged),
-       {copyLine, "Gelungen? Ja",
-        "Archivattribut bleibt gesetzt bei /s/a.txt: seit dem Kopieren geändert", attributesLine},
-       RowColor::RowCopied});
-  {
-    Case c{"copy failed",
-           Copied(),
-           {copyLine, "Gelungen? Nein", ErrorLine(kGone)},
-           RowColor::RowFailed};
-    c.outcome.done = false;
-    c.outcome.copyError = kGone;
-    cases.push_back(c);
-  }
-  {
-    // The folder's failure is the reason the copy gives.
-    Case c{"target folder failed",
-           Copied(),
-           {copyLine, "Gelungen? Nein", ErrorLine(kNotFolder)},
-           RowColor::RowFailed};
-    c.outcome.done = false;
-    c.outcome.folderError = kNotFolder;
-    c.outcome.copyError = kGone;
-    cases.push_back(c);
-  }
-  {
-    // Not replaced for want of its version: the version's lines give the reason.
-    Case c{"version not kept",
-           Copied(),
-           {copyLine, "Gelungen? Nein",
-            "Alte Fassung nicht aufbewahrt, daher nicht geändert: /d/.v/a.txt", ErrorLine(kDenied)},
-           RowColor::RowFailed};
-    c.outcome.done = false;
-    c.outcome.copyError = kDenied;
-    c.outcome.version = Version(SettledVersion::State::NotKept, kDenied);
-    cases.push_back(c);
-  }
-  {
-    Case c{"version kept, then respelling failed",
-           Copied(),
-           {copyLine, "Gelungen? Ja", "Alte Fassung aufbewahrt: /d/.v/a.txt", following,
-            ErrorLine(kDenied)},
-           RowColor::RowFailed};
-    c.outcome.version = Version(SettledVersion::State::Kept);
-    c.outcome.respellingError = kDenied;
-    cases.push_back(c);
-  }
-  {
-    Case c{"archive reset failed",
-           Copied(ArchiveReset::Failed),
-           {copyLine, "Gelungen? Ja", following, ErrorLine(kDenied)},
-           RowColor::RowFailed};
-    c.outcome.archiveError = kDenied;
-    cases.push_back(c);
-  }
-  {
-    Case c{"respelling and archive reset failed",
-           Copied(ArchiveReset::Failed),
-           {copyLine, "Gelungen? Ja", following, ErrorLine(kGone), following, ErrorLine(kDenied)},
-           RowColor::RowFailed};
-    c.outcome.respellingError = kGone;
-    c.outcome.archiveError = kDenied;
-    cases.push_back(c);
-  }
-  {
-    Case c{"moved",
-           Copied(),
-           {"Bewegt wird /s/a.txt auf /d/a.txt", "Gelungen? Ja"},
-           RowColor::RowCopied};
-    c.outcome.action = TransferAction::Move;
-    cases.push_back(c);
-  }
-  {
-    Case c{"would copy", Copied(), {"Kopiert würde /s/a.txt auf /d/a.txt"}, RowColor::RowWouldCopy};
-    c.outcome.action = TransferAction::WouldCopy;
-    cases.push_back(c);
-  }
-  const std::string twinLine =
-      "Name unterscheidet sich nur in der Groß-/Kleinschreibung von /s/A.txt";
-  for (const TransferAction action : {TransferAction::Copy, TransferAction::WouldCopy}) {
-    const bool real = action == TransferAction::Copy;
-    Case c{real ? "case twin" : "case twin in a test run", Copied(),
-           real ? std::vector<std::string>{copyLine, "Gelungen? Nein", twinLine}
-                : std::vector<std::string>{"Kopiert würde /s/a.txt auf /d/a.txt", twinLine},
-           RowColor::RowFailed};
-    c.outcome.action = action;
-    c.outcome.done = false;
-    c.outcome.caseTwin = 0;
-    cases.push_back(c);
-  }
+       ArchiveReset::SourceChanged,
+       none,
+       {copyLine, ja, "Archivattribut bleibt gesetzt bei /s/a.txt: seit dem Kopieren geändert",
+        attributesLine},
+       RowColor::RowCopied},
+      {"copy failed",
+       ArchiveReset::NotReset,
+       [](O& o) {
+         o.done = false;
+         o.copyError = kGone;
+       },
+       {copyLine, nein, ErrorLine(kGone)},
+       RowColor::RowFailed},
+      // The folder's failure is the reason the copy gives.
+      {"target folder failed",
+       ArchiveReset::NotReset,
+       [](O& o) {
+         o.done = false;
+         o.folderError = kNotFolder;
+         o.copyError = kGone;
+       },
+       {copyLine, nein, ErrorLine(kNotFolder)},
+       RowColor::RowFailed},
+      // Not replaced for want of its version: the version's lines give the reason.
+      {"version not kept",
+       ArchiveReset::NotReset,
+       [](O& o) {
+         o.done = false;
+         o.copyError = kDenied;
+         o.version = Version(SettledVersion::State::NotKept, kDenied);
+       },
+       {copyLine, nein, "Alte Fassung nicht aufbewahrt, daher nicht geändert: /d/.v/a.txt",
+        ErrorLine(kDenied)},
+       RowColor::RowFailed},
+      {"version kept, then respelling failed",
+       ArchiveReset::NotReset,
+       [](O& o) {
+         o.version = Version(SettledVersion::State::Kept);
+         o.respellingError = kDenied;
+       },
+       {copyLine, ja, "Alte Fassung aufbewahrt: /d/.v/a.txt", following, ErrorLine(kDenied)},
+       RowColor::RowFailed},
+      {"archive reset failed",
+       ArchiveReset::Failed,
+       [](O& o) { o.archiveError = kDenied; },
+       {copyLine, ja, following, ErrorLine(kDenied)},
+       RowColor::RowFailed},
+      {"respelling and archive reset failed",
+       ArchiveReset::Failed,
+       [](O& o) {
+         o.respellingError = kGone;
+         o.archiveError = kDenied;
+       },
+       {copyLine, ja, following, ErrorLine(kGone), following, ErrorLine(kDenied)},
+       RowColor::RowFailed},
+      {"moved",
+       ArchiveReset::NotReset,
+       [](O& o) { o.action = TransferAction::Move; },
+       {"Bewegt wird /s/a.txt auf /d/a.txt", ja},
+       RowColor::RowCopied},
+      {"would copy",
+       ArchiveReset::NotReset,
+       [](O& o) { o.action = TransferAction::WouldCopy; },
+       {wouldLine},
+       RowColor::RowWouldCopy},
+      {"case twin",
+       ArchiveReset::NotReset,
+       [](O& o) {
+         o.done = false;
+         o.caseTwin = 0;
+       },
+       {copyLine, nein, twinLine},
+       RowColor::RowFailed},
+      {"case twin in a test run",
+       ArchiveReset::NotReset,
+       [](O& o) {
+         o.action = TransferAction::WouldCopy;
+         o.done = false;
+         o.caseTwin = 0;
+       },
+       {wouldLine, twinLine},
+       RowColor::RowFailed},
+  };
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    TransferOutcome outcome = Copied(c.archive);
+    c.change(outcome);
     const unsigned failures = c.color == RowColor::RowFailed ? 1 : 0;
     ReportFixture f;
-    EXPECT_EQ(ReportTransfer(f.ctx, c.outcome), c.color);
+    EXPECT_EQ(ReportTransfer(f.ctx, outcome), c.color);
     EXPECT_EQ(f.Lines(), c.lines);
     EXPECT_EQ(f.ctx.Fehler, failures);
     // Without a log the counters and the colour stay what they are.
     ReportFixture quiet;
     quiet.main.Logfileerstellen1 = false;
-    EXPECT_EQ(ReportTransfer(quiet.ctx, c.outcome), c.color);
+    EXPECT_EQ(ReportTransfer(quiet.ctx, outcome), c.color);
     EXPECT_TRUE(quiet.Lines().empty());
     EXPECT_EQ(quiet.ctx.Fehler, failures);
     EXPECT_EQ(quiet.ctx.Copied + quiet.ctx.Total + quiet.ctx.Deleted, 0u);

@@ -140,6 +140,30 @@ TEST(TransferFile, LogSwitchesAndTheArchiveBox) {
   }
 }
 
+// The log box is read as each line is written: a real copy lets the window catch up
+// before its lines, a test run's report and a refused case twin after theirs.
+TEST(TransferFile, LinesFollowTheLogBoxAsItIsWhenTheyAreWritten) {
+  struct {
+    const char* name;
+    bool realRun, caseTwin;
+    std::size_t lines;
+  } const cases[] = {
+      {"copy", true, false, 0},
+      {"test run", false, false, 1},
+      {"case twin", true, true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferFixture f;
+    f.state.DestFoldsCase = c.caseTwin;
+    if (c.caseTwin) f.AddSource("A.txt", 32);
+    const std::size_t j = f.AddSource("a.txt", 32);
+    f.host.onProcessEvents = [&] { f.main.Logfileerstellen1 = false; };
+    TransferFile(f.ctx, j, c.realRun);
+    EXPECT_EQ(f.Lines().size(), c.lines);
+  }
+}
+
 // Replaced, the target's name goes to the new file; the old file, hard-linked outside
 // the trees, keeps its mode and content whether or not it was replaced.
 TEST(TransferFile, ReadOnlyTargetIsReplacedOnlyWithBothBoxes) {
