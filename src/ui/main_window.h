@@ -166,6 +166,8 @@ class Tanwendungsfenster : public QMainWindow {
   void StartOnThread(RunController::Job job, std::function<void()> ended);
   // The commands that wait for the end of a run are unavailable during it.
   void ShowRunning(bool running);
+  // An error box naming what the run could not store for the next one, if anything.
+  void ReportUnsavedState(const RunOutcome& outcome);
   void ShowRunEnd(const RunOutcome& outcome);
   void ApplyProfileClick(Profile profile);
   void ConnectModel();

@@ -2,6 +2,7 @@
 // own thread (RunController); the window stays usable and shows how the run ends.
 #include <QAction>
 #include <QPushButton>
+#include <QStringList>
 #include <memory>
 
 #include "engine/run_driver.h"
@@ -68,6 +69,15 @@ void Tanwendungsfenster::ShowRunning(bool running) {
   }
 }
 
+// What the run could not keep for the next one is said at its end: unsaid, the next
+// run would take the same backup folder again, or not know what this one copied.
+void Tanwendungsfenster::ReportUnsavedState(const RunOutcome& outcome) {
+  QStringList lines;
+  for (const std::string* line : {&outcome.backupNumberNotStored, &outcome.stateNotWritten})
+    if (!line->empty()) lines << QString::fromStdString(*line);
+  if (!lines.isEmpty()) ShowMessage(this, MessageKind::Error, lines.join(QLatin1Char('\n')));
+}
+
 void Tanwendungsfenster::ShowRunEnd(const RunOutcome& outcome) {
   const QString title = windowTitle();
   const bool stillWorking = title != QStringLiteral("Zwilling : Aktion beendet.");
@@ -93,6 +103,7 @@ void Tanwendungsfenster::ShowRunEnd(const RunOutcome& outcome) {
     case RunEnd::Completed:
       break;
   }
+  ReportUnsavedState(outcome);
   if (outcome.fehler == 0) return;
   // Failures come first, in the colour of a failed row: a run in which every file
   // failed must not read like one that copied them.

@@ -285,6 +285,23 @@ TEST_F(RunCommandsTest, TheSettingsDialogClosedDuringARunKeepsTheAdvancedBackupN
   EXPECT_EQ(app->settings.Laufendenummer, 2);
 }
 
+// Unsaid, the next run would take the same backup folder again.
+TEST_F(RunCommandsTest, ABackupNumberThatCannotBeStoredIsSaidInAnErrorBox) {
+  StartWithTrees();
+  app->settings.Anzahlbackups = 2;
+  app->settings.Laufendenummer = 1;
+  const std::filesystem::path settingsFile = app->paths.SettingsFile;
+  std::filesystem::remove(settingsFile);
+  std::filesystem::create_directories(settingsFile);  // a folder where the file belongs
+  QTest::mouseClick(Main().kopierenbut, Qt::LeftButton);
+  WaitForRun();
+  EXPECT_TRUE(work.Exists("ziel/Backup1/quelle/a.txt"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].kind, MessageKind::Error);
+  EXPECT_TRUE(messages[0].text.startsWith("Laufende Nummer der Sicherung nicht gespeichert: "))
+      << messages[0].text.toStdString();
+}
+
 TEST_F(RunCommandsTest, MissingFoldersAreReportedInAnErrorBox) {
   work.MakeFolder("ziel");
   Start();
