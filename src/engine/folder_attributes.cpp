@@ -17,10 +17,9 @@ std::string_view ParentFolder(std::string_view folder) {
 
 }  // namespace
 
-void NoteFolderWritten(RunContext& ctx, std::string_view sourceFolder,
-                       std::string_view destFolder) {
+void WrittenFolders::Note(std::string_view sourceFolder, std::string_view destFolder) {
   // The files of a folder are copied together: most calls are for the folder noted last.
-  auto& written = ctx.foldersWritten;
+  auto& written = folders_;
   while (!destFolder.empty() && !sourceFolder.empty()) {
     if (!written.emplace(std::string(destFolder), std::string(sourceFolder)).second) return;
     destFolder = ParentFolder(destFolder);
@@ -28,8 +27,8 @@ void NoteFolderWritten(RunContext& ctx, std::string_view sourceFolder,
   }
 }
 
-void CarryFolderAttributes(RunContext& ctx) {
-  auto& written = ctx.foldersWritten;
+void WrittenFolders::CarryAttributes(RunContext& ctx) {
+  auto& written = folders_;
   if (written.empty()) return;
   // Depth first, a folder after everything it holds: ordered by name, with the end of a
   // path after any further name, so that one folder's subtree lies together and the

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "common/date_time.h"
 #include "common/format_settings.h"
@@ -80,9 +79,6 @@ struct RunContext {
   std::int64_t moveBatchBytes = std::int64_t{1} << 30;
   // The run's use of the store, from the scans to the end of the run.
   RunMemoryState memory;
-  // The destination folders the run wrote into (relative, ending in "/") with their
-  // source folders, for CarryFolderAttributes; emptied there.
-  std::unordered_map<std::string, std::string> foldersWritten;
   // The versions this run keeps of what it replaces and deletes.
   RunVersions versions;
 

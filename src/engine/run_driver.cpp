@@ -97,7 +97,7 @@ void CompleteDosBitsForDump(RunContext& ctx) {
 
 // The copy pass, deciding on each entry as it reaches it; false when it ended by
 // abort.
-bool CopyPass(RunContext& ctx, bool realRun, CopyPlan& plan) {
+bool CopyPass(RunContext& ctx, bool realRun, CopyPlan& plan, WrittenFolders& written) {
   RunState& state = ctx.state;
   const std::size_t m = state.SourceFiles.Count();
   // Copies written ahead become visible only at their own entries; on abort or error
@@ -110,6 +110,7 @@ bool CopyPass(RunContext& ctx, bool realRun, CopyPlan& plan) {
   CopyPassState pass;
   pass.moveBatch = &moves;
   pass.pipeline = pipeline ? &*pipeline : nullptr;
+  pass.writtenFolders = &written;
   for (std::size_t j = 0; j < m; ++j) {
     if (pipeline) pipeline->Advance(j);
     if (state.AbortRequested) {
@@ -161,19 +162,20 @@ bool CopyWouldMisleadSourceDeletion(const RunContext& ctx, bool destFound) {
 // What the passes decide goes into plan, skipped deletion passes into outcome.
 void RunPasses(RunContext& ctx, bool realRun, RunPlan& plan, RunOutcome& outcome) {
   RunState& state = ctx.state;
-  ctx.foldersWritten.clear();
   BeginVersions(ctx, realRun);
   // However the passes end, the folders written into take their sources' attributes;
   // a run that ends as planned does so before its summary line.
+  WrittenFolders written;
   struct FolderAttributesAtEnd {
     RunContext& ctx;
+    WrittenFolders& written;
     ~FolderAttributesAtEnd() {
       try {
-        CarryFolderAttributes(ctx);
+        written.CarryAttributes(ctx);
       } catch (...) {  // leaving the passes by an error already: that one is passed on
       }
     }
-  } folderAttributesAtEnd{ctx};
+  } folderAttributesAtEnd{ctx, written};
   ctx.host.ProcessEvents();
   Resetform(ctx);
   if (ctx.LogOn()) {
@@ -197,7 +199,7 @@ void RunPasses(RunContext& ctx, bool realRun, RunPlan& plan, RunOutcome& outcome
     outcome.statusNotice = notice;
     ctx.host.SetStatusText(0, notice);
   } else {
-    if (!CopyPass(ctx, realRun, plan.copy)) return;
+    if (!CopyPass(ctx, realRun, plan.copy, written)) return;
     ctx.host.ResetStatusPanels();
     ctx.host.SetStatusText(0, "Kopieren abgeschlossen");
   }
@@ -220,7 +222,7 @@ void RunPasses(RunContext& ctx, bool realRun, RunPlan& plan, RunOutcome& outcome
   }
   outcome.end = RunEnd::Completed;
   PruneVersions(ctx);
-  CarryFolderAttributes(ctx);
+  written.CarryAttributes(ctx);
 
   const unsigned skipped = ctx.Total - ctx.Copied;
   ctx.host.SetResultCaption(Format("Zwilling : %u kopiert, %u übersprungen, %u gelöscht %u Fehler",

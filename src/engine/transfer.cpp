@@ -205,10 +205,11 @@ class Transfer {
       NoteFailedCopy(ctx_);
       return;
     }
+    if (!pass_.writtenFolders) return;
     const std::string_view sourceRelative = table_.Path(j_);
     const std::string_view destRelative = std::string_view(dst_).substr(ctx_.state.DestRoot.size());
-    NoteFolderWritten(ctx_, sourceRelative.substr(0, sourceRelative.rfind('/') + 1),
-                      destRelative.substr(0, destRelative.rfind('/') + 1));
+    pass_.writtenFolders->Note(sourceRelative.substr(0, sourceRelative.rfind('/') + 1),
+                               destRelative.substr(0, destRelative.rfind('/') + 1));
   }
 
   // The archive bit is reset after a copy only, and not while the copy keeps a
