@@ -74,8 +74,8 @@ bool CopyPipeline::Offer(std::size_t k, AheadCopy& copy) const {
   // The reset as the entry would make it after its copy, from the attributes of the
   // scan (the entry reads them afresh where the scan left them out).
   asked.scannedAttributes = table.Attributes(k);
-  asked.resetAhead = asked.publishAhead && ResetsArchiveBit(ctx_, asked.scannedAttributes) &&
-                     ctx_.sourceDosBits == platform::DosBits::Read;
+  asked.resetAhead =
+      asked.publishAhead && ResetsArchiveBit(ctx_, asked.scannedAttributes) && table.HoldsDosBits();
   return true;
 }
 

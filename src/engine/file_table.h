@@ -76,6 +76,10 @@ class FileTable {
   void Clear(NameMatch match);
   void Clear() { Clear(match_); }
   NameMatch Matching() const { return match_; }
+  // Whether the entries' attributes hold the DOS bits (read-only, hidden, system,
+  // archive): a scan leaves them out where the run needs none of them.
+  bool HoldsDosBits() const { return holdsDosBits_; }
+  void SetHoldsDosBits(bool holds) { holdsDosBits_ = holds; }
 
  private:
   std::int64_t FindFirst(std::string_view path, bool moveMarksCount) const;
@@ -113,6 +117,7 @@ class FileTable {
   std::vector<std::uint32_t> slots_;  // open addressing: head entry of a chain, or kNone
   std::size_t chains_ = 0;
   NameMatch match_ = NameMatch::IgnoreCase;
+  bool holdsDosBits_ = true;
 };
 
 }  // namespace zw

@@ -69,9 +69,6 @@ struct RunContext {
 
   // Working state of the run in progress.
   DateTime& Zeit = state.Zeit;  // last progress text of the transfer step (kept across runs)
-  // Whether the last scan read each side's DOS bits (see SourceDosBitsNeeded).
-  platform::DosBits sourceDosBits = platform::DosBits::Read;
-  platform::DosBits destDosBits = platform::DosBits::Read;
   // Shared by the scan's and the folder listing's SecondsSinceLastVisit (kept across runs).
   DateTime& lastVisit = state.lastVisit;
   // The files and bytes after which a batch of moves has its sources removed.

@@ -79,9 +79,9 @@ void WriteSettingsBlock(RunContext& ctx) {
 void CompleteDosBitsForDump(RunContext& ctx) {
   if (!ctx.Verbose()) return;
   RunState& state = ctx.state;
-  const auto complete = [&](FileTable& table, const std::string& root, platform::DosBits& read) {
-    if (read == platform::DosBits::Read) return;
-    read = platform::DosBits::Read;
+  const auto complete = [&](FileTable& table, const std::string& root) {
+    if (table.HoldsDosBits()) return;
+    table.SetHoldsDosBits(true);
     std::string path;
     for (std::size_t i = 0; i < table.Count(); ++i) {
       std::uint32_t attributes = 0;
@@ -91,8 +91,8 @@ void CompleteDosBitsForDump(RunContext& ctx) {
       table.SetAttributes(i, attributes);
     }
   };
-  complete(state.SourceFiles, state.SourceRoot, ctx.sourceDosBits);
-  complete(state.DestFiles, state.DestRoot, ctx.destDosBits);
+  complete(state.SourceFiles, state.SourceRoot);
+  complete(state.DestFiles, state.DestRoot);
 }
 
 // The copy pass, deciding on each entry as it reaches it; false when it ended by

@@ -329,8 +329,10 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   state.DestFiles.Clear(match);
   state.SourceScanComplete = true;
   state.DestScanComplete = true;
-  ctx.sourceDosBits = SourceDosBitsNeeded(ctx);
-  ctx.destDosBits = DestDosBitsNeeded(ctx);
+  const platform::DosBits sourceDosBits = SourceDosBitsNeeded(ctx);
+  const platform::DosBits destDosBits = DestDosBitsNeeded(ctx);
+  state.SourceFiles.SetHoldsDosBits(sourceDosBits == platform::DosBits::Read);
+  state.DestFiles.SetHoldsDosBits(destDosBits == platform::DosBits::Read);
 
   const PerFileStep sourceStep = [&](const ScanEntry& entry) { SourceEntryFound(ctx, entry); };
   const PerFileStep destStep = [&](const ScanEntry& entry) {
@@ -358,8 +360,8 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
                                  platform::DosBits dosBits) {
     if (concurrent) recorder.emplace(ctx.fs, folder, dosBits);
   };
-  startRecorder(sourceRecorder, sourcePath, ctx.sourceDosBits);
-  if (!backup) startRecorder(destRecorder, destFolder, ctx.destDosBits);
+  startRecorder(sourceRecorder, sourcePath, sourceDosBits);
+  if (!backup) startRecorder(destRecorder, destFolder, destDosBits);
   std::size_t sourceScans = 0, destScans = 0;
 
   // The destination side walks the run's own target folder: walking the chosen folder
@@ -386,12 +388,12 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   };
   const auto scanSource = [&](std::string_view pattern) {
     const WalkOutcome outcome =
-        scan(sourceRecorder, sourceScans, sourcePath, pattern, sourceStep, ctx.sourceDosBits);
+        scan(sourceRecorder, sourceScans, sourcePath, pattern, sourceStep, sourceDosBits);
     if (outcome != WalkOutcome::Complete) state.SourceScanComplete = false;
   };
   const auto scanDest = [&](std::string_view pattern) {
     const WalkOutcome outcome =
-        scan(destRecorder, destScans, destFolder, pattern, destStep, ctx.destDosBits);
+        scan(destRecorder, destScans, destFolder, pattern, destStep, destDosBits);
     if (outcome == WalkOutcome::Incomplete) state.DestScanComplete = false;
   };
   const auto scanSourcePattern = [&](std::string_view pattern) {
@@ -432,7 +434,7 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
   // A stop signal that ended the clearing ends the run here.
   ctx.host.ProcessEvents();
   if (state.AbortRequested) return true;
-  startRecorder(destRecorder, destFolder, ctx.destDosBits);
+  startRecorder(destRecorder, destFolder, destDosBits);
   if (negate) {
     state.MarkMode = false;
     scanDest("*.*");

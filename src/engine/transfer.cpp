@@ -220,8 +220,7 @@ class Transfer {
     // Ticked after the scan, which then left out the DOS bits: they are read now, or
     // the reset would clear the system and hidden bits it writes back.
     std::error_code ec;
-    if (ctx_.sourceDosBits == platform::DosBits::Skip)
-      ec = ctx_.fs.ReadAttributes(src_, scannedAttrs_);
+    if (!table_.HoldsDosBits()) ec = ctx_.fs.ReadAttributes(src_, scannedAttrs_);
     const std::uint32_t reset = WithArchiveReset(scannedAttrs_);
     // Written with the copy published ahead, from the same attributes.
     if (ahead_.archiveResetTried)

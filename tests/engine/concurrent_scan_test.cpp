@@ -23,6 +23,11 @@ using platform::DosBits;
 using test::EngineFixture;
 using test::TempTree;
 
+// Whether the scan read the DOS bits into the table.
+DosBits DosBitsOf(const FileTable& table) {
+  return table.HoldsDosBits() ? DosBits::Read : DosBits::Skip;
+}
+
 // The real file system, either taken as sequential or as concurrent, with folders
 // whose enumeration fails (any folder whose path contains failFragment) and with the
 // DOS bits really left out when asked to (system and archive cleared, hidden only
@@ -202,8 +207,8 @@ TEST(ScanDosBits, ReadOnlyWhereAnOptionNeedsThem) {
       f.ctx.archivbitset = c.archiveOnly;
       f.settings.Archvbit = c.archiveReset;
       ScanTrees(f.ctx, tree.Path("src"), tree.Path("dst"), "*.*", false, true);
-      EXPECT_EQ(f.ctx.sourceDosBits, c.source) << c.what;
-      EXPECT_EQ(f.ctx.destDosBits, c.dest) << c.what;
+      EXPECT_EQ(DosBitsOf(f.ctx.state.SourceFiles), c.source) << c.what;
+      EXPECT_EQ(DosBitsOf(f.ctx.state.DestFiles), c.dest) << c.what;
       const int expectSkipped =
           (c.source == DosBits::Skip ? 2 : 0) + (c.dest == DosBits::Skip ? 2 : 0);
       EXPECT_EQ(fs.skipped.load(), expectSkipped) << c.what;
@@ -247,7 +252,8 @@ TEST(ScanDosBits, OptionsTickedDuringTheScanStillSeeEveryBit) {
       };
       Kopierenbutclick(f.ctx);
       // Left out by the scan when ticked late; the dump then reads them all.
-      EXPECT_EQ(f.ctx.sourceDosBits, tickedLate && !tickLog ? DosBits::Skip : DosBits::Read);
+      EXPECT_EQ(DosBitsOf(f.ctx.state.SourceFiles),
+                tickedLate && !tickLog ? DosBits::Skip : DosBits::Read);
       EXPECT_EQ(f.ctx.Fehler, 0u);
       EXPECT_EQ(f.ctx.Copied, 1u);
       // From the dump on, with the tree's own folder taken out.
