@@ -38,7 +38,7 @@ unsigned CopyPipeline::WorkerCount(const RunContext& ctx) {
 
 bool CopyPipeline::Applies(const RunContext& ctx, bool realRun) {
   const RunState& s = ctx.state;
-  return realRun && !ctx.Deleteaftercopy && ctx.fs.SupportsConcurrentCalls() &&
+  return realRun && !ctx.options.moveFiles && ctx.fs.SupportsConcurrentCalls() &&
          ctx.fs.Preparation() != nullptr && !Inside(s.SourceRoot, s.DestRoot) &&
          !Inside(s.DestRoot, s.SourceRoot) && WorkerCount(ctx) > 0;
 }

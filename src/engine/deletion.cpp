@@ -100,7 +100,7 @@ PassResult CarryOutDeletionPlan(RunContext& ctx, const DeletionPlan& plan, bool 
   if (!plan.skipped().empty()) return Skip(ctx, side, plan.skipped());
   // A real run that would delete most of a side asks first: a source or destination
   // emptied by mistake (or encrypted files under new names) should not be mirrored.
-  if (realRun && ctx.settings.Bigdelete) {
+  if (realRun && ctx.options.live.confirmLargeDeletions) {
     if (const auto large = LargeDeletionOf(ctx, plan);
         large && !ctx.host.ConfirmLargeDeletion(*large))
       return Skip(ctx, side, LargeDeletionSkipped(*large));

@@ -33,8 +33,8 @@ std::string FileSystemLine(const char* side, const platform::FileSystemPropertie
 
 void ProbeRootFileSystems(RunContext& ctx) {
   RunState& state = ctx.state;
-  state.SourceFs = ctx.fs.PropertiesOf(ctx.sourcepfad);
-  state.DestFs = ctx.fs.PropertiesOf(ctx.destpfad);
+  state.SourceFs = ctx.fs.PropertiesOf(ctx.state.SourcePath);
+  state.DestFs = ctx.fs.PropertiesOf(ctx.state.DestPath);
   state.FileSystemsProbed = true;
   state.TimeGridNs = std::max(state.SourceFs.timeResolutionNs, state.DestFs.timeResolutionNs);
 }

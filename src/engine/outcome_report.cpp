@@ -98,9 +98,9 @@ void ReportSourceDecision(RunContext& ctx, std::size_t j, const SourceEntryPlan&
 }
 
 void ReportSourceRow(RunContext& ctx, std::size_t j, std::int64_t counterpart, RowColor color) {
-  if (ctx.main.Keinergebnisfenster1) return;
+  if (ctx.options.live.noResultWindow) return;
   // The short format leaves out the entries nothing was done with.
-  if (ctx.settings.Shortformat && color == RowColor::RowUntouched) return;
+  if (ctx.options.live.rowsOnlyCopied && color == RowColor::RowUntouched) return;
   Eintrag(ctx, ctx.state.SourceFiles.Path(j), CounterpartName(ctx, counterpart), color);
 }
 
@@ -166,7 +166,7 @@ RowColor ReportDeletion(RunContext& ctx, const DeletionOutcome& outcome) {
 }
 
 void ReportDeletionRow(RunContext& ctx, Side side, std::size_t i, RowColor color) {
-  if (ctx.main.Keinergebnisfenster1) return;
+  if (ctx.options.live.noResultWindow) return;
   const std::string_view name = TablesOf(ctx, side).own.Path(i);
   if (side == Side::Source)
     Eintrag(ctx, name, {}, color);
@@ -194,7 +194,7 @@ void ReportMovedSourceKept(RunContext& ctx, std::string_view source, std::size_t
                            const std::error_code& removal) {
   ctx.Log("Löschen von " + LogName(source) + " scheiterte");
   ++ctx.Fehler;
-  if (!ctx.main.Keinergebnisfenster1)
+  if (!ctx.options.live.noResultWindow)
     Eintrag(ctx, ctx.state.SourceFiles.RecordedPath(j), {}, RowColor::RowFailed);
   if (removal) ctx.LogError(removal);
 }

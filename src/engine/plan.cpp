@@ -71,7 +71,7 @@ DeletionPlan PlanDeletionPass(const RunContext& ctx, Side side, bool otherSideFo
     plan.Skip(kIncompleteScan);
     return plan;
   }
-  const bool underArchiveOption = side == Side::Source && ctx.archivbitset;
+  const bool underArchiveOption = side == Side::Source && ctx.options.onlyArchiveBitSet;
   bool orphans = false;
   for (std::size_t i = 0; i < t.own.Count(); ++i) {
     if (!IsOrphan(side, t, i)) continue;

@@ -1,8 +1,7 @@
 #pragma once
-// Everything one run works with: the run state, the live option models, the log,
-// the host, the file system, the locale formats and the clock, plus the main
-// window's run fields (counters and inputs). The engine's routines take it by
-// reference; tests build as many as they like.
+// Everything one run works with: the run state, the options, the log, the host, the
+// file system, the locale formats and the clock, plus the run's counters. The
+// engine's routines take it by reference; tests build as many as they like.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,10 +12,10 @@
 #include "common/format_settings.h"
 #include "common/platform/file_system.h"
 #include "common/platform/rooted_file_system.h"
-#include "engine/options.h"
 #include "engine/row_color.h"
 #include "engine/run_host.h"
 #include "engine/run_memory.h"
+#include "engine/run_options.h"
 #include "engine/run_state.h"
 #include "engine/versions.h"
 #include "log/run_log.h"
@@ -24,14 +23,11 @@
 namespace zw {
 
 struct RunContext {
-  RunContext(RunState& s, MainWindowOptions& m, SettingsOptions& o, Logfile& l, RunHost& h,
-             platform::FileSystem& f)
-      : state(s), main(m), settings(o), log(l), host(h), fs(f) {}
+  RunContext(RunState& s, Logfile& l, RunHost& h, platform::FileSystem& f)
+      : state(s), log(l), host(h), fs(f) {}
 
   // Collaborators.
   RunState& state;
-  MainWindowOptions& main;    // read live where the run reads options live
-  SettingsOptions& settings;  // read live where the run reads options live
   Logfile& log;
   RunHost& host;
   // The file system the context was made with, seen beneath the roots of the run in
@@ -51,21 +47,16 @@ struct RunContext {
   // and no source deletion under the archive option).
   StateStore* store = nullptr;
 
+  // What the run goes by. Taken from optionsSource at run start, when there is one;
+  // its live part from it again at each polling point.
+  RunOptions options;
+  RunOptionsSource* optionsSource = nullptr;
+
   // Counters (run fields of the main window).
   std::uint32_t Copied = 0;   // entries that reached the transfer step
   std::uint32_t Total = 0;    // unmarked source entries the copy pass visited
   std::uint32_t Fehler = 0;   // failed transfers and deletions
   std::uint32_t Deleted = 0;  // deletion steps taken
-
-  // Inputs captured at run start (run fields of the main window).
-  bool archivbitset = false;
-  bool Deleteaftercopy = false;
-  bool negatefilter = false;
-  std::string filterstring;
-  std::string sourcepfad;
-  std::string destpfad;
-  // BackupNumber as captured at run start, to tell whether the run advanced it.
-  std::int32_t backupNumberAtStart = 0;
 
   // Working state of the run in progress.
   DateTime& Zeit = state.Zeit;  // last progress text of the transfer step (kept across runs)
@@ -87,9 +78,16 @@ struct RunContext {
     return false;
   }
 
+  // A polling point: the host shows what is pending and takes the user's input, and
+  // the run takes the changes of its live options.
+  void ProcessEvents() {
+    host.ProcessEvents();
+    if (optionsSource) optionsSource->Poll(options.live);
+  }
+
   // The log switches, read at the moment a line would be written.
-  bool LogOn() const { return main.Logfileerstellen1; }
-  bool Verbose() const { return main.Logfileerstellen1 && !main.Shortformat; }
+  bool LogOn() const { return options.live.log; }
+  bool Verbose() const { return options.live.log && !options.live.shortLog; }
   void Log(std::string_view line) {
     if (LogOn()) log.Add(line);
   }

@@ -48,28 +48,30 @@ int SelectedItem(int& index, int items) {
 }
 
 void WriteSettingsBlock(RunContext& ctx) {
-  const SettingsOptions& s = ctx.settings;
-  const MainWindowOptions& m = ctx.main;
+  const RunOptions& o = ctx.options;
   Logfile& log = ctx.log;
   log.Add("\r\nEinstellungen\r\n");
-  log.Add(std::string("Archivbit zurücksetzen: ") + YesNoText(s.Archvbit));
-  log.Add(std::string("Nicht bearbeitete Dateien überspringen: ") + YesNoText(s.Shortformat));
-  log.Add(std::string("Dateien im Quellverzeichnis löschen: ") + YesNoText(s.Delquelle));
-  log.Add(std::string("Dateien im Zielverzeichnis löschen: ") + YesNoText(s.Delziel));
-  log.Add(std::string("Dateien nach Kopieren löschen: ") + YesNoText(ctx.Deleteaftercopy));
-  log.Add(std::string("Bei gesetztem Archivbit nicht kopieren: ") + YesNoText(m.Archivbit));
-  log.Add(std::string("Filter negieren: ") + YesNoText(ctx.negatefilter));
-  log.Add("Quelldateien Optionen: " + std::to_string(m.Optionen));
-  log.Add("Zieldateien  Optionen: " + std::to_string(m.Auswahl));
-  log.Add("Sourcepfad: " + LogName(ctx.sourcepfad));
+  log.Add(std::string("Archivbit zurücksetzen: ") + YesNoText(o.live.resetArchiveBit));
+  log.Add(std::string("Nicht bearbeitete Dateien überspringen: ") +
+          YesNoText(o.live.rowsOnlyCopied));
+  log.Add(std::string("Dateien im Quellverzeichnis löschen: ") +
+          YesNoText(o.live.deleteSourceOrphans));
+  log.Add(std::string("Dateien im Zielverzeichnis löschen: ") +
+          YesNoText(o.live.deleteDestOrphans));
+  log.Add(std::string("Dateien nach Kopieren löschen: ") + YesNoText(o.moveFiles));
+  log.Add(std::string("Bei gesetztem Archivbit nicht kopieren: ") + YesNoText(o.onlyArchiveBitSet));
+  log.Add(std::string("Filter negieren: ") + YesNoText(o.negateFilter));
+  log.Add("Quelldateien Optionen: " + std::to_string(o.sourceRule));
+  log.Add("Zieldateien  Optionen: " + std::to_string(o.destRule));
+  log.Add("Sourcepfad: " + LogName(ctx.state.SourcePath));
   log.Add("Zielpfad: " + LogName(ctx.host.SelectedPath(Side::Dest)));
-  log.Add("Filterliste: " + LogName(ctx.filterstring));
+  log.Add("Filterliste: " + LogName(o.filter));
   // Only a file system that keeps less than a native one is named.
   if (!platform::IsNative(ctx.state.SourceFs))
     log.Add(FileSystemLine("Quelle", ctx.state.SourceFs));
   if (!platform::IsNative(ctx.state.DestFs)) log.Add(FileSystemLine("Ziel", ctx.state.DestFs));
   // Only when off, so that the logs of the default settings stay as they were.
-  if (!s.Bigdelete) log.Add("Große Löschvorgänge bestätigen: Nein");
+  if (!o.live.confirmLargeDeletions) log.Add("Große Löschvorgänge bestätigen: Nein");
   if (const auto versions = VersionsSettingsLine(ctx)) log.Add(*versions);
 }
 
@@ -122,7 +124,7 @@ bool CopyPass(RunContext& ctx, bool realRun, CopyPlan& plan, WrittenFolders& wri
     if (j % 10 == 0) {
       ctx.host.SetStatusText(0, Format("Bearbeite Datei %zu ...", j));
       ctx.host.SetProgress(j, m);
-      ctx.host.ProcessEvents();
+      ctx.ProcessEvents();
     }
     if (state.SourceFiles.IsMarked(j)) {
       plan.Record(j, CopyDecision::NotVisited);
@@ -151,7 +153,7 @@ constexpr const char* kCopyLeftOut =
 bool CopyWouldMisleadSourceDeletion(const RunContext& ctx, bool destFound) {
   const RunState& state = ctx.state;
   const bool derivedFolder = state.CreateDateFolder || state.BackupCount > 0;
-  if (!ctx.settings.Delquelle || destFound || derivedFolder) return false;
+  if (!ctx.options.live.deleteSourceOrphans || destFound || derivedFolder) return false;
   const FileTable& source = state.SourceFiles;
   for (std::size_t j = 0; j < source.Count(); ++j)
     if (!source.IsMarked(j) && !WouldTransfer(ctx, j)) return true;
@@ -176,7 +178,7 @@ void RunPasses(RunContext& ctx, bool realRun, RunPlan& plan, RunOutcome& outcome
       }
     }
   } folderAttributesAtEnd{ctx, written};
-  ctx.host.ProcessEvents();
+  ctx.ProcessEvents();
   Resetform(ctx);
   if (ctx.LogOn()) {
     ctx.log.Add("\r\nKopierprotokoll\r\n");
@@ -207,7 +209,8 @@ void RunPasses(RunContext& ctx, bool realRun, RunPlan& plan, RunOutcome& outcome
   // The two boxes are read live, at the moment each pass would start; a pass is
   // planned then, from the tables the passes before it left.
   for (const Side side : {Side::Source, Side::Dest}) {
-    const bool on = side == Side::Source ? ctx.settings.Delquelle : ctx.settings.Delziel;
+    const bool on = side == Side::Source ? ctx.options.live.deleteSourceOrphans
+                                         : ctx.options.live.deleteDestOrphans;
     if (!on || backupSkipped) continue;
     const DeletionPlan& deletions = plan.deletions.emplace_back(
         PlanDeletionPass(ctx, side, side == Side::Source ? destFound : sourceFound));
@@ -247,17 +250,17 @@ void ClosingSteps(RunContext& ctx, bool realRun, RunOutcome& outcome) {
         1, Format("%u Dateien kopiert, %u übersprungen", ctx.Copied, ctx.Total - ctx.Copied));
   }
   host.SetStatusText(2, Format("%u Dateien gelöscht %u Fehler", ctx.Deleted, ctx.Fehler));
-  if (!ctx.main.Keinergebnisfenster1) host.ShowResults();
+  if (!ctx.options.live.noResultWindow) host.ShowResults();
   host.SetCursor(CursorShape::Default);
   for (Side side : {Side::Source, Side::Dest}) {
     host.ReloadTree(side);
     host.OpenPath(side, host.SelectedPath(side));
   }
   host.SetCaption("Zwilling : Aktion beendet.");
-  FinishRunState(ctx.state, ctx.settings, ctx.log);
+  FinishRunState(ctx.state, ctx.optionsSource, ctx.log);
   // The advanced number is stored at once, so the backup ring keeps turning even if
   // the settings dialog is never saved; a test run leaves the stored ring alone.
-  if (realRun && ctx.state.BackupNumber != ctx.backupNumberAtStart && ctx.backupNumberAdvanced)
+  if (realRun && ctx.state.BackupNumber != ctx.options.backupNumber && ctx.backupNumberAdvanced)
     outcome.backupNumberNotStored = ctx.backupNumberAdvanced(ctx.state.BackupNumber);
 }
 
@@ -276,7 +279,7 @@ void CompleteOutcome(const RunContext& ctx, RunOutcome& outcome) {
 // swapped in during the run can lead it out of the trees, and takes the destination's
 // lock: one run per destination at a time. A failure refuses the run.
 platform::AnchorResult AnchorRunRoots(RunContext& ctx) {
-  platform::AnchorResult anchored = ctx.fs.AnchorRoots(ctx.sourcepfad, ctx.destpfad);
+  platform::AnchorResult anchored = ctx.fs.AnchorRoots(ctx.state.SourcePath, ctx.state.DestPath);
   if (!anchored.error) return anchored;
   ctx.host.SetCursor(CursorShape::Default);
   if (anchored.error == std::errc::resource_unavailable_try_again)
@@ -334,7 +337,9 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
   if (anchored.error) return refused();
   // From here on the run's calls resolve every path under its folders beneath them.
   const auto rooted = ctx.fs.Hold(anchored.roots.get());
-  if (!ScanTrees(ctx, ctx.sourcepfad, ctx.destpfad, ctx.filterstring, ctx.negatefilter, realRun)) {
+  const RunOptions& options = ctx.options;
+  if (!ScanTrees(ctx, ctx.state.SourcePath, ctx.state.DestPath, options.filter,
+                 options.negateFilter, realRun)) {
     ctx.host.SetCursor(CursorShape::Default);
     return refused();
   }
@@ -360,7 +365,8 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
 
 bool ValidateRunInput(RunContext& ctx) {
   RunHost& host = ctx.host;
-  MainWindowOptions& main = ctx.main;
+  if (ctx.optionsSource) ctx.options = ctx.optionsSource->Options();
+  RunOptions& options = ctx.options;
   if (host.SelectedPath(Side::Source).empty())
     return ctx.Refuse("Quellverzeichnis nicht angegeben !");
   if (host.SelectedPath(Side::Dest).empty()) return ctx.Refuse("Zielverzeichnis nicht angegeben !");
@@ -374,21 +380,18 @@ bool ValidateRunInput(RunContext& ctx) {
     return ctx.Refuse("Quellverzeichnis nicht gefunden !");
   // The next run would delete from the destination everything this one moved there:
   // gone from both sides.
-  if (main.Deletecheck && ctx.settings.Delziel)
+  if (options.moveFiles && options.live.deleteDestOrphans)
     return ctx.Refuse("Verschieben und Löschen im Zielverzeichnis schließen sich aus !");
 
-  ApplyRunOptions(ctx.state, main, ctx.settings);
-  ctx.backupNumberAtStart = ctx.state.BackupNumber;
-  ctx.archivbitset = main.Archivbit;
+  ApplyRunOptions(ctx.state, options);
   ctx.state.AbortRequested = false;
-  if (IsBlankText(main.Filter)) main.Filter = "*.*";
-  ctx.filterstring = main.Filter;
-  ctx.state.DestRule = static_cast<std::uint8_t>(SelectedItem(main.Auswahl, 3));
-  ctx.state.SourceRule = static_cast<SourceRule>(SelectedItem(main.Optionen, kSourceRuleCount));
-  ctx.Deleteaftercopy = main.Deletecheck;
-  ctx.negatefilter = main.Negatecheck;
-  ctx.sourcepfad = host.SelectedPath(Side::Source);
-  ctx.destpfad = host.SelectedPath(Side::Dest);
+  if (IsBlankText(options.filter)) options.filter = "*.*";
+  ctx.state.DestRule = static_cast<std::uint8_t>(SelectedItem(options.destRule, 3));
+  ctx.state.SourceRule =
+      static_cast<SourceRule>(SelectedItem(options.sourceRule, kSourceRuleCount));
+  if (ctx.optionsSource) ctx.optionsSource->Settled(options);
+  ctx.state.SourcePath = host.SelectedPath(Side::Source);
+  ctx.state.DestPath = host.SelectedPath(Side::Dest);
   host.SetCursor(CursorShape::Hourglass);
   ctx.Copied = ctx.Total = ctx.Fehler = ctx.Deleted = 0;
   host.SetCaption("Zwilling : Suche nach Dateien im Quellpfad");

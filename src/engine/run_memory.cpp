@@ -30,7 +30,8 @@ void LendStoredArchiveStates(RunContext& ctx) {
   FileTable& source = state.SourceFiles;
   // Only a complete scan of every file shows which stamped files are gone; a filtered
   // job sees part of the source, which other jobs may back up.
-  const bool seesAll = state.SourceScanComplete && !ctx.negatefilter && ctx.filterstring == "*.*";
+  const bool seesAll =
+      state.SourceScanComplete && !ctx.options.negateFilter && ctx.options.filter == "*.*";
   std::string path;
   ctx.memory.memory->ForEachStamp([&](std::string_view relative, const platform::FileStamp& stamp) {
     const std::int64_t found = source.Find(relative);

@@ -1,30 +1,29 @@
 #include "engine/run_state.h"
 
-#include "engine/options.h"
+#include "engine/run_options.h"
 #include "log/run_log.h"
 
 namespace zw {
 
-void ApplyRunOptions(RunState& state, const MainWindowOptions& main,
-                     const SettingsOptions& settings) {
+void ApplyRunOptions(RunState& state, const RunOptions& options) {
   state.SourceFs = state.DestFs = {};
   state.FileSystemsProbed = false;
   state.TimeGridNs = 1;
-  state.IncludeSystem = settings.System;
-  state.IncludeReadOnly = settings.ReadOnly;
-  state.IncludeHidden = settings.Hidden;
-  state.ResetArchiveBit = settings.Archvbit;
-  state.CreateParentFolder = settings.Uebergeordneterorder;
-  state.CreateDateFolder = settings.Createdatefolder;
-  state.BackupCount = settings.Anzahlbackups;
-  state.BackupNumber = settings.Laufendenummer;
-  state.LogEnabled = main.Logfileerstellen1;
-  state.ReferenceDate = main.Dateedit;
+  state.IncludeSystem = options.includeSystem;
+  state.IncludeReadOnly = options.includeReadOnly;
+  state.IncludeHidden = options.includeHidden;
+  state.ResetArchiveBit = options.live.resetArchiveBit;
+  state.CreateParentFolder = options.createParentFolder;
+  state.CreateDateFolder = options.createDateFolder;
+  state.BackupCount = options.backupCount;
+  state.BackupNumber = options.backupNumber;
+  state.LogEnabled = options.live.log;
+  state.ReferenceDate = options.referenceDate;
   state.ScanMessages.clear();
 }
 
-void FinishRunState(RunState& state, SettingsOptions& settings, Logfile& log) {
-  settings.Laufendenummer = state.BackupNumber;
+void FinishRunState(const RunState& state, RunOptionsSource* source, Logfile& log) {
+  if (source) source->BackupNumberLeft(state.BackupNumber);
   // The clearing only gathered lines while the log was on, so all of them belong in it.
   for (const std::string& line : state.ScanMessages) log.Add(line);
 }

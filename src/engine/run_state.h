@@ -14,8 +14,8 @@
 
 namespace zw {
 
-struct MainWindowOptions;
-struct SettingsOptions;
+struct RunOptions;
+class RunOptionsSource;
 class Logfile;
 
 struct RunState {
@@ -34,6 +34,9 @@ struct RunState {
   std::string DestRoot;    // ends in "/", date and backup folder included
   std::int32_t SourceRootLen = 0;
   std::int32_t DestRootLen = 0;
+  // The folders chosen in the trees at run start.
+  std::string SourcePath;
+  std::string DestPath;
   bool MarkMode = false;
   // Whether a scan leaves out the files its table holds already: set from the
   // filter's second pattern on, whose matches may be an earlier pattern's too.
@@ -83,11 +86,10 @@ struct RunState {
   bool Running = false;
 };
 
-// Captures the run's options from the two windows' models and empties ScanMessages.
-void ApplyRunOptions(RunState& state, const MainWindowOptions& main,
-                     const SettingsOptions& settings);
-// Hands the advanced backup number back to the settings dialog and appends the
-// preparation messages to the log.
-void FinishRunState(RunState& state, SettingsOptions& settings, Logfile& log);
+// Captures the run's options and empties ScanMessages.
+void ApplyRunOptions(RunState& state, const RunOptions& options);
+// Hands the backup number back to where the options are kept (none: null) and
+// appends the preparation messages to the log.
+void FinishRunState(const RunState& state, RunOptionsSource* source, Logfile& log);
 
 }  // namespace zw

@@ -102,7 +102,7 @@ namespace {
 // sleep before each folder only hands the processor to other threads; nothing here
 // waits for one, so it is left out.
 void FolderVisited(RunContext& ctx) {
-  if (SecondsSinceLastVisit(ctx) > 0.5) ctx.host.ProcessEvents();
+  if (SecondsSinceLastVisit(ctx) > 0.5) ctx.ProcessEvents();
 }
 
 // Hands a file of the folder in path to perFile if its name matches; path is
@@ -220,8 +220,8 @@ platform::DosBits SourceDosBitsNeeded(const RunContext& ctx) {
   // the leading dot. Should the long log or the reset be ticked later, the run reads
   // the attributes afresh where it needs them (dump, reset).
   const RunState& s = ctx.state;
-  const bool needed = ctx.Verbose() || !s.IncludeSystem || !s.IncludeHidden || ctx.archivbitset ||
-                      ctx.settings.Archvbit;
+  const bool needed = ctx.Verbose() || !s.IncludeSystem || !s.IncludeHidden ||
+                      ctx.options.onlyArchiveBitSet || ctx.options.live.resetArchiveBit;
   return needed ? platform::DosBits::Read : platform::DosBits::Skip;
 }
 
@@ -254,7 +254,7 @@ bool RecordEntry(RunContext& ctx, FileTable& table, std::int32_t rootLength, con
   const std::size_t count = table.Count();
   if (table.AtGrowthStep()) {
     ctx.host.SetStatusText(0, std::to_string(count) + std::string(scannedText));
-    ctx.host.ProcessEvents();
+    ctx.ProcessEvents();
     // Once aborted the count stays at this step, so no later entry is recorded.
     if (ctx.state.AbortRequested) return false;
   }
@@ -405,7 +405,7 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
     ctx.host.SetStatusColor(kDarkGreen);
     scanDest(pattern);
     ctx.host.SetStatusText(0, std::to_string(state.DestFiles.Count()) + " Zieldateien gefunden");
-    ctx.host.ProcessEvents();
+    ctx.ProcessEvents();
   };
 
   // One scan per pattern and side, as the table order (all matches of the first
@@ -426,13 +426,13 @@ bool ScanTrees(RunContext& ctx, const std::string& sourcePath, const std::string
     state.SkipListed = p > 0;
     scanSourcePattern(patterns[p]);
     if (state.AbortRequested) return true;
-    ctx.host.ProcessEvents();
+    ctx.ProcessEvents();
     if (!backup) scanDestPattern(patterns[p]);
   }
   if (!backup || state.AbortRequested || !StartBackupGeneration(ctx, sourcePath, realRun))
     return true;
   // A stop signal that ended the clearing ends the run here.
-  ctx.host.ProcessEvents();
+  ctx.ProcessEvents();
   if (state.AbortRequested) return true;
   startRecorder(destRecorder, destFolder, destDosBits);
   if (negate) {

@@ -123,14 +123,14 @@ SourceEntryPlan PlanSourceEntry(const RunContext& ctx, std::size_t j) {
   const std::int64_t twin = CaseTwinOf(ctx, j);
   SourceEntryPlan plan;
   plan.counterpart = twin >= 0 ? -1 : state.DestFiles.Find(state.SourceFiles.Path(j));
-  if (!SourceRuleHolds(ctx, j, plan.counterpart, state.SourceRule, ctx.archivbitset,
-                       ctx.settings.Maxminutes))
+  if (!SourceRuleHolds(ctx, j, plan.counterpart, state.SourceRule, ctx.options.onlyArchiveBitSet,
+                       ctx.options.live.toleranceMinutes))
     plan.decision = CopyDecision::SkipSourceRule;
   else if (!DestRuleHolds(plan.counterpart, state.DestRule))
     plan.decision = CopyDecision::SkipDestRule;
   else if (twin >= 0)
     plan.decision = CopyDecision::RefuseCaseTwin;
-  else if (ctx.Deleteaftercopy)
+  else if (ctx.options.moveFiles)
     plan.decision = CopyDecision::Move;
   else
     plan.decision = plan.counterpart >= 0 ? CopyDecision::Overwrite : CopyDecision::Copy;
@@ -149,7 +149,7 @@ CopyDecision HandleSourceEntry(RunContext& ctx, std::size_t j, bool realRun, Cop
   const RowColor color =
       Transfers(plan.decision) ? TransferFile(ctx, j, realRun, pass) : RowColor::RowUntouched;
   ReportSourceRow(ctx, j, plan.counterpart, color);
-  if (ctx.Deleteaftercopy) ctx.state.SourceFiles.SetMark(j, FileTable::Mark::Move);
+  if (ctx.options.moveFiles) ctx.state.SourceFiles.SetMark(j, FileTable::Mark::Move);
   return plan.decision;
 }
 

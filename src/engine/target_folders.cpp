@@ -190,7 +190,7 @@ void ListFolders(RunContext& ctx, const std::string& folder, std::string_view pa
       ctx.fs, path,
       [&](const std::string&) {
         // The zero-length sleep of each visit is left out, as in the scan.
-        if (SecondsSinceLastVisit(ctx) > 0.5) ctx.host.ProcessEvents();
+        if (SecondsSinceLastVisit(ctx) > 0.5) ctx.ProcessEvents();
       },
       [&](std::string& current, const DirEntry& e) {
         if (e.kind != EntryKind::Directory || HiddenOrSystem(e)) return false;

@@ -63,7 +63,7 @@ void AppendDestEntry(RunContext& ctx, std::string_view path, std::int64_t size, 
 }
 
 bool ResetsArchiveBit(const RunContext& ctx, std::uint32_t scannedAttributes) {
-  return ctx.settings.Archvbit && !ctx.Deleteaftercopy &&
+  return ctx.options.live.resetArchiveBit && !ctx.options.moveFiles &&
          (scannedAttributes & platform::kReparsePoint) == 0;
 }
 
@@ -126,7 +126,7 @@ class Transfer {
   // A real run: the copy or move and what follows from it.
   TransferOutcome CarryOut() {
     ShowProgress(ctx_, "Kopiert wird", table_.Path(j_));
-    ctx_.host.ProcessEvents();
+    ctx_.ProcessEvents();
     // A copy published ahead went in as a new file, into its folder: what follows
     // here has been done for it.
     if (plain_ && pipeline_) ahead_ = pipeline_->TakePublished(j_, src_, dst_);
@@ -178,7 +178,7 @@ class Transfer {
   void CopyOrMove() {
     // A read-only target is replaced only with both boxes ticked.
     const platform::IfReadOnly ifReadOnly =
-        ctx_.settings.Overwritero ? ReadOnlyFiles(ctx_) : platform::IfReadOnly::Refuse;
+        ctx_.options.live.overwriteReadOnly ? ReadOnlyFiles(ctx_) : platform::IfReadOnly::Refuse;
     // A further name of a source file copied already becomes a name of that copy.
     const bool severalLinks = !moving_ && (scannedAttrs_ & platform::kSeveralLinks) != 0;
     std::error_code& ec = failure_;
@@ -266,7 +266,7 @@ class Transfer {
   const std::size_t j_;
   CopyPassState& pass_;
   CopyPipeline* const pipeline_;
-  const bool moving_ = ctx_.Deleteaftercopy;
+  const bool moving_ = ctx_.options.moveFiles;
   // As scanned; completed by the archive reset when the scan left out the DOS bits.
   std::uint32_t scannedAttrs_;
   std::string src_, dst_, respelled_;
@@ -303,7 +303,7 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPassStat
   // A transfer carried out let the window catch up before its copy; a report only
   // or a refusal does so after its lines.
   if (outcome.action == TransferAction::WouldCopy || outcome.caseTwin >= 0)
-    ctx.host.ProcessEvents();
+    ctx.ProcessEvents();
   return color;
 }
 

@@ -32,7 +32,8 @@ const std::string& TableRootOf(const RunContext& ctx, Side side) {
 // root with its date or backup folder.
 std::string RootOf(const RunContext& ctx, Side side) {
   if (side == Side::Dest) return ctx.state.DestRoot;
-  return ctx.sourcepfad.empty() ? std::string() : IncludeTrailingChar(ctx.sourcepfad, '/');
+  return ctx.state.SourcePath.empty() ? std::string()
+                                      : IncludeTrailingChar(ctx.state.SourcePath, '/');
 }
 
 // The run's folder name: the time of its first kept file; a second run within the
@@ -140,7 +141,7 @@ void BeginVersions(RunContext& ctx, bool realRun) {
   const RunState& s = ctx.state;
   ctx.versions = {};
   ctx.versions.active =
-      realRun && ctx.settings.Versionen && !s.CreateDateFolder && s.BackupCount <= 0;
+      realRun && ctx.options.live.keepVersions && !s.CreateDateFolder && s.BackupCount <= 0;
 }
 
 std::error_code KeepVersion(RunContext& ctx, Side side, const std::string& path, bool deleting,
@@ -192,7 +193,7 @@ SettledVersion SettleVersion(RunContext& ctx, PendingVersion& pending, bool chan
 }
 
 void PruneVersions(RunContext& ctx) {
-  const int days = ctx.settings.Versionentage;
+  const int days = ctx.options.live.versionDays;
   if (!ctx.versions.active || days <= 0) return;
   const DateTime oldest = ctx.now() - days;
   PruneSide(ctx, RootOf(ctx, Side::Source), oldest);
@@ -200,13 +201,13 @@ void PruneVersions(RunContext& ctx) {
 }
 
 std::optional<std::string> VersionsSettingsLine(const RunContext& ctx) {
-  const SettingsOptions& s = ctx.settings;
-  if (!s.Versionen) return std::nullopt;
+  const RunOptions::Live& live = ctx.options.live;
+  if (!live.keepVersions) return std::nullopt;
   if (ctx.state.CreateDateFolder || ctx.state.BackupCount > 0)
     return "Ersetzte und gelöschte Dateien aufbewahren: Nein, nicht in Ordnern mit Datum oder "
            "Backupordnern";
   return "Ersetzte und gelöschte Dateien aufbewahren: Ja, " +
-         (s.Versionentage > 0 ? std::to_string(s.Versionentage) + " Tage" : std::string("immer"));
+         (live.versionDays > 0 ? std::to_string(live.versionDays) + " Tage" : std::string("immer"));
 }
 
 std::string RestoreKeptVersion(platform::FileSystem& fs, const KeptVersion& kept) {

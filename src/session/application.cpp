@@ -32,7 +32,8 @@ void OpenLastFolder(Application& app, FolderTrees& trees, Side side, std::string
 }  // namespace
 
 RunContext Application::MakeRunContext(RunHost& host) {
-  RunContext ctx(state, main, settings, log, host, fs);
+  RunContext ctx(state, log, host, fs);
+  ctx.optionsSource = &runOptions;
   ctx.format = format;
   ctx.now = now;
   if (storeBackupNumber)

@@ -21,6 +21,7 @@
 #include "engine/run_context.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
+#include "engine/window_run_options.h"
 #include "log/run_log.h"
 #include "persistence/form_state.h"
 #include "persistence/network_options.h"
@@ -39,6 +40,8 @@ struct Application {
   RunState state;
   MainWindowOptions main;
   SettingsOptions settings;
+  // The runs' options kept in the two models above.
+  ModelOptionsSource runOptions{main, settings};
   NetworkOptions network;
   Logfile log;
   SettingsPaths paths;
@@ -71,7 +74,7 @@ struct Application {
   // Where command-line runs are recorded: scriptRuns, else the state database.
   ScriptRunStore* ScriptRuns();
 
-  // A context for one run hosted by host, with this object's models, log, file
+  // A context for one run hosted by host, with this object's options, log, file
   // system, formats and clock, and the hook that stores an advanced backup number.
   RunContext MakeRunContext(RunHost& host);
 

@@ -130,12 +130,12 @@ void Tanwendungsfenster::ShowRunEnd(const RunOutcome& outcome) {
 // database, which the run has.
 void Tanwendungsfenster::Abbrechenbutclick() {
   if (runs_) runs_->Abort();
-  RunContext ctx(app_.state, app_.main, app_.settings, app_.log, *host_, app_.fs);
+  RunContext ctx(app_.state, app_.log, *host_, app_.fs);
   zw::Abbrechenbutclick(ctx);
 }
 
 void Tanwendungsfenster::Rescambutclick() {
-  RunContext ctx(app_.state, app_.main, app_.settings, app_.log, *host_, app_.fs);
+  RunContext ctx(app_.state, app_.log, *host_, app_.fs);
   zw::Rescambutclick(ctx);
 }
 

@@ -200,12 +200,12 @@ TEST(ScanDosBits, ReadOnlyWhereAnOptionNeedsThem) {
       ScanFileSystem fs(concurrent);
       EngineFixture f(fs);
       f.state.CreateParentFolder = false;
-      f.main.Logfileerstellen1 = true;
-      f.main.Shortformat = !c.verbose;
+      f.ctx.options.live.log = true;
+      f.ctx.options.live.shortLog = !c.verbose;
       f.state.IncludeSystem = c.includeSystem;
       f.state.IncludeHidden = c.includeHidden;
-      f.ctx.archivbitset = c.archiveOnly;
-      f.settings.Archvbit = c.archiveReset;
+      f.ctx.options.onlyArchiveBitSet = c.archiveOnly;
+      f.ctx.options.live.resetArchiveBit = c.archiveReset;
       ScanTrees(f.ctx, tree.Path("src"), tree.Path("dst"), "*.*", false, true);
       EXPECT_EQ(DosBitsOf(f.ctx.state.SourceFiles), c.source) << c.what;
       EXPECT_EQ(DosBitsOf(f.ctx.state.DestFiles), c.dest) << c.what;
@@ -246,9 +246,9 @@ TEST(ScanDosBits, OptionsTickedDuringTheScanStillSeeEveryBit) {
       f.host.onProcessEvents = [&] {
         if (!tickedLate) return;
         if (tickLog)
-          f.main.Shortformat = false;
+          f.ctx.options.live.shortLog = false;
         else
-          f.settings.Archvbit = true;
+          f.ctx.options.live.resetArchiveBit = true;
       };
       Kopierenbutclick(f.ctx);
       // Left out by the scan when ticked late; the dump then reads them all.

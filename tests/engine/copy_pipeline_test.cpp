@@ -347,7 +347,7 @@ TEST(CopyPipeline, AppliesOnlyToARealCopyRunBetweenSeparateTrees) {
   PipelineFileSystem fs;
   for (const auto& c : cases) {
     EngineFixture f(fs);
-    f.ctx.Deleteaftercopy = c.moving;
+    f.ctx.options.moveFiles = c.moving;
     f.ctx.copyWorkers = c.workers;
     f.state.SourceRoot = c.sourceRoot;
     f.state.DestRoot = c.destRoot;

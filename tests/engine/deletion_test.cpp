@@ -213,7 +213,7 @@ TEST(DeleteEntry, FailureTable) {
       SCOPED_TRACE(testing::Message() << c.name << (sourceSide ? " (source)" : " (destination)"));
       test::FaultInjectingFileSystem fs;
       DeletionFixture f;
-      RunContext ctx(f.state, f.main, f.settings, f.log, f.host, fs);
+      RunContext ctx = f.ContextFor(f.host, fs);
       f.state.ResetArchiveBit = true;
       sourceSide ? f.Source("f.txt") : f.Dest("f.txt");
       const TempTree& tree = sourceSide ? f.src : f.dst;
@@ -238,7 +238,7 @@ TEST(DeleteEntry, FailureTable) {
 TEST(DeletionPasses, TestRunChangesNothingOnDisk) {
   test::FaultInjectingFileSystem fs;
   DeletionFixture f;
-  RunContext ctx(f.state, f.main, f.settings, f.log, f.host, fs);
+  RunContext ctx = f.ContextFor(f.host, fs);
   f.Source("s.txt");
   f.Dest("d.txt");
   f.dst.SetReadOnly("d.txt", true);
@@ -260,8 +260,8 @@ TEST(DeleteSourceEntry, FileAlreadyGoneIsAFailure) {
 
 TEST(DeletionPasses, SwitchesForRowsAndLog) {
   DeletionFixture f;
-  f.main.Keinergebnisfenster1 = true;
-  f.main.Logfileerstellen1 = false;
+  f.ctx.options.live.noResultWindow = true;
+  f.ctx.options.live.log = false;
   f.Source("s.txt");
   f.Dest("d/x.txt");
   EXPECT_FALSE(EndsByAbort(f.ctx, Side::Source, true));
@@ -288,7 +288,7 @@ TEST(DeletionPasses, AbortStopsBeforeTheNextEntry) {
       }
     } host;
     host.state = &f.state;
-    RunContext ctx(f.state, f.main, f.settings, f.log, host, f.ctx.fs);
+    RunContext ctx = f.ContextFor(host, f.ctx.fs);
     EXPECT_TRUE(EndsByAbort(ctx, sourceSide ? Side::Source : Side::Dest, true));
     EXPECT_EQ(ctx.Deleted, 1u);
     EXPECT_EQ(host.panelResets, 1);

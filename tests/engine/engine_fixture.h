@@ -1,6 +1,8 @@
 #pragma once
 // A run context with its own state, option models, log and recording host, for the
-// engine's tests. The clock is a field the test moves; formats are German.
+// engine's tests. A run takes its options from the models at its start; a test that
+// changes an option during the run changes ctx.options. The clock is a field the
+// test moves; formats are German.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "common/format_settings.h"
 #include "common/platform/file_system.h"
 #include "engine/run_context.h"
+#include "engine/window_run_options.h"
 #include "support/log_entries.h"
 #include "support/recording_host.h"
 
@@ -17,7 +20,8 @@ namespace zw::test {
 
 struct EngineFixture {
   explicit EngineFixture(platform::FileSystem& fs = platform::RealFileSystem())
-      : ctx(state, main, settings, log, host, fs) {
+      : ctx(state, log, host, fs) {
+    ctx.optionsSource = &source;
     ctx.format = FormatSettings::German();
     ctx.now = [this] { return clock; };
   }
@@ -25,10 +29,20 @@ struct EngineFixture {
   RunState state;
   MainWindowOptions main;
   SettingsOptions settings;
+  ModelOptionsSource source{main, settings, ModelOptionsSource::LivePolls::Keep};
   Logfile log;
   RecordingHost host;
   RunContext ctx;
   DateTime clock = EncodeDateTime(2024, 6, 1, 12, 0, 0);
+
+  // A further context on this fixture's state, options and log.
+  RunContext ContextFor(RunHost& otherHost, platform::FileSystem& fs) {
+    RunContext other(state, log, otherHost, fs);
+    other.optionsSource = &source;
+    return other;
+  }
+  // The models' options in ctx, for a test that calls a step without the run start.
+  void TakeOptions() { ctx.options = RunOptionsOf(main, settings); }
 
   std::vector<std::string> Lines() const { return LogEntries(log); }
   bool Logged(std::string_view line) const {

@@ -22,7 +22,7 @@ constexpr std::uint32_t kRA = platform::kReadOnly | platform::kArchive;
 
 struct ReportFixture : EngineFixture {
   ReportFixture() {
-    main.Shortformat = false;  // the detailed log
+    ctx.options.live.shortLog = false;  // the detailed log
     state.SourceRoot = "/s/";
     state.DestRoot = "/d/";
     state.SourceFiles.Append("A.txt", 1, At(0), kA);
@@ -173,7 +173,7 @@ TEST(ReportTransfer, EachOutcomeMakesItsLinesAndOneFailureAtMost) {
     EXPECT_EQ(f.ctx.Fehler, failures);
     // Without a log the counters and the colour stay what they are.
     ReportFixture quiet;
-    quiet.main.Logfileerstellen1 = false;
+    quiet.ctx.options.live.log = false;
     EXPECT_EQ(ReportTransfer(quiet.ctx, outcome), c.color);
     EXPECT_TRUE(quiet.Lines().empty());
     EXPECT_EQ(quiet.ctx.Fehler, failures);
@@ -183,7 +183,7 @@ TEST(ReportTransfer, EachOutcomeMakesItsLinesAndOneFailureAtMost) {
 
 TEST(ReportTransfer, TheShortLogLeavesOutTheArchiveLinesNotAFailure) {
   ReportFixture f;
-  f.main.Shortformat = true;
+  f.ctx.options.live.shortLog = true;
   EXPECT_EQ(ReportTransfer(f.ctx, Copied(ArchiveReset::Written)), RowColor::RowCopied);
   TransferOutcome failed = Copied(ArchiveReset::Failed);
   failed.archiveError = kDenied;
@@ -249,7 +249,7 @@ TEST(ReportDeletion, EachOutcomeMakesItsLinesAndCounters) {
 TEST(ReportDeletion, AnOrphanNeverHeldIsNamedInTheDetailedLogOnly) {
   for (const bool verbose : {true, false}) {
     ReportFixture f;
-    f.main.Shortformat = !verbose;
+    f.ctx.options.live.shortLog = !verbose;
     DeletionOutcome kept;
     kept.side = Side::Source;
     kept.entry = 1;

@@ -156,8 +156,8 @@ TEST(RunPlan, DeletionBoxesChangedDuringTheCopyPassDecide) {
       f.settings.Delziel = c.destAtStart;
       f.host.onProcessEvents = [&] {
         if (f.ctx.Copied == 0) return;
-        f.settings.Delziel = c.destDuringCopy;
-        f.settings.Delquelle = c.sourceDuringCopy;
+        f.ctx.options.live.deleteDestOrphans = c.destDuringCopy;
+        f.ctx.options.live.deleteSourceOrphans = c.sourceDuringCopy;
       };
       const RunOutcome outcome = realRun ? Kopierenbutclick(f.ctx) : Testbutclick(f.ctx);
       ASSERT_NE(outcome.plan, nullptr);

@@ -105,7 +105,7 @@ TEST(RunDriver, AbortDuringEachDeletionPass) {
     host.selected[0] = f.host.selected[0];
     host.selected[1] = f.host.selected[1];
     host.resultCaption = "previous";
-    RunContext ctx(f.state, f.main, f.settings, f.log, host, f.ctx.fs);
+    RunContext ctx = f.ContextFor(host, f.ctx.fs);
     ctx.backupNumberAdvanced = f.ctx.backupNumberAdvanced;
     host.ctx = &ctx;
     // Nothing qualifies for copying (no file is older than the date), so the source
@@ -175,7 +175,7 @@ TEST(RunDriver, ClosingStepsRunWhenAnErrorEscapes) {
   ThrowingHost host;
   host.selected[0] = f.host.selected[0];
   host.selected[1] = f.host.selected[1];
-  RunContext ctx(f.state, f.main, f.settings, f.log, host, f.ctx.fs);
+  RunContext ctx = f.ContextFor(host, f.ctx.fs);
   f.t.Write("src/a.txt");
   f.settings.Anzahlbackups = 2;
   f.settings.Laufendenummer = 2;

@@ -17,7 +17,7 @@ TEST(RunClocks, AreKeptFromOneRunToTheNext) {
   SecondsSinceLastVisit(f.ctx);
 
   // The next run, half a second later, in a fresh context on the same state.
-  RunContext next(f.state, f.main, f.settings, f.log, f.host, f.ctx.fs);
+  RunContext next = f.ContextFor(f.host, f.ctx.fs);
   next.now = [&] { return test::At(0.5); };
   EXPECT_FALSE(ProgressDue(next)) << "the last progress text was shown half a second ago";
   EXPECT_NEAR(SecondsSinceLastVisit(next), 0.5, 1e-3);

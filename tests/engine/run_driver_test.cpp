@@ -281,7 +281,7 @@ TEST(ExecuteRun, IncompleteScanSkipsTheDeletionOnTheOtherSide) {
     f.state.DestFiles.Append("only-there.txt", 1, 1, 0);
     f.state.SourceScanComplete = c.sourceComplete;
     f.state.DestScanComplete = c.destComplete;
-    f.settings.Delquelle = f.settings.Delziel = true;
+    f.ctx.options.live.deleteSourceOrphans = f.ctx.options.live.deleteDestOrphans = true;
     f.state.DestRule = 1;  // only files that exist there: nothing is copied
     ExecuteRun(f.ctx, true);
     EXPECT_EQ(f.t.Exists("src/only-here.txt"), c.sourceOrphanKept);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/options.h"
+#include "engine/window_run_options.h"
 #include "log/run_log.h"
 #include "support/log_entries.h"
 
@@ -27,7 +28,7 @@ TEST(ApplyRunOptions, CapturesEachOptionFromItsControl) {
   RunState state;
   state.ScanMessages = {"from the previous run"};
 
-  ApplyRunOptions(state, main, settings);
+  ApplyRunOptions(state, RunOptionsOf(main, settings));
   EXPECT_TRUE(state.IncludeSystem);
   EXPECT_FALSE(state.IncludeReadOnly);
   EXPECT_TRUE(state.IncludeHidden);
@@ -47,10 +48,12 @@ TEST(FinishRunState, HandsBackTheNumberAndAppendsTheMessages) {
     RunState state;
     state.BackupNumber = 4;
     state.ScanMessages = messages;
+    MainWindowOptions main;
     SettingsOptions settings;
+    ModelOptionsSource source(main, settings);
     Logfile log;
     log.Add("run line");
-    FinishRunState(state, settings, log);
+    FinishRunState(state, &source, log);
     EXPECT_EQ(settings.Laufendenummer, 4);
     std::vector<std::string> expected{"run line"};
     expected.insert(expected.end(), messages.begin(), messages.end());

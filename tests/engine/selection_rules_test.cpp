@@ -129,8 +129,8 @@ struct HandleFixture : EngineFixture {
     state.DestRoot = "/nonexistent-dst/";
     state.SourceRule = R::Newer;
     state.DestRule = 0;
-    main.Shortformat = false;
-    settings.Shortformat = false;
+    ctx.options.live.shortLog = false;
+    ctx.options.live.rowsOnlyCopied = false;
     state.SourceFiles.Append("new.txt", 10, At(100), 32);   // no counterpart
     state.SourceFiles.Append("Same.txt", 20, At(100), 32);  // equal time: not newer
     state.SourceFiles.Append("newer.txt", 30, At(200), 32);
@@ -165,8 +165,8 @@ TEST(HandleSourceEntry, LogSwitchesGateTheCriteriaLines) {
   } const cases[] = {{true, false, 5, 2}, {true, true, 0, 2}, {false, false, 0, 0}};
   for (const auto& c : cases) {
     HandleFixture f;
-    f.main.Logfileerstellen1 = c.logOn;
-    f.main.Shortformat = c.shortForm;
+    f.ctx.options.live.log = c.logOn;
+    f.ctx.options.live.shortLog = c.shortForm;
     f.RunAll();
     EXPECT_EQ(f.LinesStartingWith("Quelle: ") + f.LinesStartingWith("Ziel: "), c.criteria);
     EXPECT_EQ(f.LinesStartingWith("Kopiert würde "), c.transfers);
@@ -199,7 +199,7 @@ TEST(HandleSourceEntry, RowsShowWhatTheScanFoundAndFollowTheSwitches) {
   }
   {
     HandleFixture f;
-    f.settings.Shortformat = true;  // only transferred files
+    f.ctx.options.live.rowsOnlyCopied = true;  // only transferred files
     f.RunAll();
     ASSERT_EQ(f.host.rows.size(), 2u);
     EXPECT_EQ(f.host.rows[0].sourceName, "new.txt");
@@ -207,7 +207,7 @@ TEST(HandleSourceEntry, RowsShowWhatTheScanFoundAndFollowTheSwitches) {
   }
   {
     HandleFixture f;
-    f.main.Keinergebnisfenster1 = true;
+    f.ctx.options.live.noResultWindow = true;
     f.RunAll();
     EXPECT_TRUE(f.host.rows.empty());
     EXPECT_EQ(f.ctx.Copied, 2u);
@@ -216,7 +216,7 @@ TEST(HandleSourceEntry, RowsShowWhatTheScanFoundAndFollowTheSwitches) {
 
 TEST(HandleSourceEntry, MovingRunMarksEveryVisitedEntry) {
   HandleFixture f;
-  f.ctx.Deleteaftercopy = true;
+  f.ctx.options.moveFiles = true;
   f.RunAll();
   for (std::size_t j = 0; j < 3; ++j) {
     EXPECT_EQ(f.state.SourceFiles.Path(j), ".");
@@ -238,9 +238,9 @@ TEST(HandleSourceEntry, ToleranceIsReadForEveryEntry) {
     f.state.SourceFiles.Append(name, 1, At(190), 32);
     f.state.DestFiles.Append(name, 1, At(100), 32);
   }
-  f.settings.Maxminutes = 1;
+  f.ctx.options.live.toleranceMinutes = 1;
   HandleSourceEntry(f.ctx, 0, false);
-  f.settings.Maxminutes = 2;  // changed during the run, e.g. by a profile
+  f.ctx.options.live.toleranceMinutes = 2;  // changed during the run, e.g. by a profile
   HandleSourceEntry(f.ctx, 1, false);
   EXPECT_EQ(f.ctx.Copied, 1u);
 }

@@ -11,17 +11,15 @@ namespace zw {
 namespace {
 
 struct DumpFixture {
-  DumpFixture() : ctx(state, main, settings, log, host, platform::RealFileSystem()) {
+  DumpFixture() : ctx(state, log, host, platform::RealFileSystem()) {
     ctx.format = FormatSettings::German();
-    main.Shortformat = false;
+    ctx.options.live.shortLog = false;
     state.SourceFiles.Append("sub/a.txt", 1024, EncodeDateTime(2024, 3, 5, 14, 7, 9), 32);
     state.SourceFiles.Append("gone.tmp", 1, 0, 0);
     state.SourceFiles.SetMark(1, FileTable::Mark::Scan);
     state.SourceFiles.Append("Mitternacht.doc", 0, EncodeDateTime(2023, 12, 31), 1 | 2 | 4);
   }
   RunState state;
-  MainWindowOptions main;
-  SettingsOptions settings;
   Logfile log;
   test::RecordingHost host;
   RunContext ctx;
@@ -42,8 +40,8 @@ TEST(TableDump, ListsUnmarkedEntriesOfBothTables) {
 TEST(TableDump, WritesNothingInShortFormOrWithTheLogOff) {
   for (bool logOn : {true, false}) {
     DumpFixture f;
-    f.main.Logfileerstellen1 = logOn;
-    f.main.Shortformat = logOn;  // on: short form; off: log off, long form
+    f.ctx.options.live.log = logOn;
+    f.ctx.options.live.shortLog = logOn;  // on: short form; off: log off, long form
     f.log.Add("kept");
     DumpFileTables(f.ctx);
     EXPECT_EQ(test::LogEntries(f.log), std::vector<std::string>{"kept"});

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/run_driver.h"
+#include "engine/window_run_options.h"
 #include "engine_fixture.h"
 #include "support/recording_host.h"
 #include "support/temp_tree.h"
@@ -203,7 +204,9 @@ TEST(ThreadedRunHostTest, ARealRunOnItsOwnThreadShowsWhatItDoesOnTheWindowsThrea
   t.MakeFolder("dst");
   const auto runWith = [&](RunHost& host, RunState& state, MainWindowOptions& main,
                            SettingsOptions& settings, Logfile& log) {
-    RunContext ctx(state, main, settings, log, host, platform::RealFileSystem());
+    ModelOptionsSource source(main, settings);
+    RunContext ctx(state, log, host, platform::RealFileSystem());
+    ctx.optionsSource = &source;
     ctx.format = FormatSettings::German();
     return Testbutclick(ctx);
   };

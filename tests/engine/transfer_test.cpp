@@ -23,7 +23,7 @@ struct TransferFixture : EngineFixture {
   TransferFixture() {
     state.SourceRoot = src.Root();
     state.DestRoot = dst.Root();
-    main.Shortformat = false;
+    ctx.options.live.shortLog = false;
   }
   // Writes a source file, gives it the attributes on disk and records it as scanned.
   std::size_t AddSource(const std::string& rel, std::uint32_t attrs,
@@ -89,7 +89,7 @@ TEST(TransferFile, CopyCreatesFoldersAndResetsTheScannedArchiveBit) {
 TEST(TransferFile, FilesOfOneFolderShareOneExistenceTest) {
   test::FaultInjectingFileSystem fs;
   TransferFixture f;
-  RunContext ctx(f.state, f.main, f.settings, f.log, f.host, fs);
+  RunContext ctx = f.ContextFor(f.host, fs);
   CopyPassState pass;
   for (const char* rel : {"a/1.txt", "a/2.txt", "b/3.txt", "a/4.txt"})
     TransferFile(ctx, f.AddSource(rel, 0), true, pass);
@@ -127,9 +127,9 @@ TEST(TransferFile, LogSwitchesAndTheArchiveBox) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TransferFixture f;
-    f.main.Logfileerstellen1 = c.logOn;
-    f.main.Shortformat = c.shortForm;
-    f.settings.Archvbit = c.archvbit;
+    f.ctx.options.live.log = c.logOn;
+    f.ctx.options.live.shortLog = c.shortForm;
+    f.ctx.options.live.resetArchiveBit = c.archvbit;
     const std::size_t j = f.AddSource("a.txt", 32);
     TransferFile(f.ctx, j, true);
     EXPECT_EQ(f.dst.Read("a.txt"), "new");
@@ -158,7 +158,7 @@ TEST(TransferFile, LinesFollowTheLogBoxAsItIsWhenTheyAreWritten) {
     f.state.DestFoldsCase = c.caseTwin;
     if (c.caseTwin) f.AddSource("A.txt", 32);
     const std::size_t j = f.AddSource("a.txt", 32);
-    f.host.onProcessEvents = [&] { f.main.Logfileerstellen1 = false; };
+    f.host.onProcessEvents = [&] { f.ctx.options.live.log = false; };
     TransferFile(f.ctx, j, c.realRun);
     EXPECT_EQ(f.Lines().size(), c.lines);
   }
@@ -175,10 +175,10 @@ TEST(TransferFile, ReadOnlyTargetIsReplacedOnlyWithBothBoxes) {
       SCOPED_TRACE(testing::Message() << "moving " << moving << " overwritero " << c.overwritero
                                       << " reset " << c.resetArchiveBit);
       TransferFixture f;
-      f.ctx.Deleteaftercopy = moving;
-      f.settings.Overwritero = c.overwritero;
+      f.ctx.options.moveFiles = moving;
+      f.ctx.options.live.overwriteReadOnly = c.overwritero;
       f.state.ResetArchiveBit = c.resetArchiveBit;
-      f.main.Shortformat = true;
+      f.ctx.options.live.shortLog = true;
       const std::size_t j = f.AddSource("r.txt", 32);
       const test::OutsideLink snapshot(f.dst.Write("r.txt", "old"));
       const RowColor color = TransferFile(f.ctx, j, true);
@@ -199,7 +199,7 @@ TEST(TransferFile, ReadOnlyTargetIsReplacedOnlyWithBothBoxes) {
 
 TEST(TransferFile, MoveNeverResetsTheArchiveBit) {
   TransferFixture f;
-  f.ctx.Deleteaftercopy = true;
+  f.ctx.options.moveFiles = true;
   const std::size_t j = f.AddSource("m/a.txt", 32);
   TransferFile(f.ctx, j, true);
   EXPECT_FALSE(f.src.Exists("m/a.txt"));
@@ -246,7 +246,7 @@ TEST(TransferFile, NamesWithControlCharactersCannotForgeLogLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.name)));
     TransferFixture f;
-    f.main.Shortformat = true;
+    f.ctx.options.live.shortLog = true;
     if (c.exists) f.src.Write(c.name, "x", kMTime);
     f.state.SourceFiles.Append(c.name, 1, 1, 32);
     TransferFile(f.ctx, 0, true);
@@ -334,9 +334,9 @@ TEST(TransferFile, FailureTable) {
     SCOPED_TRACE(c.name);
     FaultInjectingFileSystem fs;
     TransferFixture f;
-    RunContext ctx(f.state, f.main, f.settings, f.log, f.host, fs);
-    ctx.Deleteaftercopy = c.moving;
-    f.main.Shortformat = true;
+    RunContext ctx = f.ContextFor(f.host, fs);
+    ctx.options.moveFiles = c.moving;
+    f.ctx.options.live.shortLog = true;
     const std::size_t j = f.AddSource("sub/a.txt", 32, "new content");
     if (c.existingTarget) f.dst.Write("sub/a.txt", "old");
     if (c.readOnlyTarget) f.dst.SetReadOnly("sub/a.txt", true);
