@@ -1,8 +1,8 @@
 #pragma once
 // A run context with its own state, option models, log and recording host, for the
 // engine's tests. A run takes its options from the models at its start; a test that
-// changes an option during the run changes ctx.options. The clock is a field the
-// test moves; formats are German.
+// changes an option during the run, or calls a step without the run start, sets it in
+// ctx.options. The clock is a field the test moves; formats are German.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -41,8 +41,6 @@ struct EngineFixture {
     other.optionsSource = &source;
     return other;
   }
-  // The models' options in ctx, for a test that calls a step without the run start.
-  void TakeOptions() { ctx.options = RunOptionsOf(main, settings); }
 
   std::vector<std::string> Lines() const { return LogEntries(log); }
   bool Logged(std::string_view line) const {
