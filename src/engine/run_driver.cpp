@@ -327,6 +327,7 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
   if (ctx.state.Running) return outcome;
   RunningScope running(ctx.state);
   ctx.state.Refusal.clear();
+  if (ctx.optionsSource) ctx.options = ctx.optionsSource->Options();
   const auto refused = [&] {
     outcome.end = RunEnd::Refused;
     outcome.refusal = ctx.state.Refusal;
@@ -365,7 +366,6 @@ RunOutcome StartRun(RunContext& ctx, bool realRun) {
 
 bool ValidateRunInput(RunContext& ctx) {
   RunHost& host = ctx.host;
-  if (ctx.optionsSource) ctx.options = ctx.optionsSource->Options();
   RunOptions& options = ctx.options;
   if (host.SelectedPath(Side::Source).empty())
     return ctx.Refuse("Quellverzeichnis nicht angegeben !");

@@ -22,7 +22,9 @@ void Abbrechenbutclick(RunContext& ctx);
 // Rescan: both trees reload their folder structure.
 void Rescambutclick(RunContext& ctx);
 
-// Input check and option capture; true when the run may continue.
+// The input check, then ctx.options settled (a blank filter as "*.*", the rule
+// indexes in range, handed back to its source) and captured into the run state;
+// true when the run may continue.
 bool ValidateRunInput(RunContext& ctx);
 // Copy pass, deletion passes (each planned, then carried out or in a test run
 // reported), summary and the closing steps.
