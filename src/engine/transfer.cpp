@@ -302,8 +302,7 @@ RowColor TransferFile(RunContext& ctx, std::size_t j, bool realRun, CopyPassStat
   const RowColor color = ReportTransfer(ctx, outcome);
   // A transfer carried out let the window catch up before its copy; a report only
   // or a refusal does so after its lines.
-  if (outcome.action == TransferAction::WouldCopy || outcome.caseTwin >= 0)
-    ctx.ProcessEvents();
+  if (outcome.action == TransferAction::WouldCopy || outcome.caseTwin >= 0) ctx.ProcessEvents();
   return color;
 }
 
