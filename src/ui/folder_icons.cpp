@@ -5,9 +5,9 @@
 namespace zw::ui {
 
 FolderIcons::FolderIcons()
-    : folder_(QAbstractFileIconProvider::icon(Folder)),
-      file_(QAbstractFileIconProvider::icon(File)),
-      drive_(QAbstractFileIconProvider::icon(Drive)) {}
+    : folder_(QFileIconProvider::icon(Folder)),
+      file_(QFileIconProvider::icon(File)),
+      drive_(QFileIconProvider::icon(Drive)) {}
 
 QIcon FolderIcons::icon(IconType type) const {
   switch (type) {
@@ -18,7 +18,7 @@ QIcon FolderIcons::icon(IconType type) const {
     case File:
       return file_;
     default:
-      return QAbstractFileIconProvider::icon(type);
+      return QFileIconProvider::icon(type);
   }
 }
 

@@ -3,13 +3,13 @@
 // The default provider asks the MIME database for every entry the model reads, files
 // among them though the trees show folders only: on the window's thread, a folder of
 // thousands of files then stalls the window each time the trees are read afresh.
-#include <QAbstractFileIconProvider>
+#include <QFileIconProvider>
 #include <QIcon>
 #include <QString>
 
 namespace zw::ui {
 
-class FolderIcons : public QAbstractFileIconProvider {
+class FolderIcons : public QFileIconProvider {
  public:
   FolderIcons();
   QIcon icon(IconType type) const override;
