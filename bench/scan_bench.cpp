@@ -9,7 +9,6 @@
 #include <string>
 
 #include "common/platform/file_system.h"
-#include "engine/options.h"
 #include "engine/quiet_host.h"
 #include "engine/run_context.h"
 #include "engine/scan.h"
@@ -22,11 +21,9 @@ int main(int argc, char** argv) {
   }
   const int repetitions = argc > 3 ? std::atoi(argv[3]) : 1;
   zw::RunState state;
-  zw::MainWindowOptions main;
-  zw::SettingsOptions settings;
   zw::Logfile log;
   zw::QuietHost host;
-  zw::RunContext ctx(state, main, settings, log, host, zw::platform::RealFileSystem());
+  zw::RunContext ctx(state, log, host, zw::platform::RealFileSystem());
   state.IncludeHidden = state.IncludeSystem = state.IncludeReadOnly = true;
   state.CreateParentFolder = false;
   for (int i = 0; i < repetitions; ++i) {
