@@ -1,5 +1,7 @@
 #include "engine/run_outcome.h"
 
+#include <utility>
+
 namespace zw {
 
 std::vector<std::string> RunOutcome::ProblemLines() const {
@@ -11,9 +13,15 @@ std::vector<std::string> RunOutcome::ProblemLines() const {
     lines.push_back("Löschen von " + path + " scheiterte");
   for (const std::string& folder : unreadableFolders)
     lines.push_back("Ordner konnte nicht gelesen werden: " + folder);
-  if (!backupNumberNotStored.empty()) lines.push_back(backupNumberNotStored);
-  if (!stateNotWritten.empty()) lines.push_back(stateNotWritten);
+  for (std::string& line : NotStoredLines()) lines.push_back(std::move(line));
   if (fehler > 0) lines.push_back(std::to_string(fehler) + " Fehler");
+  return lines;
+}
+
+std::vector<std::string> RunOutcome::NotStoredLines() const {
+  std::vector<std::string> lines;
+  for (const std::string* line : {&backupNumberNotStored, &stateNotWritten})
+    if (!line->empty()) lines.push_back(*line);
   return lines;
 }
 

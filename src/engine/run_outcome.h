@@ -59,6 +59,9 @@ struct RunOutcome {
   }
   // One line per failure that no counter shows, for an unattended run's standard error.
   std::vector<std::string> ProblemLines() const;
+  // The lines of ProblemLines that say what the run could not store for the next run:
+  // unsaid, the next run takes the same backup folder again, or knows nothing of this one.
+  std::vector<std::string> NotStoredLines() const;
 };
 
 }  // namespace zw

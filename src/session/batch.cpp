@@ -93,6 +93,8 @@ BatchResult Scripdateiausfhren1Click(Application& app, RunHost& host,
           NoteProblem(result, job + line);
           result.problems.push_back(job + line);
         }
+        for (const std::string& line : outcome.NotStoredLines())
+          result.notStored.push_back(job + line);
       } catch (const std::exception& e) {
         // The batch goes on with the next job; the fault is shown and counted.
         const std::string message = "Unerwarteter Fehler in " + job + e.what();

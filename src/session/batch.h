@@ -26,6 +26,9 @@ struct BatchResult {
   // "Job N: " + each failure of a run that no message box showed: skipped deletion
   // passes, failed clearings, unreadable folders, failed file operations.
   std::vector<std::string> problems;
+  // "Job N: " + each of those lines that says what a run could not store for the next
+  // one (RunOutcome::NotStoredLines).
+  std::vector<std::string> notStored;
   // Exceptions that escaped a job (shown, and the batch went on).
   std::vector<std::string> unexpectedErrors;
   // Jobs with options but without their settings section: not run.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/options.h"
 #include "engine/run_host.h"
@@ -166,8 +168,9 @@ class Tanwendungsfenster : public QMainWindow {
   void StartOnThread(RunController::Job job, std::function<void()> ended);
   // The commands that wait for the end of a run are unavailable during it.
   void ShowRunning(bool running);
-  // An error box naming what the run could not store for the next one, if anything.
-  void ReportUnsavedState(const RunOutcome& outcome);
+  // An error box with the lines that say what runs could not store for the next run
+  // (RunOutcome::NotStoredLines), if there are any.
+  void ReportNotStored(const std::vector<std::string>& lines);
   void ShowRunEnd(const RunOutcome& outcome);
   void ApplyProfileClick(Profile profile);
   void ConnectModel();

@@ -69,13 +69,10 @@ void Tanwendungsfenster::ShowRunning(bool running) {
   }
 }
 
-// What the run could not keep for the next one is said at its end: unsaid, the next
-// run would take the same backup folder again, or not know what this one copied.
-void Tanwendungsfenster::ReportUnsavedState(const RunOutcome& outcome) {
-  QStringList lines;
-  for (const std::string* line : {&outcome.backupNumberNotStored, &outcome.stateNotWritten})
-    if (!line->empty()) lines << QString::fromStdString(*line);
-  if (!lines.isEmpty()) ShowMessage(this, MessageKind::Error, lines.join(QLatin1Char('\n')));
+void Tanwendungsfenster::ReportNotStored(const std::vector<std::string>& lines) {
+  QStringList shown;
+  for (const std::string& line : lines) shown << QString::fromStdString(line);
+  if (!shown.isEmpty()) ShowMessage(this, MessageKind::Error, shown.join(QLatin1Char('\n')));
 }
 
 void Tanwendungsfenster::ShowRunEnd(const RunOutcome& outcome) {
@@ -103,7 +100,7 @@ void Tanwendungsfenster::ShowRunEnd(const RunOutcome& outcome) {
     case RunEnd::Completed:
       break;
   }
-  ReportUnsavedState(outcome);
+  ReportNotStored(outcome.NotStoredLines());
   if (outcome.fehler == 0) return;
   // Failures come first, in the colour of a failed row: a run in which every file
   // failed must not read like one that copied them.
@@ -155,7 +152,11 @@ void Tanwendungsfenster::Scripdateiausfhren1Click() {
       },
       [this, batch] {
         AfterRun();
-        if (batch->shutdownRequested) close();
+        if (batch->shutdownRequested) {
+          close();
+          return;
+        }
+        ReportNotStored(batch->notStored);
       });
 }
 

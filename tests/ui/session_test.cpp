@@ -177,6 +177,28 @@ TEST_F(SessionTest, ABuiltScriptRunsItsJobsAndPowersOffWhenTicked) {
   EXPECT_EQ(Main().Dest->SelectedPath().toStdString(), ziel2) << "the last job's folders stay";
 }
 
+// Unsaid, the script's next run would take the same backup folder again.
+TEST_F(SessionTest, AScriptFromTheMenuSaysWhatItsJobsCouldNotStore) {
+  work.Write("quelle/a.txt", "a");
+  Start();
+  app->settings.Anzahlbackups = 2;
+  app->settings.Laufendenummer = 1;
+  PickFolders(work.Path("quelle"), work.MakeFolder("ziel"));
+  Main().Action("Jobanhngen1")->trigger();
+  const std::filesystem::path settingsFile = app->paths.SettingsFile;
+  std::filesystem::remove(settingsFile);
+  std::filesystem::create_directories(settingsFile);  // a folder where the file belongs
+  session->Show();
+  Main().Action("Scripdateiausfhren1")->trigger();
+  WaitForRun();
+  EXPECT_EQ(work.Read("ziel/Backup1/quelle/a.txt"), "a");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].kind, MessageKind::Error);
+  EXPECT_TRUE(
+      messages[0].text.startsWith("Job 1: Laufende Nummer der Sicherung nicht gespeichert: "))
+      << messages[0].text.toStdString();
+}
+
 TEST_F(SessionTest, CommandLineModeShowsTheMainWindowOnlyWhileTheScriptRuns) {
   work.Write("quelle/a.txt", "a");
   work.MakeFolder("ziel");
