@@ -47,16 +47,22 @@ void LogFollowingError(RunContext& ctx, const std::error_code& error) {
   ctx.LogError(error);
 }
 
+// The lines that name a transfer: what a test run would copy, or what a real run
+// tried and whether it went. The log is on.
+void LogTransferTried(RunContext& ctx, const TransferOutcome& outcome) {
+  if (outcome.action == TransferAction::WouldCopy) {
+    ctx.log.Add("Kopiert würde " + LogName(outcome.source) + " auf " + LogName(outcome.target));
+    return;
+  }
+  ctx.log.Add((outcome.action == TransferAction::Move ? "Bewegt wird " : "Kopiert wird ") +
+              LogName(outcome.source) + " auf " + LogName(outcome.target));
+  ctx.log.Add(std::string("Gelungen? ") + YesNoText(outcome.done));
+}
+
 void LogCaseTwin(RunContext& ctx, const TransferOutcome& outcome) {
   if (!ctx.LogOn()) return;
   const RunState& state = ctx.state;
-  if (outcome.action == TransferAction::WouldCopy) {
-    ctx.log.Add("Kopiert würde " + LogName(outcome.source) + " auf " + LogName(outcome.target));
-  } else {
-    ctx.log.Add((outcome.action == TransferAction::Move ? "Bewegt wird " : "Kopiert wird ") +
-                LogName(outcome.source) + " auf " + LogName(outcome.target));
-    ctx.log.Add(std::string("Gelungen? ") + YesNoText(false));
-  }
+  LogTransferTried(ctx, outcome);  // not done
   const auto twin = static_cast<std::size_t>(outcome.caseTwin);
   ctx.log.Add("Name unterscheidet sich nur in der Groß-/Kleinschreibung von " +
               LogName(state.SourceRoot + std::string(state.SourceFiles.RecordedPath(twin))));
@@ -112,15 +118,9 @@ RowColor ReportTransfer(RunContext& ctx, const TransferOutcome& outcome) {
     ++ctx.Fehler;
     return RowColor::RowFailed;
   }
-  if (outcome.action == TransferAction::WouldCopy) {
-    if (ctx.LogOn())
-      ctx.log.Add("Kopiert würde " + LogName(outcome.source) + " auf " + LogName(outcome.target));
-    return RowColor::RowWouldCopy;
-  }
+  if (ctx.LogOn()) LogTransferTried(ctx, outcome);
+  if (outcome.action == TransferAction::WouldCopy) return RowColor::RowWouldCopy;
   if (ctx.LogOn()) {
-    ctx.log.Add((outcome.action == TransferAction::Move ? "Bewegt wird " : "Kopiert wird ") +
-                LogName(outcome.source) + " auf " + LogName(outcome.target));
-    ctx.log.Add(std::string("Gelungen? ") + YesNoText(outcome.done));
     // A version that could not be kept tells why with its own line.
     if (!outcome.done && !outcome.version.error)
       ctx.LogError(outcome.folderError ? outcome.folderError : outcome.copyError);
