@@ -46,9 +46,7 @@ RunOptions RunOptionsOf(const MainWindowOptions& main, const SettingsOptions& se
 RunOptions ModelOptionsSource::Options() const { return RunOptionsOf(main_, settings_); }
 
 void ModelOptionsSource::Poll(RunOptions::Live& live) const {
-  if (polls_ == LivePolls::Keep) return;
-  const RunOptions::Live now = LiveOptionsOf(main_, settings_);
-  if (now != live) live = now;
+  if (polls_ == LivePolls::Take) live = LiveOptionsOf(main_, settings_);
 }
 
 void ModelOptionsSource::Settled(const RunOptions& options) {
