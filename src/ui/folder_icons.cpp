@@ -9,19 +9,6 @@ FolderIcons::FolderIcons()
       file_(QFileIconProvider::icon(File)),
       drive_(QFileIconProvider::icon(Drive)) {}
 
-QIcon FolderIcons::icon(IconType type) const {
-  switch (type) {
-    case Folder:
-      return folder_;
-    case Drive:
-      return drive_;
-    case File:
-      return file_;
-    default:
-      return QFileIconProvider::icon(type);
-  }
-}
-
 QIcon FolderIcons::icon(const QFileInfo& info) const {
   if (info.isRoot()) return drive_;
   return info.isDir() ? folder_ : file_;

@@ -12,12 +12,12 @@ namespace zw::ui {
 class FolderIcons : public QFileIconProvider {
  public:
   FolderIcons();
-  QIcon icon(IconType type) const override;
+  using QFileIconProvider::icon;
   QIcon icon(const QFileInfo& info) const override;
   QString type(const QFileInfo& info) const override;
 
  private:
-  QIcon folder_, file_, drive_;
+  QIcon folder_, file_, drive_;  // looked up once, not for every entry
 };
 
 }  // namespace zw::ui
